@@ -1,0 +1,109 @@
+#include "cli.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zopgeo_tool {
+
+bool WantsHelp(const Args& args) {
+  for (const auto& a : args)
+    if (a == "-h" || a == "--help") return true;
+  return false;
+}
+
+std::optional<std::string> TakeOption(Args& args, const std::string& name) {
+  const std::string flag = "--" + name;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == flag) {
+      if (i + 1 >= args.size()) throw UsageError("option " + flag + " needs a value");
+      std::string v = args[i + 1];
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      return v;
+    }
+    if (args[i].rfind(flag + "=", 0) == 0) {
+      std::string v = args[i].substr(flag.size() + 1);
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
+bool TakeFlag(Args& args, const std::string& name) {
+  const std::string flag = "--" + name;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i] == flag) {
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  return false;
+}
+
+void RejectUnknownOptions(const Args& args) {
+  for (const auto& a : args)
+    if (a.size() > 2 && a[0] == '-' && a[1] == '-') throw UsageError("unknown option " + a);
+}
+
+double ParseDouble(const std::string& text, const std::string& what) {
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    throw UsageError("bad " + what + " \"" + text + "\": expected a number");
+  return v;
+}
+
+int32_t ParseInt(const std::string& text, const std::string& what) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN ||
+      v > INT32_MAX)
+    throw UsageError("bad " + what + " \"" + text + "\": expected an integer");
+  return static_cast<int32_t>(v);
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
+      if (!cur.empty()) out.push_back(std::move(cur)), cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(std::move(cur));
+  return out;
+}
+
+ProgressBar::ProgressBar(std::string label) : label_(std::move(label)) {
+  const char* env = std::getenv("ZOPGEO_PROGRESS");
+  enabled_ = (env && std::string(env) == "1") || isatty(STDERR_FILENO);
+}
+
+ProgressBar::~ProgressBar() { Finish(); }
+
+void ProgressBar::Update(int percent) {
+  if (!enabled_ || finished_) return;
+  if (percent < 0) percent = 0;
+  if (percent > 100) percent = 100;
+  if (percent == last_) return;
+  last_ = percent;
+  const int width = 30, filled = percent * width / 100;
+  std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_.c_str(), std::string(filled, '#').c_str(),
+               std::string(width - filled, '.').c_str(), percent);
+  std::fflush(stderr);
+}
+
+void ProgressBar::Finish() {
+  if (!enabled_ || finished_) return;
+  finished_ = true;
+  if (last_ >= 0) std::fputc('\n', stderr);
+}
+
+}  // namespace zopgeo_tool

@@ -1,0 +1,54 @@
+// Small helpers shared by the zopgeo commands: option parsing, number
+// parsing with clear errors, and a progress bar on standard error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+namespace zopgeo_tool {
+
+// Thrown for bad usage or bad input; main prints "zopgeo: <message>" and
+// exits with status 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// True when the arguments ask for help (-h or --help anywhere).
+bool WantsHelp(const Args& args);
+
+// Removes "--name value" or "--name=value" from args; nullopt when absent.
+std::optional<std::string> TakeOption(Args& args, const std::string& name);
+// Removes a flag "--name" from args; true when it was there.
+bool TakeFlag(Args& args, const std::string& name);
+// Any argument left that starts with "--" is unknown: UsageError.
+void RejectUnknownOptions(const Args& args);
+
+// Whole-string number parsing; UsageError naming `what` otherwise.
+double ParseDouble(const std::string& text, const std::string& what);
+int32_t ParseInt(const std::string& text, const std::string& what);
+
+// Splits a line into fields at blanks, tabs and commas.
+std::vector<std::string> SplitFields(const std::string& line);
+
+// A progress bar on standard error ("label [#####.....]  42%"), drawn only
+// when standard error is a terminal or ZOPGEO_PROGRESS=1; Finish ends the line.
+class ProgressBar {
+ public:
+  explicit ProgressBar(std::string label);
+  ~ProgressBar();
+  void Update(int percent);
+  void Finish();
+
+ private:
+  std::string label_;
+  int last_ = -1;
+  bool enabled_;
+  bool finished_ = false;
+};
+
+}  // namespace zopgeo_tool
