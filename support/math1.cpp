@@ -1,0 +1,244 @@
+#include "support/math1.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string_view>
+
+namespace Zop_math1 {
+
+namespace {
+
+constexpr const char* kDegreeSign = "\xC2\xB0";  // U+00B0
+
+std::string NonFiniteText(double x) {
+  if (std::isnan(x)) return "nan";
+  return x > 0 ? "inf" : "-inf";
+}
+
+int64_t Pow10(int32_t n) {
+  int64_t p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+std::string Fixed(double x, int32_t decimals) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  return buf;
+}
+
+// Integer `v` with at least `width` digits.
+std::string Padded(int64_t v, int32_t width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v));
+  return buf;
+}
+
+}  // namespace
+
+std::string DegreeToStr(double angle, TDegreeFormat format, int32_t decimals) {
+  if (!std::isfinite(angle)) return NonFiniteText(angle);
+  decimals = std::clamp(decimals, 0, 9);
+  const double a = std::fabs(angle);
+  const int32_t subunits = format == Zop_zopbase::dfDegreesMinutes          ? 1
+                           : format == Zop_zopbase::dfDegreesMinutesSeconds ? 2
+                                                                            : 0;
+  const int64_t fracScale = Pow10(decimals);
+  const double perDegree = (subunits == 1 ? 60.0 : subunits == 2 ? 3600.0 : 1.0) * static_cast<double>(fracScale);
+  std::string text;
+  bool nonZero = false;
+  if (subunits == 0 || a * perDegree > 9.0e15) {
+    // Plain degrees, also for angles too large to count in small units.
+    text = Fixed(a, decimals) + kDegreeSign;
+    nonZero = text.find_first_of("123456789") != std::string::npos;
+  } else {
+    // Round once in the last unit, then split: no "60" can appear.
+    const int64_t units = std::llround(a * perDegree);
+    nonZero = units != 0;
+    const int64_t perUnit = fracScale;                   // last unit in its decimals
+    const int64_t last = units / perUnit, frac = units % perUnit;
+    std::string tail = decimals > 0 ? "." + Padded(frac, decimals) : "";
+    if (subunits == 1) {
+      text = std::to_string(last / 60) + kDegreeSign + Padded(last % 60, 2) + tail + "'";
+    } else {
+      text = std::to_string(last / 3600) + kDegreeSign + Padded(last / 60 % 60, 2) + "'" +
+             Padded(last % 60, 2) + tail + "\"";
+    }
+  }
+  return (angle < 0 && nonZero) ? "-" + text : text;
+}
+
+// ---------------------------------------------------------------------------
+// Dates
+
+namespace {
+
+// Days from 1 January 1970 of a proleptic Gregorian date (H. Hinnant's
+// algorithm).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Lower case for ASCII and the German capital umlauts of month names.
+std::string LowerMonthText(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (s[i] == '\xC3' && next >= 0x80 && next <= 0x9E) {
+      out += '\xC3';
+      out += static_cast<char>(next + 0x20);  // Ä -> ä and friends
+      ++i;
+    } else {
+      out += LowerAscii(s[i]);
+    }
+  }
+  return out;
+}
+
+constexpr std::string_view kMonthNames[2][12] = {
+    {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"},
+    {"jan", "feb", "m\xC3\xA4r", "apr", "mai", "jun", "jul", "aug", "sep", "okt", "nov", "dez"}};
+
+bool ReadDigits(const std::string& text, size_t& ti, int count, int& value) {
+  value = 0;
+  for (int i = 0; i < count; ++i, ++ti) {
+    if (ti >= text.size() || text[ti] < '0' || text[ti] > '9') return false;
+    value = value * 10 + (text[ti] - '0');
+  }
+  return true;
+}
+
+bool StartsWith(std::string_view s, size_t at, std::string_view token) {
+  return s.compare(at, token.size(), token) == 0;
+}
+
+}  // namespace
+
+double ScanDateTime(const std::string& text, const std::string& format, TLanguage language, int32_t& pos) {
+  int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+  size_t ti = pos < 1 ? 0 : static_cast<size_t>(pos - 1);
+  const auto& months = kMonthNames[language == Zop_zopbase::lgGerman ? 1 : 0];
+  for (size_t fi = 0; fi < format.size();) {
+    bool ok = true;
+    if (StartsWith(format, fi, "yyyy")) {
+      ok = ReadDigits(text, ti, 4, year);
+      fi += 4;
+    } else if (StartsWith(format, fi, "yy")) {
+      ok = ReadDigits(text, ti, 2, year);
+      year += year < 50 ? 2000 : 1900;
+      fi += 2;
+    } else if (StartsWith(format, fi, "mmm")) {
+      ok = false;
+      for (int m = 0; m < 12 && !ok; ++m) {
+        const std::string_view name = months[m];
+        if (ti <= text.size() && LowerMonthText(std::string_view(text).substr(ti, name.size())) == name) {
+          month = m + 1;
+          ti += name.size();
+          ok = true;
+        }
+      }
+      fi += 3;
+    } else if (StartsWith(format, fi, "mm")) {
+      ok = ReadDigits(text, ti, 2, month);
+      fi += 2;
+    } else if (StartsWith(format, fi, "dd")) {
+      ok = ReadDigits(text, ti, 2, day);
+      fi += 2;
+    } else if (StartsWith(format, fi, "HH") || StartsWith(format, fi, "hh")) {
+      ok = ReadDigits(text, ti, 2, hour);
+      fi += 2;
+    } else if (StartsWith(format, fi, "MM")) {
+      ok = ReadDigits(text, ti, 2, minute);
+      fi += 2;
+    } else if (StartsWith(format, fi, "SS") || StartsWith(format, fi, "ss")) {
+      ok = ReadDigits(text, ti, 2, second);
+      fi += 2;
+    } else {
+      ok = ti < text.size() && text[ti] == format[fi];
+      ++ti;
+      ++fi;
+    }
+    if (!ok) return 0.0;
+  }
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59)
+    return 0.0;
+  pos = static_cast<int32_t>(ti + 1);
+  const double days = static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
+  const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  // Before the epoch the time of day still counts away from zero.
+  return days < 0 ? days - time : days + time;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string Hex(uint32_t value, int32_t digits) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%0*X", std::clamp(digits, 1, 32), value);
+  return buf;
+}
+
+uint32_t ScanHex(const std::string& text, int32_t& pos) {
+  size_t i = pos < 1 ? 0 : static_cast<size_t>(pos - 1);
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && text[i] == '$') {
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+             i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+    i += 2;
+  }
+  uint32_t value = 0;
+  size_t start = i;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    uint32_t digit;
+    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+    else break;
+    value = (value << 4) | digit;
+  }
+  if (i == start) return 0;
+  pos = static_cast<int32_t>(i + 1);
+  return value;
+}
+
+double Round125(double x) {
+  if (!(x > 0.0)) return 0.0;
+  if (std::isinf(x)) return x;
+  double p = std::pow(10.0, std::floor(std::log10(x)));
+  if (!(p > 0.0)) return x;  // subnormal x: no decade below it to round in
+  double m = x / p;
+  if (m >= 10.0) { m /= 10.0; p *= 10.0; }  // log10 rounding at a decade boundary
+  if (m < 1.0) { m *= 10.0; p /= 10.0; }
+  const double k = m < 1.5 ? 1.0 : m < 3.5 ? 2.0 : m < 7.5 ? 5.0 : 10.0;
+  return k * p;
+}
+
+bool BRandom(double p) {
+  if (p >= 1.0) return true;
+  if (!(p > 0.0)) return false;
+  thread_local std::mt19937_64 generator(0x5EED1234u);
+  return std::generate_canonical<double, 53>(generator) < p;
+}
+
+void ExChange(int32_t& a, int32_t& b) { std::swap(a, b); }
+void ExChange(double& a, double& b) { std::swap(a, b); }
+
+}  // namespace Zop_math1

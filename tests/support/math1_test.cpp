@@ -1,0 +1,138 @@
+#include "support/math1.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Zop_math1;
+using Zop_zopbase::lgEnglish;
+using Zop_zopbase::lgGerman;
+using Zop_zopbase::TDegreeFormat;
+
+TEST(DegreeToStr, FormatsAndRounding) {
+  struct Case {
+    double angle;
+    int format, decimals;
+    const char* text;
+  } cases[] = {
+      {48.5, 0, 2, "48.50\xC2\xB0"},
+      {48.0, 0, 0, "48\xC2\xB0"},
+      {0.0, 0, 0, "0\xC2\xB0"},
+      {48.5, 1, 0, "48\xC2\xB0" "30'"},
+      {48.0 + 5.0 / 60, 1, 0, "48\xC2\xB0" "05'"},
+      {48.5125, 1, 2, "48\xC2\xB0" "30.75'"},
+      {47.999999, 1, 0, "48\xC2\xB0" "00'"},                      // no 60 minutes
+      {48.0 + 30.0 / 60 + 7.0 / 3600, 2, 0, "48\xC2\xB0" "30'07\""},
+      {16.0 + 22.0 / 60 + 15.25 / 3600, 2, 2, "16\xC2\xB0" "22'15.25\""},
+      {179.9999999, 2, 0, "180\xC2\xB0" "00'00\""},             // carries through to degrees
+      {0.0, 2, 1, "0\xC2\xB0" "00'00.0\""},
+      {-12.5, 1, 0, "-12\xC2\xB0" "30'"},                         // sign kept for negative input
+      {-0.0001, 1, 0, "0\xC2\xB0" "00'"},                         // no "-0"
+      {10.25, 7, 1, "10.2\xC2\xB0"},                              // unknown format: degrees (half to even in text)
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DegreeToStr(c.angle, static_cast<TDegreeFormat>(c.format), c.decimals), c.text)
+        << c.angle << " format " << c.format;
+  EXPECT_EQ(DegreeToStr(std::numeric_limits<double>::quiet_NaN(), Zop_zopbase::dfDegrees, 2), "nan");
+  EXPECT_EQ(DegreeToStr(1e300, Zop_zopbase::dfDegreesMinutesSeconds, 9).substr(0, 2), "10");  // no overflow
+}
+
+TEST(ScanDateTime, ReadsTheLandmarkDateForm) {
+  int32_t pos = 1;
+  // 2 January 1900, 12:00:00 -> 3.5 days after 30 December 1899
+  EXPECT_DOUBLE_EQ(ScanDateTime("19000101120000", "yyyymmddHHMMSS", lgEnglish, pos), 2.5);
+  EXPECT_EQ(pos, 15);
+  pos = 1;
+  // 1 January 2000 is day 36526
+  EXPECT_DOUBLE_EQ(ScanDateTime("20000101000000", "yyyymmddHHMMSS", lgEnglish, pos), 36526.0);
+  pos = 3;
+  const double t = ScanDateTime("x=20240229235959;", "yyyymmddHHMMSS", lgEnglish, pos);
+  EXPECT_NEAR(t, 45351.0 + (23 * 3600 + 59 * 60 + 59) / 86400.0, 1e-9);
+  EXPECT_EQ(pos, 17);
+}
+
+TEST(ScanDateTime, MalformedTextGivesZeroAndKeepsPosition) {
+  const char* bad[] = {"", "2024", "2024013X120000", "20241301000000", "20230229000000",
+                       "20240101240000", "20240101006000", "20240100000000"};
+  for (const char* text : bad) {
+    int32_t pos = 1;
+    EXPECT_EQ(ScanDateTime(text, "yyyymmddHHMMSS", lgEnglish, pos), 0.0) << text;
+    EXPECT_EQ(pos, 1) << text;
+  }
+}
+
+TEST(ScanDateTime, MonthNamesAndLiterals) {
+  int32_t pos = 1;
+  EXPECT_DOUBLE_EQ(ScanDateTime("01-Jan-2000", "dd-mmm-yyyy", lgEnglish, pos), 36526.0);
+  pos = 1;
+  EXPECT_DOUBLE_EQ(ScanDateTime("01.M\xC3\x84R.2000", "dd.mmm.yyyy", lgGerman, pos), 36526.0 + 60);
+  pos = 1;
+  EXPECT_EQ(ScanDateTime("01.Mrz.2000", "dd.mmm.yyyy", lgGerman, pos), 0.0);
+  pos = 1;
+  // before the epoch the time of day counts away from zero
+  EXPECT_DOUBLE_EQ(ScanDateTime("18991229 12", "yyyymmdd HH", lgEnglish, pos), -1.5);
+}
+
+TEST(Hex, RoundTripsThroughScanHex) {
+  EXPECT_EQ(Hex(255, 8), "000000FF");
+  EXPECT_EQ(Hex(0x00C0FFEE, 8), "00C0FFEE");
+  EXPECT_EQ(Hex(static_cast<uint32_t>(-1), 8), "FFFFFFFF");
+  EXPECT_EQ(Hex(0x12345, 2), "12345");  // more digits when needed
+  for (uint32_t v : {0u, 1u, 0xFFu, 0x80000000u, 0xFFFFFFFFu, 0x0000FF00u}) {
+    int32_t pos = 1;
+    EXPECT_EQ(ScanHex(Hex(v, 8), pos), v);
+    EXPECT_EQ(pos, 9);
+  }
+}
+
+TEST(ScanHex, PrefixesBlanksAndStops) {
+  struct Case {
+    const char* text;
+    int32_t start;
+    uint32_t value;
+    int32_t end;
+  } cases[] = {
+      {"00ff00ff", 1, 0x00FF00FFu, 9}, {"  $1A,", 1, 0x1Au, 6},  {"0x1f", 1, 0x1Fu, 5},
+      {"0xg", 1, 0u, 2},               {"zz", 1, 0u, 1},          {"", 1, 0u, 1},
+      {"AB", 5, 0u, 5},                {"123456789", 1, 0x23456789u, 10},
+  };
+  for (const Case& c : cases) {
+    int32_t pos = c.start;
+    EXPECT_EQ(ScanHex(c.text, pos), c.value) << c.text;
+    EXPECT_EQ(pos, c.end) << c.text;
+  }
+}
+
+TEST(Round125, NearestOfTheSeries) {
+  struct Case {
+    double x, r;
+  } cases[] = {{1, 1},      {1.49, 1},   {1.5, 2},        {3.4, 2},    {3.5, 5},    {7.49, 5},
+               {7.5, 10},   {9.99, 10},  {10, 10},        {340, 200},  {360, 500},  {760, 1000}, {0.0004, 0.0005},
+               {1000, 1000}, {2e5, 2e5}, {123456, 1e5},   {0, 0},      {-5, 0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(Round125(c.x), c.r) << c.x;
+  EXPECT_EQ(Round125(std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
+
+TEST(BRandom, ProbabilityBounds) {
+  int hits = 0;
+  for (int i = 0; i < 10000; ++i) {
+    EXPECT_TRUE(BRandom(1.0));
+    EXPECT_FALSE(BRandom(0.0));
+    hits += BRandom(0.3);
+  }
+  EXPECT_NEAR(hits, 3000, 300);
+  EXPECT_FALSE(BRandom(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_TRUE(BRandom(7.0));
+}
+
+TEST(ExChange, SwapsBothKinds) {
+  int32_t a = 1, b = 2;
+  ExChange(a, b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+  double x = 1.5, y = -2.5;
+  ExChange(x, y);
+  EXPECT_EQ(x, -2.5);
+  EXPECT_EQ(y, 1.5);
+}
