@@ -1,0 +1,326 @@
+// Block copies: CopyRect, Draw, StretchDraw, BitBlt and StretchBlt with the
+// nearest-pixel (COLORONCOLOR) and area-averaging (HALFTONE) modes.
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/canvas_internal.h"
+
+namespace Zop_platform {
+
+namespace {
+
+bool NeedsSource(uint32_t rop) { return rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS; }
+
+bool KnownRop(uint32_t rop) {
+  switch (rop) {
+    case SRCCOPY: case SRCPAINT: case SRCAND: case SRCINVERT: case NOTSRCCOPY:
+    case DSTINVERT: case BLACKNESS: case WHITENESS: return true;
+    default: return false;
+  }
+}
+
+TColor ApplyRop(uint32_t rop, TColor s, TColor d) {
+  switch (rop) {
+    case SRCPAINT: return (s | d) & 0xFFFFFF;
+    case SRCAND: return s & d & 0xFFFFFF;
+    case SRCINVERT: return (s ^ d) & 0xFFFFFF;
+    case NOTSRCCOPY: return ~s & 0xFFFFFF;
+    case DSTINVERT: return ~d & 0xFFFFFF;
+    case BLACKNESS: return clBlack;
+    case WHITENESS: return clWhite;
+    default: return s & 0xFFFFFF;
+  }
+}
+
+// One axis of a copy: destination pixels d0 + i (i = 0..dn-1) take the
+// source span s0 + [i * sn / dn, (i + 1) * sn / dn), mirrored when `flip`.
+struct Axis {
+  int64_t d0, dn, s0, sn;
+  bool flip;
+};
+
+// Normalises an extent that may be negative (a mirrored copy); returns the
+// start and the positive length.
+void Normalise(int64_t& start, int64_t& length) {
+  if (length < 0) {
+    start += length;
+    length = -length;
+  }
+}
+
+// Visible destination indices of an axis: i in [lo, hi).
+std::pair<int64_t, int64_t> VisibleRange(const Axis& a, int64_t destSize) {
+  return {std::clamp<int64_t>(-a.d0, 0, a.dn), std::clamp<int64_t>(destSize - a.d0, 0, a.dn)};
+}
+
+// Position within the source rectangle (before mirroring) of destination index i.
+int64_t SourceSlot(const Axis& a, int64_t i) { return a.flip ? a.dn - 1 - i : i; }
+
+// Source pixel under the centre of destination index i, or -1 outside the source bitmap.
+int64_t NearestSource(const Axis& a, int64_t i, int64_t sourceSize) {
+  const detail::Wide j = SourceSlot(a, i);
+  const int64_t s = a.s0 + static_cast<int64_t>((2 * j + 1) * a.sn / (2 * a.dn));
+  return s >= 0 && s < sourceSize ? s : -1;
+}
+
+// Area weights of one axis. Destination index i covers the source interval
+// [j sn / dn, (j + 1) sn / dn) (j its slot); measured in units of 1/dn of a
+// source pixel (reduced by the common divisor) the overlaps are integers,
+// so common ratios average exactly. Very large weights are scaled down to
+// keep the sums within 64 bits.
+struct AreaWeights {
+  std::vector<int64_t> first;   // first source pixel, per visible destination index
+  std::vector<uint32_t> count;  // number of source pixels
+  std::vector<uint32_t> offset; // into weight
+  std::vector<uint32_t> weight;
+  std::vector<uint64_t> total;  // sum of the weights (0: nothing to copy)
+};
+
+AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sourceSize) {
+  AreaWeights w;
+  const int64_t g = std::gcd(a.sn, a.dn);
+  const int64_t dUnit = a.dn / g, sUnit = a.sn / g;  // a source pixel spans dUnit, a destination pixel sUnit
+  constexpr int64_t kMaxWeight = int64_t{1} << 15;
+  const int64_t shrink = std::max<int64_t>(1, (std::max(dUnit, sUnit) + kMaxWeight - 1) / kMaxWeight);
+  for (int64_t i = lo; i < hi; ++i) {
+    const detail::Wide j = SourceSlot(a, i);
+    const detail::Wide from = j * sUnit, to = from + sUnit;  // in units
+    int64_t k0 = static_cast<int64_t>(from / dUnit), k1 = static_cast<int64_t>((to - 1) / dUnit);
+    const int64_t base = a.s0;
+    w.offset.push_back(static_cast<uint32_t>(w.weight.size()));
+    int64_t first = -1;
+    uint32_t n = 0;
+    uint64_t sum = 0;
+    for (int64_t k = std::max(k0, -base); k <= k1 && base + k < sourceSize; ++k) {
+      const detail::Wide ps = detail::Wide{k} * dUnit, pe = ps + dUnit;
+      const int64_t overlap = static_cast<int64_t>(std::min(pe, to) - std::max(ps, from));
+      const uint32_t wt = static_cast<uint32_t>(std::max<int64_t>(1, overlap / shrink));
+      if (first < 0) first = base + k;
+      w.weight.push_back(wt);
+      sum += wt;
+      ++n;
+    }
+    w.first.push_back(first);
+    w.count.push_back(n);
+    w.total.push_back(sum);
+  }
+  return w;
+}
+
+void CopyNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
+  const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  if (xlo >= xhi || ylo >= yhi) return;
+  std::vector<int64_t> column(static_cast<size_t>(xhi - xlo));
+  for (int64_t i = xlo; i < xhi; ++i) column[static_cast<size_t>(i - xlo)] = NearestSource(ax, i, src.Width());
+  // Columns outside the source come only at the ends of the run.
+  int64_t runLo = 0, runHi = xhi - xlo;
+  while (runLo < runHi && column[static_cast<size_t>(runLo)] < 0) ++runLo;
+  while (runHi > runLo && column[static_cast<size_t>(runHi - 1)] < 0) --runHi;
+  const int64_t* map = column.data();
+  for (int64_t i = ylo; i < yhi; ++i) {
+    const int64_t sy = NearestSource(ay, i, src.Height());
+    if (sy < 0) continue;
+    const TColor* s = src.ScanLine(static_cast<int32_t>(sy));
+    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo;
+    if (rop == SRCCOPY) {
+      for (int64_t c = runLo; c < runHi; ++c) d[c] = s[map[c]];
+    } else {
+      for (int64_t c = runLo; c < runHi; ++c) d[c] = ApplyRop(rop, s[map[c]], d[c]);
+    }
+  }
+}
+
+// Shrinking by whole factors fx by fy: every destination pixel is the
+// plain mean of an fx by fy block, summed with the channels side by side in
+// one 64-bit word.
+bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
+  if (ax.flip || ay.flip || ax.sn % ax.dn != 0 || ay.sn % ay.dn != 0) return false;
+  const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn, n = fx * fy;
+  if (n > 256) return false;  // 16-bit lanes hold 256 sums of 255
+  auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  // Whole blocks inside the source only; the caller's general path is not
+  // needed for the usual copy of a whole image.
+  if (ax.s0 + xlo * fx < 0 || ax.s0 + xhi * fx > src.Width() || ay.s0 + ylo * fy < 0 ||
+      ay.s0 + yhi * fy > src.Height())
+    return false;
+  if (xlo >= xhi || ylo >= yhi) return true;
+  const size_t cols = static_cast<size_t>(xhi - xlo);
+  std::vector<uint64_t> acc(cols);
+  const uint64_t half = static_cast<uint64_t>(n / 2);
+  const uint64_t halfLanes = half | (half << 16) | (half << 32);
+  const uint32_t reciprocal = static_cast<uint32_t>(((uint64_t{1} << 24) + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n));
+  for (int64_t i = ylo; i < yhi; ++i) {
+    std::fill(acc.begin(), acc.end(), halfLanes);
+    for (int64_t r = 0; r < fy; ++r) {
+      const TColor* s = src.ScanLine(static_cast<int32_t>(ay.s0 + i * fy + r)) + ax.s0 + xlo * fx;
+      for (size_t c = 0; c < cols; ++c) {
+        uint64_t sum = 0;
+        for (int64_t k = 0; k < fx; ++k) {
+          const uint64_t p = s[k];
+          sum += (p & 0xFF) | ((p & 0xFF00) << 8) | ((p & 0xFF0000) << 16);
+        }
+        acc[c] += sum;
+        s += fx;
+      }
+    }
+    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo;
+    for (size_t c = 0; c < cols; ++c) {
+      const uint64_t a = acc[c];
+      // Exact division of sums below 2^16 by n through a 24-bit reciprocal.
+      const auto div = [&](uint64_t v) { return static_cast<TColor>((v * reciprocal) >> 24); };
+      const TColor out = div(a & 0xFFFF) | (div((a >> 16) & 0xFFFF) << 8) | (div((a >> 32) & 0xFFFF) << 16);
+      d[c] = rop == SRCCOPY ? out : ApplyRop(rop, out, d[c]);
+    }
+  }
+  return true;
+}
+
+void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
+  const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  if (xlo >= xhi || ylo >= yhi) return;
+  const AreaWeights wx = BuildAreaWeights(ax, xlo, xhi, src.Width());
+  const AreaWeights wy = BuildAreaWeights(ay, ylo, yhi, src.Height());
+  const size_t cols = static_cast<size_t>(xhi - xlo);
+  std::vector<uint64_t> acc(cols * 3);
+  for (int64_t i = ylo; i < yhi; ++i) {
+    const size_t row = static_cast<size_t>(i - ylo);
+    if (wy.total[row] == 0) continue;
+    std::fill(acc.begin(), acc.end(), 0);
+    for (uint32_t r = 0; r < wy.count[row]; ++r) {
+      const uint64_t wr = wy.weight[wy.offset[row] + r];
+      const TColor* s = src.ScanLine(static_cast<int32_t>(wy.first[row] + r));
+      for (size_t c = 0; c < cols; ++c) {
+        if (wx.total[c] == 0) continue;
+        const TColor* p = s + wx.first[c];
+        const uint32_t* w = wx.weight.data() + wx.offset[c];
+        uint64_t red = 0, green = 0, blue = 0;
+        for (uint32_t k = 0; k < wx.count[c]; ++k) {
+          red += uint64_t{w[k]} * (p[k] & 0xFF);
+          green += uint64_t{w[k]} * ((p[k] >> 8) & 0xFF);
+          blue += uint64_t{w[k]} * ((p[k] >> 16) & 0xFF);
+        }
+        acc[3 * c] += wr * red;
+        acc[3 * c + 1] += wr * green;
+        acc[3 * c + 2] += wr * blue;
+      }
+    }
+    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo;
+    for (size_t c = 0; c < cols; ++c) {
+      if (wx.total[c] == 0) continue;
+      const uint64_t t = wx.total[c] * wy.total[row];
+      const auto mean = [&](uint64_t v) { return static_cast<TColor>((v + t / 2) / t); };
+      const TColor out = mean(acc[3 * c]) | (mean(acc[3 * c + 1]) << 8) | (mean(acc[3 * c + 2]) << 16);
+      d[c] = rop == SRCCOPY ? out : ApplyRop(rop, out, d[c]);
+    }
+  }
+}
+
+// A 1:1 copy: row by row, clipped to both bitmaps.
+void CopyDirect(TBitmap& dst, const TBitmap& src, int64_t xd, int64_t yd, int64_t w, int64_t h,
+                int64_t xs, int64_t ys, uint32_t rop) {
+  // Clip against the source and the destination together.
+  const int64_t left = std::max({int64_t{0}, -xd, -xs});
+  const int64_t top = std::max({int64_t{0}, -yd, -ys});
+  const int64_t right = std::min({w, int64_t{dst.Width()} - xd, int64_t{src.Width()} - xs});
+  const int64_t bottom = std::min({h, int64_t{dst.Height()} - yd, int64_t{src.Height()} - ys});
+  if (left >= right || top >= bottom) return;
+  const size_t n = static_cast<size_t>(right - left);
+  // Within one bitmap, copy rows in the order that reads each before it is overwritten.
+  const bool upward = &dst == &src && yd > ys;
+  for (int64_t k = 0; k < bottom - top; ++k) {
+    const int64_t r = upward ? bottom - 1 - k : top + k;
+    const TColor* s = src.ScanLine(static_cast<int32_t>(ys + r)) + xs + left;
+    TColor* d = dst.ScanLine(static_cast<int32_t>(yd + r)) + xd + left;
+    if (rop == SRCCOPY) {
+      std::memmove(d, s, n * sizeof(TColor));
+    } else if (&dst == &src) {
+      std::vector<TColor> tmp(s, s + n);
+      for (size_t c = 0; c < n; ++c) d[c] = ApplyRop(rop, tmp[c], d[c]);
+    } else {
+      for (size_t c = 0; c < n; ++c) d[c] = ApplyRop(rop, s[c], d[c]);
+    }
+  }
+}
+
+// Raster operations that do not read a source, over the visible part of the rectangle.
+void FillDest(TBitmap& dst, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t rop) {
+  const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(x + w, dst.Width());
+  const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + h, dst.Height());
+  for (int64_t r = y0; r < y1; ++r) {
+    TColor* d = dst.ScanLine(static_cast<int32_t>(r));
+    for (int64_t c = x0; c < x1; ++c) d[c] = ApplyRop(rop, 0, d[c]);
+  }
+}
+
+bool Blit(TBitmap& dst, int64_t xd, int64_t yd, int64_t wd, int64_t hd, const TBitmap* src,
+          int64_t xs, int64_t ys, int64_t ws, int64_t hs, uint32_t rop, int32_t mode) {
+  if (!KnownRop(rop)) return false;
+  if (NeedsSource(rop) && !src) return false;
+  if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
+  const bool flipX = (wd < 0) != (ws < 0), flipY = (hd < 0) != (hs < 0);
+  Normalise(xd, wd);
+  Normalise(yd, hd);
+  Normalise(xs, ws);
+  Normalise(ys, hs);
+  if (!NeedsSource(rop)) {
+    FillDest(dst, xd, yd, wd, hd, rop);
+    return true;
+  }
+  if (wd == ws && hd == hs && !flipX && !flipY) {
+    CopyDirect(dst, *src, xd, yd, wd, hd, xs, ys, rop);
+    return true;
+  }
+  // A stretch within one bitmap reads from a copy of it.
+  std::optional<TBitmap> copy;
+  if (src == &dst) {
+    copy.emplace();
+    copy->Assign(dst);
+    src = &*copy;
+  }
+  const Axis ax{xd, wd, xs, ws, flipX}, ay{yd, hd, ys, hs, flipY};
+  if (mode == HALFTONE) {
+    if (!CopyBlockMean(dst, *src, ax, ay, rop)) CopyAreaMean(dst, *src, ax, ay, rop);
+  } else {
+    CopyNearest(dst, *src, ax, ay, rop);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StretchBlt(HDC dest, int32_t xd, int32_t yd, int32_t wd, int32_t hd, HDC source, int32_t xs,
+                int32_t ys, int32_t ws, int32_t hs, uint32_t rop) {
+  if (!dest) return false;
+  return Blit(dest->Bitmap(), xd, yd, wd, hd, source ? &source->Bitmap() : nullptr, xs, ys, ws, hs, rop,
+              dest->StretchBltMode());
+}
+
+bool BitBlt(HDC dest, int32_t xd, int32_t yd, int32_t w, int32_t h, HDC source, int32_t xs, int32_t ys,
+            uint32_t rop) {
+  return StretchBlt(dest, xd, yd, w, h, source, xs, ys, w, h, rop);
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src) {
+  Blit(*FBitmap, dest.Left, dest.Top, int64_t{dest.Right} - dest.Left, int64_t{dest.Bottom} - dest.Top,
+       &source.Bitmap(), src.Left, src.Top, int64_t{src.Right} - src.Left, int64_t{src.Bottom} - src.Top,
+       FCopyMode, FStretchMode);
+}
+
+void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& source) {
+  Blit(*FBitmap, x, y, source.Width(), source.Height(), &source, 0, 0, source.Width(), source.Height(),
+       FCopyMode, FStretchMode);
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap& source) {
+  Blit(*FBitmap, dest.Left, dest.Top, int64_t{dest.Right} - dest.Left, int64_t{dest.Bottom} - dest.Top,
+       &source, 0, 0, source.Width(), source.Height(), FCopyMode, FStretchMode);
+}
+
+}  // namespace Zop_platform

@@ -1,0 +1,264 @@
+// Font lookup (fontconfig) and glyph rendering (FreeType) with caches, so
+// that repeated text output costs a table look-up per character.
+#include "platform/graphics/fonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+namespace Zop_platform::detail {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kItalicShear = 0.2;     // slant of synthetic italics
+constexpr size_t kMaxCachedGlyphs = 8192;  // per instance; the cache restarts beyond it
+
+struct FaceFile {
+  std::string Path;
+  int Index = 0;
+  bool IsBold = false;
+  bool IsItalic = false;
+  bool operator<(const FaceFile& o) const { return std::tie(Path, Index) < std::tie(o.Path, o.Index); }
+};
+
+// Fontconfig picks the closest installed face; a name it does not know
+// gets the configured default, the sans-serif family.
+FaceFile Resolve(const std::string& name, bool bold, bool italic) {
+  FaceFile result;
+  if (!FcInit()) return result;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return result;
+  if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult res = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+  if (match) {
+    FcChar8* file = nullptr;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      result.Path = reinterpret_cast<const char*>(file);
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      result.Index = index;
+      result.IsBold = weight >= FC_WEIGHT_DEMIBOLD;
+      result.IsItalic = slant != FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return result;
+}
+
+class Library {
+ public:
+  Library() {
+    if (FT_Init_FreeType(&FLib) != 0) FLib = nullptr;
+  }
+  ~Library() {
+    FInstances.clear();
+    for (auto& [file, face] : FFaces)
+      if (face) FT_Done_Face(face);
+    if (FLib) FT_Done_FreeType(FLib);
+  }
+  FT_Library Handle() const { return FLib; }
+
+  FT_Face Face(const FaceFile& f) {
+    auto it = FFaces.find(f);
+    if (it != FFaces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (FLib && FT_New_Face(FLib, f.Path.c_str(), f.Index, &face) != 0) face = nullptr;
+    if (face && !FT_IS_SCALABLE(face)) {
+      FT_Done_Face(face);
+      face = nullptr;
+    }
+    FFaces.emplace(f, face);
+    return face;
+  }
+
+  std::map<std::tuple<std::string, bool, bool>, FaceFile> FResolved;
+  std::map<std::tuple<std::string, bool, bool, int32_t>, std::unique_ptr<FontInstance>> FInstances;
+
+ private:
+  FT_Library FLib = nullptr;
+  std::map<FaceFile, FT_Face> FFaces;
+};
+
+Library& Lib() {
+  static Library lib;
+  return lib;
+}
+
+class FreeTypeInstance final : public FontInstance {
+ public:
+  FreeTypeInstance(FT_Face face, int32_t emPixels, bool synthBold, bool synthItalic)
+      : FFace(face), FSynthBold(synthBold), FSynthItalic(synthItalic) {
+    FT_New_Size(face, &FSize);
+    FT_Activate_Size(FSize);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels));
+    const FT_Size_Metrics& m = face->size->metrics;
+    FAscent = static_cast<int32_t>((m.ascender + 63) >> 6);
+    FDescent = static_cast<int32_t>((-m.descender + 63) >> 6);
+    const double scale = static_cast<double>(m.y_scale) / 65536.0 / 64.0;  // font units to pixels
+    FThickness = std::max(1, static_cast<int32_t>(std::lround(face->underline_thickness * scale)));
+    FUnderline = std::max(1, static_cast<int32_t>(std::lround(-face->underline_position * scale)));
+    FStrike = std::max(1, static_cast<int32_t>(std::lround(FAscent * 0.3)));
+    FBoldStrength = FSynthBold ? std::max<FT_Pos>(32, static_cast<FT_Pos>(emPixels) * 64 / 24) : 0;
+  }
+  ~FreeTypeInstance() override {
+    if (FSize) FT_Done_Size(FSize);
+  }
+
+  int32_t Ascent() const override { return FAscent; }
+  int32_t Descent() const override { return FDescent; }
+  int32_t UnderlineOffset() const override { return FUnderline; }
+  int32_t StrikeOutOffset() const override { return FStrike; }
+  int32_t LineThickness() const override { return FThickness; }
+
+  int32_t Advance(char32_t ch) override {
+    auto it = FAdvances.find(ch);
+    if (it != FAdvances.end()) return it->second;
+    int32_t adv = 0;
+    FT_Activate_Size(FSize);
+    FT_Set_Transform(FFace, nullptr, nullptr);
+    if (FT_Load_Glyph(FFace, FT_Get_Char_Index(FFace, ch), FT_LOAD_DEFAULT) == 0)
+      adv = static_cast<int32_t>((FFace->glyph->advance.x + FBoldStrength + 32) >> 6);
+    FAdvances.emplace(ch, adv);
+    return adv;
+  }
+
+  const GlyphImage& Glyph(char32_t ch, int32_t tenths, bool aliased) override {
+    tenths = ((tenths % 3600) + 3600) % 3600;
+    const uint64_t key = (uint64_t{ch} << 16) | (static_cast<uint64_t>(tenths) << 1) | (aliased ? 1u : 0u);
+    auto it = FGlyphs.find(key);
+    if (it != FGlyphs.end()) return it->second;
+    if (FGlyphs.size() >= kMaxCachedGlyphs) FGlyphs.clear();
+    GlyphImage& img = FGlyphs[key];
+    FT_Activate_Size(FSize);
+    const bool transformed = tenths != 0 || FSynthItalic;
+    if (transformed) {
+      const double a = tenths * kPi / 1800.0, c = std::cos(a), s = std::sin(a);
+      const double shear = FSynthItalic ? kItalicShear : 0.0;
+      // Rotation after shear, in font coordinates (y up).
+      FT_Matrix m;
+      m.xx = static_cast<FT_Fixed>(std::lround(c * 65536));
+      m.xy = static_cast<FT_Fixed>(std::lround((shear * c - s) * 65536));
+      m.yx = static_cast<FT_Fixed>(std::lround(s * 65536));
+      m.yy = static_cast<FT_Fixed>(std::lround((shear * s + c) * 65536));
+      FT_Set_Transform(FFace, &m, nullptr);
+    } else {
+      FT_Set_Transform(FFace, nullptr, nullptr);
+    }
+    FT_Int32 flags = transformed ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT;
+    if (aliased) flags |= FT_LOAD_TARGET_MONO;
+    const bool loaded = FT_Load_Glyph(FFace, FT_Get_Char_Index(FFace, ch), flags | FT_LOAD_NO_BITMAP) == 0;
+    FT_Set_Transform(FFace, nullptr, nullptr);
+    if (!loaded) return img;
+    FT_GlyphSlot slot = FFace->glyph;
+    if (FSynthBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, FBoldStrength);
+    if (FT_Render_Glyph(slot, aliased ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return img;
+    const FT_Bitmap& bm = slot->bitmap;
+    img.Left = slot->bitmap_left;
+    img.Top = slot->bitmap_top;
+    img.Width = static_cast<int32_t>(bm.width);
+    img.Height = static_cast<int32_t>(bm.rows);
+    img.Coverage.assign(static_cast<size_t>(img.Width) * static_cast<size_t>(img.Height), 0);
+    for (int32_t r = 0; r < img.Height; ++r) {
+      const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+      uint8_t* dst = img.Coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(img.Width);
+      for (int32_t c = 0; c < img.Width; ++c) {
+        if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+          dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+        else
+          dst[c] = src[c];
+      }
+    }
+    return img;
+  }
+
+ private:
+  FT_Face FFace;
+  FT_Size FSize = nullptr;
+  bool FSynthBold, FSynthItalic;
+  FT_Pos FBoldStrength = 0;
+  int32_t FAscent = 0, FDescent = 0, FThickness = 1, FUnderline = 1, FStrike = 1;
+  std::unordered_map<char32_t, int32_t> FAdvances;
+  std::unordered_map<uint64_t, GlyphImage> FGlyphs;
+};
+
+}  // namespace
+
+std::mutex& FontLock() {
+  static std::mutex m;
+  return m;
+}
+
+FontInstance* FindFont(const FontRequest& request) {
+  Library& lib = Lib();
+  if (!lib.Handle()) return nullptr;
+  const int32_t em = std::clamp(request.EmPixels, 1, 2000);
+  const auto instKey = std::make_tuple(request.Name, request.Bold, request.Italic, em);
+  auto it = lib.FInstances.find(instKey);
+  if (it != lib.FInstances.end()) return it->second.get();
+
+  const auto nameKey = std::make_tuple(request.Name, request.Bold, request.Italic);
+  auto rit = lib.FResolved.find(nameKey);
+  if (rit == lib.FResolved.end()) rit = lib.FResolved.emplace(nameKey, Resolve(request.Name, request.Bold, request.Italic)).first;
+  const FaceFile& file = rit->second;
+  FT_Face face = file.Path.empty() ? nullptr : lib.Face(file);
+  std::unique_ptr<FontInstance> inst;
+  if (face) inst = std::make_unique<FreeTypeInstance>(face, em, request.Bold && !file.IsBold, request.Italic && !file.IsItalic);
+  FontInstance* raw = inst.get();
+  lib.FInstances.emplace(instKey, std::move(inst));
+  return raw;
+}
+
+std::string FontFileFor(const std::string& name) {
+  std::lock_guard<std::mutex> lock(FontLock());
+  return Resolve(name, false, false).Path;
+}
+
+std::u32string DecodeUtf8(const std::string& text) {
+  std::u32string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = s[i];
+    int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + static_cast<size_t>(len) <= n;
+    for (int k = 1; ok && k < len; ++k) {
+      if ((s[i + static_cast<size_t>(k)] & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (s[i + static_cast<size_t>(k)] & 0x3F);
+    }
+    if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+               (cp >= 0xD800 && cp <= 0xDFFF)))
+      ok = false;
+    if (!ok) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+}  // namespace Zop_platform::detail
