@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The independent reader must catch every kind of damage.
+
+Takes a consistent database written by the library (at least one town, one
+polygon with points and one BLOB), checks that check_geodb.py accepts it,
+then damages copies of it one way at a time and checks that each copy is
+rejected with the finding that names the damage.
+
+Usage: corruption_test.py PATH   (PATH: base name or any of the seven files)
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECKER = os.path.join(HERE, "check_geodb.py")
+EXTENSIONS = [".zopgds", ".zopgdd", ".zopgi0", ".zopgi1", ".zopgi2", ".zopgi3", ".zopgi4"]
+REC = 120
+
+
+def run_checker(base, *options):
+    proc = subprocess.run([sys.executable, CHECKER, *options, base],
+                          capture_output=True, text=True)
+    return proc.returncode, proc.stdout + proc.stderr
+
+
+def read(base, ext):
+    with open(base + ext, "rb") as f:
+        return bytearray(f.read())
+
+
+def write(base, ext, data):
+    with open(base + ext, "wb") as f:
+        f.write(data)
+
+
+def records(base):
+    gds = read(base, ".zopgds")
+    return [(i, gds[REC * i:REC * (i + 1)]) for i in range(len(gds) // REC)]
+
+
+def first_of_kind(base, kinds):
+    for i, raw in records(base):
+        if raw[108] in kinds and (raw[108] == 1 or struct.unpack_from("<i", raw, 112)[0] > 0):
+            return i
+    raise SystemExit("sample database lacks an item of kind %s" % sorted(kinds))
+
+
+def patch_record(base, number, offset, fmt, value):
+    gds = read(base, ".zopgds")
+    struct.pack_into(fmt, gds, REC * number + offset, value)
+    write(base, ".zopgds", gds)
+
+
+def patch_index(base, ext, position, offset, fmt, value):
+    ix = read(base, ext)
+    struct.pack_into(fmt, ix, 8 * position + offset, value)
+    write(base, ext, ix)
+
+
+def append(base, ext, extra):
+    write(base, ext, read(base, ext) + extra)
+
+
+def swap_first_entries(base, ext):
+    ix = read(base, ext)
+    first, second = ix[0:8], ix[8:16]
+    if first[:4] == second[:4]:
+        raise SystemExit("sample database: first two keys of %s are equal" % ext)
+    ix[0:8], ix[8:16] = second, first
+    write(base, ext, ix)
+
+
+def corruptions(source, base):
+    """(description, damage to the copy `base`, text the report must contain);
+    the items to damage are picked in the pristine `source`."""
+    polygon = first_of_kind(source, {0, 2, 3, 4, 5, 6})
+    blob = first_of_kind(source, {7})
+    town = first_of_kind(source, {1})
+    data_size = os.path.getsize(source + ".zopgdd")
+    max_id = max(struct.unpack_from("<i", raw, 0)[0] for _, raw in records(source))
+    other_id = struct.unpack_from("<i", records(source)[town][1], 0)[0]
+    return [
+        ("record file cut inside a record",
+         lambda: write(base, ".zopgds", read(base, ".zopgds")[:-7]), "not a multiple of 120"),
+        ("extra record without index entries",
+         lambda: append(base, ".zopgds", records(base)[town][1]), "entries for"),
+        ("index entry naming a missing record",
+         lambda: patch_index(base, ".zopgi2", 0, 4, "<i", 1000), "names record 1000"),
+        ("index 0 out of order", lambda: swap_first_entries(base, ".zopgi0"), "ascending order"),
+        ("index 3 out of order", lambda: swap_first_entries(base, ".zopgi3"), "ascending order"),
+        ("index key differs from the record",
+         lambda: patch_record(base, polygon, 96, "<f", 89.5), "differs from LatHigh"),
+        ("index file cut short",
+         lambda: write(base, ".zopgi4", read(base, ".zopgi4")[:-8]), "no entry for 1 record"),
+        ("index file missing", lambda: os.remove(base + ".zopgi1"), "file missing"),
+        ("polygon reaching beyond the data file",
+         lambda: patch_record(base, polygon, 112, "<i", data_size), "beyond the data file"),
+        ("BLOB reaching beyond the data file",
+         lambda: patch_record(base, blob, 76, "<i", data_size - 1000), "beyond the data file"),
+        ("block inside the system data",
+         lambda: patch_record(base, polygon, 76, "<i", 100), "below 260"),
+        ("negative NumPoints", lambda: patch_record(base, polygon, 112, "<i", -3), "NumPoints -3"),
+        ("town with a block", lambda: patch_record(base, town, 76, "<i", 260), "must be -1"),
+        ("unknown item kind", lambda: patch_record(base, town, 108, "<B", 9), "not a known kind"),
+        ("name longer than 59", lambda: patch_record(base, town, 4, "<B", 60), "exceeds 59"),
+        ("ItemId above HighestID",
+         lambda: write(base, ".zopgdd", struct.pack("<i", max_id - 1) + read(base, ".zopgdd")[4:]),
+         "exceeds HighestID"),
+        ("repeated ItemId",
+         lambda: patch_record(base, blob, 0, "<i", other_id), "repeats that of record"),
+        ("data file shorter than the system data",
+         lambda: write(base, ".zopgdd", read(base, ".zopgdd")[:200]), "shorter than"),
+        ("meta information string too long",
+         lambda: patch_meta(base, blob, 384, 200), "FilePath: length byte 200"),
+    ]
+
+
+def patch_meta(base, blob, offset, value):
+    offset_of_block = struct.unpack_from("<i", records(base)[blob][1], 76)[0]
+    gdd = read(base, ".zopgdd")
+    gdd[offset_of_block + offset] = value
+    write(base, ".zopgdd", gdd)
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write("usage: corruption_test.py PATH\n")
+        return 2
+    source = os.path.splitext(argv[1])[0]
+    status, output = run_checker(source, "--strict")
+    if status != 0:
+        print("the pristine database is not accepted:\n" + output)
+        return 1
+    failures = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        base = os.path.join(tmp, "damaged")
+        for description, damage, expected in corruptions(source, base):
+            for ext in EXTENSIONS:
+                shutil.copyfile(source + ext, base + ext)
+            damage()
+            status, output = run_checker(base)
+            if status == 0 or expected not in output:
+                failures += 1
+                print("NOT CAUGHT: %s (status %d, expected \"%s\")\n%s"
+                      % (description, status, expected, output))
+            else:
+                print("caught: %s" % description)
+    print("%d damage(s) not caught" % failures if failures else "every damage caught")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
