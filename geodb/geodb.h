@@ -1,0 +1,419 @@
+// Zop_geodb: TGeoDB, a file-based store of named geographic items.
+//
+// A database is seven files sharing one base name: the record file
+// (.zopgds, one 120-byte TgdbData per item), the data file (.zopgdd: the
+// 260-byte system data, then polygon and BLOB blocks appended as items are
+// stored) and five index files (.zopgi0 .. .zopgi4) sorted by ItemId,
+// LatLow, LatHigh, LongLow and LongHigh. The whole record file and the five
+// indexes are held in memory; every lookup is a bisection in memory, and no
+// file stays open between operations.
+//
+// Entry numbers are one-based: entry n is record n-1 of the record file.
+// ItemId is the stable identity of an item; an entry number changes when a
+// deletion moves the last record into the freed place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geodb/records.h"
+#include "platform/controls/component.h"
+#include "support/zopbase.h"
+
+namespace Zop_platform {
+class TMemoryStream;
+}  // namespace Zop_platform
+
+namespace Zop_geodb {
+
+// Failures the database reports itself. The message has the form
+//   Component "<Name>": <operation>: <text>
+// for example  Component "GeoDB1": SetRevision: cannot open database.
+class EZOPGeoDBError : public Zop_zopbase::EZOPError {
+ public:
+  using Zop_zopbase::EZOPError::EZOPError;
+};
+
+class TGdbIndexSet;  // the five in-memory indexes (geodb/indexes.h)
+
+// Progress handler: Sender (the database component), then a percentage.
+using Zop_zopbase::TOnPercentDoneEvent;
+using Zop_zopbase::TDegreeFormat;
+
+class TGeoDB : public Zop_platform::TComponent {
+ public:
+  // A closed database component: LazyWrite false, OnPercDoneEnabled true,
+  // system data HighestID 0, DBVersion 4, empty Description, Revision 0.
+  // It needs no owner; without one it may live on the stack.
+  explicit TGeoDB(Zop_platform::TComponent* AOwner = nullptr);
+  // Saves the indexes of the open database when LazyWrite is on (a failure
+  // to write them cannot be reported from here and is swallowed; set
+  // LazyWrite to false or close the database first to see it).
+  ~TGeoDB() override;
+
+  // ---- Lifecycle --------------------------------------------------------
+
+  // The base path of the open database (no extension); empty when closed.
+  std::string DBName() const { return GetGDBName(); }
+  // A non-empty path opens the database named by it (its extension is
+  // ignored), creating whatever of the seven files does not exist; an empty
+  // path closes the database. Raises Zop_platform::EInOutError when a file
+  // exists but cannot be read or written.
+  //
+  // Assigning a new path while a database is open under LazyWrite first
+  // saves that database's pending index changes.
+  //
+  // Opening also checks the files against each other and repairs what a
+  // crash or a foreign writer can leave behind; OpenRepairs() lists what was
+  // found and done. Repaired index files are written at once (under
+  // LazyWrite with the deferred save). Repairs:
+  //  - an index file whose size, entries or keys do not match the record
+  //    file is rebuilt from the records (a stale index after a crash);
+  //  - a record file whose last record repeats an earlier one byte for byte
+  //    (a deletion interrupted between its two steps) loses the last record;
+  //  - a data file shorter than the system data is completed to 260 bytes;
+  //  - HighestID below the largest ItemId is raised to it;
+  //  - an unfinished GarbageCollection is completed or undone.
+  // Records whose block lies outside the data file are reported (see
+  // OpenRepairs) but kept: retrieving their block raises EZOPGeoDBError.
+  void SetDBName(const std::string& Path) { SetGDBName(Path); }
+  std::string GetGDBName() const;
+  void SetGDBName(const std::string& Path);
+  // What the last opening found and repaired, one line each; empty for a
+  // consistent database.
+  const std::vector<std::string>& OpenRepairs() const { return FOpenRepairs; }
+  bool IsOpen() const { return !FNameGDS.empty(); }
+
+  // Deferred saving of the index files. Setting it to false saves them.
+  bool LazyWrite() const { return FLazyWrite; }
+  void SetLazyWrite(bool Value);
+
+  int32_t NumEntries() const { return FNumSumItems; }
+
+  // ---- Progress ----------------------------------------------------------
+
+  TOnPercentDoneEvent OnPercentDone;
+  bool OnPercDoneEnabled() const { return FOnPercDoneEnabled; }
+  void SetOnPercDoneEnabled(bool Value) { FOnPercDoneEnabled = Value; }
+
+  // ---- System data -------------------------------------------------------
+
+  // Setting Description or Revision with no database open does nothing;
+  // otherwise the value (Description cut to 60 characters) is stored and the
+  // system data written to the data file; EZOPGeoDBError
+  // "...: SetDescription: cannot open database." (resp. SetRevision) when
+  // that fails.
+  std::string Description() const;
+  void SetDescription(const std::string& Value);
+  int32_t Revision() const { return FSystemData.Revision; }
+  void SetRevision(int32_t Value);
+  int32_t DBVersion() const { return FSystemData.DBVersion; }
+  const TgdbSystemData& SystemData() const { return FSystemData; }
+
+  // ---- Accessors ---------------------------------------------------------
+
+  // Record ix (one-based); ix is clamped to 1 .. NumEntries. On an empty
+  // database the accessors return a cleared record: GetSumdata a TgdbData
+  // with ItemId 0, blank name, ItemKind gitUndefined, BlobOffset -1, Date 0
+  // and zero bounds; the index accessors an entry with key 0 and index 0
+  // (no entry number).
+  TgdbData GetSumdata(int32_t ix) const;
+  TgdbData Data(int32_t ix) const { return GetSumdata(ix); }
+  // Index entries at one-based position ix (clamped); `index` holds the
+  // one-based entry number of the item.
+  TIxItemIDRec GetIxItemID(int32_t ix) const;
+  TIxLLRec GetIxLatLow(int32_t ix) const;
+  TIxLLRec GetIxLatHigh(int32_t ix) const;
+  TIxLLRec GetIxLongLow(int32_t ix) const;
+  TIxLLRec GetIxLongHigh(int32_t ix) const;
+  TIxItemIDRec IxItemID(int32_t ix) const { return GetIxItemID(ix); }
+  TIxLLRec IxLatLow(int32_t ix) const { return GetIxLatLow(ix); }
+  TIxLLRec IxLatHigh(int32_t ix) const { return GetIxLatHigh(ix); }
+  TIxLLRec IxLongLow(int32_t ix) const { return GetIxLongLow(ix); }
+  TIxLLRec IxLongHigh(int32_t ix) const { return GetIxLongHigh(ix); }
+
+  // ---- Searching ---------------------------------------------------------
+
+  // One-based position in the index of the entry with key equal to the
+  // argument met by bisection, or else one more than the number of smaller
+  // keys (NumEntries + 1 above every key; 1 for an empty index).
+  int32_t GetClosestItemIDIx(int32_t ItemID) const;
+  int32_t GetClosestLatLowIx(double Latit) const;
+  int32_t GetClosestLatHighIx(double Latit) const;
+  int32_t GetClosestLongLowIx(double Longit) const;
+  int32_t GetClosestLongHighIx(double Longit) const;
+  // Entry number of the item with this ItemId, 0 when there is none.
+  int32_t SearchForItemID(int32_t ItemID) const;
+
+  // The first entry number >= StartSearchAt (values below 1 start at 1)
+  // whose item matches, or 0 when none does. An item matches when
+  //  - its name matches the pattern Name, compared without regard to case
+  //    (ASCII and the letters of Windows-1252). In the pattern '*' stands
+  //    for any run of characters (also none) and '?' for any one
+  //    character; a pattern without '*' or '?' matches names that begin
+  //    with it (a prefix), so an empty pattern matches every name;
+  //  - ItemType is gitUndefined (any kind) or equals its kind;
+  //  - ClassNumber is 0 (any class) or equals its ClassFlag.
+  // Continue a search with StartSearchAt = the previous result + 1.
+  int32_t SearchData(const TgdbName& Name, TgdbItem ItemType, int32_t StartSearchAt,
+                     uint8_t ClassNumber) const;
+  // The first entry of any kind and class whose name matches.
+  int32_t SearchData(const TgdbName& Name) const;
+
+  // ---- Maintenance -------------------------------------------------------
+
+  // Rebuilds all five indexes from the records and saves the index files
+  // (also under LazyWrite): the repair after a crash or a foreign edit.
+  // No database open: nothing happens.
+  void RecalcIndexes();
+  // Rewrites the data file with only the blocks that records refer to, in
+  // record order, and updates every BlobOffset; system data is kept. Safe
+  // against a crash at any point: the new data and record files are written
+  // beside the old ones (".zopgdd.new", ".zopgds.new", first under ".tmp"
+  // names and renamed when complete; the renaming of the record file is the
+  // commit point) and then renamed over the old files. An interrupted run is
+  // completed (after the commit point) or undone (before it) by the next
+  // opening. Records whose block lies outside the data file raise
+  // EZOPGeoDBError ": GarbageCollection: ..." before anything is written.
+  // Progress: 0, then per record with a block, then 100.
+  void GarbageCollection();
+  // Writes a readable text dump (UTF-8, LF line ends) of the system data,
+  // every record and the five indexes to the file FName. Raises
+  // Zop_platform::EInOutError when the file cannot be written; no database
+  // open: the dump says so.
+  void ExportDataDebug(const std::string& FName) const;
+
+  // ---- Adding, replacing, deleting ---------------------------------------
+
+  // Each add returns the entry number of the new item, or -1 when no
+  // database is open. Coordinates must not be NaN (EZOPGeoDBError
+  // "...: AddData: coordinate is not a number."), and the data file cannot
+  // grow beyond 2 GiB - 1 byte, the reach of its 32-bit offsets
+  // (EZOPGeoDBError "...: AddData: data file would exceed 2 GiB."); both are
+  // checked before anything is changed.
+  int32_t AddBorder(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
+                    double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
+                    float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  int32_t AddCity(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
+                  double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
+                  float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  int32_t AddLake(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                  int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                  float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  int32_t AddRiver(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                   int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                   float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  int32_t AddRoad(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                  int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                  float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  int32_t AddRoute(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                   int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                   float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  int32_t AddTown(const TgdbName& Name, double Date, int32_t StateFlag, const TSCoords& Location,
+                  float Altitude, uint8_t ClassNumber, int32_t UserTag);
+
+  // Each replace keeps the item's ItemId and writes its block anew at the
+  // end of the data file. No database open or DBEntry out of range:
+  // nothing happens.
+  void ReplaceBorder(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                     bool ClosedLine, double Date, int32_t StateFlag, float LatLow, float LatHigh,
+                     float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber,
+                     int32_t UserTag);
+  void ReplaceCity(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                   bool ClosedLine, double Date, int32_t StateFlag, float LatLow, float LatHigh,
+                   float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber,
+                   int32_t UserTag);
+  void ReplaceLake(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                   int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                   float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  void ReplaceRiver(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                    double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
+                    float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  void ReplaceRoad(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                   int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                   float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  void ReplaceRoute(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                    double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
+                    float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag);
+  void ReplaceTown(int32_t DBEntry, const TgdbName& Name, double Date, int32_t StateFlag,
+                   const TSCoords& Location, float Altitude, uint8_t ClassNumber, int32_t UserTag);
+
+  // Removes entry DbEntry: the last record moves into its place (and takes
+  // its entry number). Its block stays in the data file, unreferenced.
+  // No database open or DbEntry out of range: nothing happens.
+  void DeleteData(int32_t DbEntry);
+
+  // Replaces the descriptive fields of entry DbEntry with those of GdbData
+  // without touching its block: Name, Altitude, ClassFlag, Tag, Date and
+  // StateFlag always; the bounding box only for kinds without a polygon
+  // (town, BLOB, undefined), whose box is the caller's. ItemId, ItemKind,
+  // BlobOffset, NumPoints/Size and Closed are kept. The record is rewritten
+  // in place and the indexes follow a changed box. Returns false (and does
+  // nothing) when no database is open or DbEntry is out of range. NaN bounds
+  // raise EZOPGeoDBError ": UpdateBasicData: coordinate is not a number.".
+  bool UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData);
+
+  // ---- BLOBs ---------------------------------------------------------------
+
+  // The common list of the BLOB operations is Date, StateFlag, LatLow,
+  // LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag, MInfo.
+  //
+  // From the file FileName: Name := its file-name part, meta FilePath :=
+  // FileName, Date := its modification time. A source file of 2 GiB or more
+  // raises EZOPGeoDBError ": AddData: data file would exceed 2 GiB.".
+  int32_t AddBLOB(const std::string& FileName, double Date, int32_t StateFlag, float LatLow,
+                  float LatHigh, float LongLow, float LongHigh, float Altitude,
+                  uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo);
+  // As above, Name := the file-name part of FNameInDB.
+  int32_t AddBLOB(const std::string& FileName, const std::string& FNameInDB, double Date,
+                  int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                  float Altitude, uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo);
+  // As above; the stored meta block then names OrgFilePath.
+  int32_t AddBLOB(const std::string& FileName, const std::string& FNameInDB,
+                  const std::string& OrgFilePath, double Date, int32_t StateFlag, float LatLow,
+                  float LatHigh, float LongLow, float LongHigh, float Altitude,
+                  uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo);
+  // SizeOfBLOBData bytes at PBLOBData (a negative size raises
+  // EZOPGeoDBError ": AddData: invalid BLOB size.").
+  int32_t AddBLOB(const TgdbName& Name, double Date, int32_t StateFlag, float LatLow,
+                  float LatHigh, float LongLow, float LongHigh, float Altitude,
+                  uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo,
+                  const void* PBLOBData, int32_t SizeOfBLOBData);
+  // The whole memory of the stream (its Position is ignored).
+  int32_t AddBLOB(const TgdbName& Name, double Date, int32_t StateFlag, float LatLow,
+                  float LatHigh, float LongLow, float LongHigh, float Altitude,
+                  uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo,
+                  Zop_platform::TMemoryStream& Data);
+
+  void ReplaceBLOB(int32_t DBEntry, const std::string& FileName, double Date, int32_t StateFlag,
+                   float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                   uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo);
+  void ReplaceBLOB(int32_t DBEntry, const TgdbName& Name, double Date, int32_t StateFlag,
+                   float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                   uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo,
+                   const void* PBLOBData, int32_t SizeOfBLOBData);
+  void ReplaceBLOB(int32_t DBEntry, const TgdbName& Name, double Date, int32_t StateFlag,
+                   float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                   uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo,
+                   Zop_platform::TMemoryStream& Data);
+
+  // Retrieval addresses entry DBEntry (below 1: entry 1; above NumEntries:
+  // not found) and returns false when no database is open or the entry is
+  // not found or not a BLOB. A record whose block reaches outside the data
+  // file raises EZOPGeoDBError ": RetrieveBLOB: block lies outside the data
+  // file." before anything is copied.
+  //
+  // To the file Filepath; an empty path or one ending in '\' or '/' gets the
+  // item's name (reduced to characters allowed in file names) appended.
+  bool RetrieveBLOB(int32_t DBEntry, const std::string& Filepath, TMetaInfo& MetaInfo);
+  // To SizeOfBLOBData bytes at PBLOBData; a smaller buffer than the BLOB
+  // raises EZOPGeoDBError ": RetrieveBLOB: BLOB to be retrieved is larger
+  // than SizeOfBlobData.".
+  bool RetrieveBLOB(int32_t DBEntry, TMetaInfo& MetaInfo, void* PBLOBData, int32_t SizeOfBLOBData);
+  // To the stream: its Size becomes the BLOB's Size, Position its end. For
+  // an entry that is not a BLOB the stream is left as it was.
+  bool RetrieveBLOB(int32_t DBEntry, TMetaInfo& MetaInfo, Zop_platform::TMemoryStream& BlobStream);
+
+  // The points of a polygon item (the entry located as for RetrieveBLOB);
+  // false and Polygon unchanged for an entry that is not a polygon kind. A
+  // block outside the data file raises EZOPGeoDBError ": RetrievePolygon:
+  // block lies outside the data file.".
+  bool RetrievePolygon(int32_t DBEntry, TgdbPolygon& Polygon);
+
+  // The meta block stored for BLOB entry DBEntry (located as for
+  // RetrieveBLOB). False, MetaInfo unchanged, when no database is open or the
+  // entry is not found or not a BLOB; a block outside the data file raises
+  // EZOPGeoDBError ": GetMetaInfo: block lies outside the data file.".
+  // No progress reports.
+  bool GetMetaInfo(int32_t DBEntry, TMetaInfo& MetaInfo) const;
+  // Overwrites the stored meta block of BLOB entry DBEntry in place (the
+  // payload and the record are unchanged). Same results as GetMetaInfo.
+  bool UpdateMetaInfo(int32_t DBEntry, const TMetaInfo& MetaInfo);
+
+ protected:
+  // The general operations behind the typed ones.
+  int32_t AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
+                  TgdbItem ItemKind, uint8_t ClassNumber, double Date, int32_t StateFlag,
+                  float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                  int32_t UserTag, const TMetaInfo& MInfo, const void* PBLOBData,
+                  int32_t SizeOfBLOBData, bool FromFile);
+  void ReplaceData(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                   bool ClosedLine, TgdbItem ItemKind, uint8_t ClassNumber, double Date,
+                   int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                   float Altitude, int32_t UserTag, const TMetaInfo& MInfo,
+                   const void* PBLOBData, int32_t SizeOfBLOBData, bool FromFile);
+  // Writes index file n (0..4) anew from memory; nothing when closed.
+  void SaveIndex(int32_t n);
+
+ private:
+  void SaveAllIndexes();
+  void WriteSystemData(const char* operation);
+  void CloseDatabase();
+  void OpenDatabase(const std::string& base);
+  void InsertIntoIndex(int32_t n, const TgdbData& Data);
+  void RemoveIndexEntries(int32_t n);
+  void Progress(int32_t Percent) const;
+  bool ProgressWanted() const { return OnPercentDone && FOnPercDoneEnabled; }
+  [[noreturn]] void Fail(const std::string& operationAndText) const;
+  const TgdbData* LocateEntry(int32_t DBEntry) const;
+  TgdbData BuildRecord(const TgdbName& Name, TgdbItem ItemKind, uint8_t ClassNumber, double Date,
+                       int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
+                       float LongHigh, float Altitude, int32_t UserTag) const;
+  void CheckNewItem(const char* operation, const TgdbPolygon& Polygon, TgdbItem ItemKind,
+                    float LatLow, float LatHigh, float LongLow, float LongHigh,
+                    const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
+                    bool FromFile) const;
+  void WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLine,
+                  const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
+                  bool FromFile);
+  void CheckBlock(const char* operation, const TgdbData& Rec, int64_t dataFileSize) const;
+  int32_t AddBLOBFromFile(const std::string& FileName, const std::string& FNameInDB,
+                          double Date, int32_t StateFlag, float LatLow, float LatHigh,
+                          float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber,
+                          int32_t UserTag, const TMetaInfo& MInfo);
+
+  std::string FNameGDS;
+  std::string FNameGDD;
+  std::array<std::string, 5> FNameIX;
+  std::vector<TgdbData> FSumData;
+  int32_t FNumSumItems = 0;
+  bool FLazyWrite = false;
+  std::unique_ptr<TGdbIndexSet> FIx;  // the five in-memory indexes
+  bool FOnPercDoneEnabled = true;
+  TgdbSystemData FSystemData;
+  std::vector<std::string> FOpenRepairs;
+  // The file a BLOB is being read from, when the caller named it (the meta
+  // block holds it cut to 127 characters and in Windows-1252).
+  std::string FBlobSourceFile;
+};
+
+// ---- Free functions on records ---------------------------------------------
+
+// Name empty with 59 blanks, ItemId, Altitude, ClassFlag, Tag, StateFlag and
+// the bounds 0, BlobOffset -1, Date := now (local time), ItemKind
+// gitUndefined, Closed false; NumPoints/Size is left as it was.
+void ClearGdbData(TgdbData& GdbData);
+// Sets the length of each of the five texts to 0.
+void ClearMetaInfo(TMetaInfo& MetaInfo);
+// The south-west corner of the bounding box: a town's location.
+TSCoords ExtractLocation(const TgdbData& GdbData);
+
+// The system data of the database named by DBName (any of its files or the
+// base; the extension is ignored), read from its data file without opening
+// the database. Returns false (and leaves SystemData unchanged) when the
+// data file does not exist or is shorter than 260 bytes; raises
+// Zop_platform::EInOutError when it exists but cannot be read.
+bool ReadSystemInformation(const std::string& DBName, TgdbSystemData& SystemData);
+
+// ---- Text ------------------------------------------------------------------
+
+// "<DegreeToStr(|v|, Format, Decimals)> N" or " S" (v clamped to -90..90)
+// and " E" or " W" (v clamped to -180..180); zero is north and east.
+std::string GeoLatitude(double Latit, TDegreeFormat Format, int32_t Decimals);
+std::string GeoLongitude(double Longit, TDegreeFormat Format, int32_t Decimals);
+
+}  // namespace Zop_geodb

@@ -1,0 +1,162 @@
+// TGeoDB: rebuilding indexes, compacting the data file, the debug dump and
+// reading the system data of a database without opening it.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "geodb/geodb.h"
+#include "geodb/indexes.h"
+#include "geodb/storage.h"
+#include "platform/io/errors.h"
+#include "platform/io/fileutil.h"
+
+namespace Zop_geodb {
+
+using Zop_platform::TFileHandle;
+
+void TGeoDB::RecalcIndexes() {
+  if (!IsOpen()) return;
+  {
+    TFileHandle gds(FNameGDS, Zop_platform::fmOpenRead);
+    FSumData = ReadRecordFile(gds);
+    gds.Close();
+  }
+  FNumSumItems = static_cast<int32_t>(FSumData.size());
+  FIx->Rebuild(FSumData);
+  SaveAllIndexes();
+}
+
+void TGeoDB::GarbageCollection() {
+  if (!IsOpen()) return;
+  const TGdbFileNames names = TGdbFileNames::For(FNameGDS);
+  TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
+  const int64_t oldSize = gdd.Size();
+  for (size_t i = 0; i < FSumData.size(); ++i)
+    if (HasBlock(FSumData[i]) && !BlockFits(FSumData[i], oldSize))
+      Fail("GarbageCollection: the block of entry " + std::to_string(i + 1) + " lies outside the data file.");
+  Progress(0);
+
+  // The new data file: system data, then every referenced block in record order.
+  std::vector<TgdbData> records = FSumData;
+  {
+    TFileHandle out(names.TmpGDD(), Zop_platform::fmCreate);
+    out.Write(&FSystemData, GDB_SYSTEMDATASIZE);
+    int64_t newSize = GDB_SYSTEMDATASIZE;
+    std::vector<uint8_t> buffer(16384);
+    for (size_t i = 0; i < records.size(); ++i) {
+      TgdbData& rec = records[i];
+      if (!HasBlock(rec)) continue;
+      int64_t remaining = BlockLength(rec);
+      gdd.Seek(rec.BlobOffset, SEEK_SET);
+      rec.BlobOffset = static_cast<int32_t>(newSize);
+      while (remaining > 0) {
+        const int64_t piece = std::min<int64_t>(remaining, static_cast<int64_t>(buffer.size()));
+        ReadAt(gdd, gdd.Position(), buffer.data(), piece);
+        out.Write(buffer.data(), piece);
+        remaining -= piece;
+        newSize += piece;
+      }
+      Progress(RoundHalfEven(static_cast<double>(i + 1) * 100 / static_cast<double>(records.size())));
+    }
+    out.Close();
+  }
+  gdd.Close();
+  WriteWholeFile(names.TmpGDS(), records.data(), records.size() * sizeof(TgdbData));
+
+  // Renaming the record file to its ".new" name commits; an opening finishes
+  // the renames that a crash interrupts after that point.
+  auto rename = [](const std::string& from, const std::string& to) {
+    if (!Zop_platform::RenameFile(from, to)) Zop_platform::RaiseLastOSError("Cannot rename file", from);
+  };
+  rename(names.TmpGDD(), names.NewGDD());
+  rename(names.TmpGDS(), names.NewGDS());
+  rename(names.NewGDD(), names.GDD);
+  rename(names.NewGDS(), names.GDS);
+  FSumData = std::move(records);
+  Progress(100);
+}
+
+// ---- Debug dump -------------------------------------------------------------------------
+
+namespace {
+
+std::string Format(const char* fmt, auto... args) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, fmt, args...);
+  return buffer;
+}
+
+std::string KindName(TgdbItem kind) {
+  return kind < GDB_ITEMKINDCOUNT ? GDB_ITEMNAMES[kind] : "kind " + std::to_string(kind);
+}
+
+std::string DateText(double date) {
+  const int64_t unix = Zop_platform::DateTimeToUnixTime(date);
+  const int64_t days = unix >= 0 ? unix / 86400 : (unix - 86399) / 86400;
+  const int64_t secs = unix - days * 86400;
+  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  return Format("%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64, y, m, d,
+                secs / 3600, secs / 60 % 60, secs % 60);
+}
+
+}  // namespace
+
+void TGeoDB::ExportDataDebug(const std::string& FName) const {
+  std::string text;
+  if (!IsOpen()) {
+    text = "No database open.\n";
+  } else {
+    text += "Database " + GetGDBName() + "\n\nSystem data\n";
+    text += Format("  HighestID   %d\n  DBVersion   %d\n", FSystemData.HighestID, FSystemData.DBVersion);
+    text += "  Description \"" + FSystemData.Description.Str() + "\"\n";
+    text += Format("  Revision    %d\n\nRecords: %d\n", FSystemData.Revision, FNumSumItems);
+    for (int32_t i = 0; i < FNumSumItems; ++i) {
+      const TgdbData& r = FSumData[static_cast<size_t>(i)];
+      text += Format("  entry %d: ItemId %d, ", i + 1, r.ItemId) + KindName(r.ItemKind) + " \"" + r.Name.Str() +
+              "\"\n";
+      text += Format("    box lat %.7g .. %.7g, long %.7g .. %.7g; altitude %.7g\n", r.LatLow, r.LatHigh,
+                     r.LongLow, r.LongHigh, r.Altitude);
+      text += Format("    class %u, tag %d, state %d, date ", r.ClassFlag, r.Tag, r.StateFlag) + DateText(r.Date) +
+              Format(" (%.6f)\n", r.Date);
+      if (r.ItemKind == gitBLOB)
+        text += Format("    BLOB at %d, %d bytes\n", r.BlobOffset, r.Size);
+      else if (IsPolygonKind(r.ItemKind))
+        text += Format("    polygon at %d, %d points, %s\n", r.BlobOffset, r.NumPoints, r.Closed ? "closed" : "open");
+    }
+    static const char* const kIndexNames[5] = {"ItemId", "LatLow", "LatHigh", "LongLow", "LongHigh"};
+    for (int n = 0; n < TGdbIndexSet::Count; ++n) {
+      text += Format("\nIndex %d (%s): %d entries\n", n, kIndexNames[n], FIx->Length(n));
+      if (n == 0) {
+        for (const TIxItemIDRec& e : FIx->ItemIDs())
+          text += Format("  %d -> entry %d\n", e.ItemID, e.index + 1);
+      } else {
+        for (const TIxLLRec& e : FIx->Coords(n)) text += Format("  %.7g -> entry %d\n", e.LLValue, e.index + 1);
+      }
+    }
+  }
+  WriteWholeFile(FName, text.data(), text.size());
+}
+
+// ---- Free functions -----------------------------------------------------------------------
+
+bool ReadSystemInformation(const std::string& DBName, TgdbSystemData& SystemData) {
+  const std::string dataFile = TGdbFileNames::For(DBName).GDD;
+  if (!Zop_platform::FileExists(dataFile)) return false;
+  TFileHandle gdd(dataFile, Zop_platform::fmOpenRead);
+  if (gdd.Size() < GDB_SYSTEMDATASIZE) return false;
+  TgdbSystemData read;
+  ReadAt(gdd, 0, &read, GDB_SYSTEMDATASIZE);
+  SystemData = read;
+  return true;
+}
+
+}  // namespace Zop_geodb

@@ -1,0 +1,61 @@
+// How the database's own files are named, read and written: shared by the
+// component, the maintenance operations and the consistency check.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geodb/records.h"
+#include "platform/io/filehandle.h"
+
+namespace Zop_geodb {
+
+// The seven file names of the database named by `dbName` (any path; its
+// extension is ignored).
+struct TGdbFileNames {
+  std::string Base;
+  std::string GDS;                 // record file
+  std::string GDD;                 // data file
+  std::array<std::string, 5> IX;   // index files 0..4
+
+  static TGdbFileNames For(const std::string& dbName);
+  // Files of an unfinished GarbageCollection beside the database.
+  std::string NewGDS() const { return GDS + ".new"; }
+  std::string NewGDD() const { return GDD + ".new"; }
+  std::string TmpGDS() const { return GDS + ".tmp"; }
+  std::string TmpGDD() const { return GDD + ".tmp"; }
+};
+
+// Exactly `count` bytes at `offset`, or EInOutError.
+void ReadAt(Zop_platform::TFileHandle& file, int64_t offset, void* buffer, int64_t count);
+void WriteAt(Zop_platform::TFileHandle& file, int64_t offset, const void* buffer, int64_t count);
+
+// All whole records of a record file (a trailing partial record is left
+// out). Each Closed byte is read as 0 (false) or non-zero (true), so a
+// foreign byte never makes an invalid Boolean. A file of more records than
+// an entry number can count raises EInOutError (file too large).
+std::vector<TgdbData> ReadRecordFile(Zop_platform::TFileHandle& file);
+// The raw bytes of a whole file.
+std::vector<uint8_t> ReadWholeFile(Zop_platform::TFileHandle& file);
+// Creates (or empties) the file and writes the bytes.
+void WriteWholeFile(const std::string& fileName, const void* bytes, size_t size);
+
+// A record as stored: name bytes beyond its length blank, padding zero,
+// Closed 0 or 1.
+void NormalizeRecord(TgdbData& rec);
+
+// Whether the block of `rec` lies inside a data file of `dataFileSize`
+// bytes, behind the system data; true for kinds without a block. A record
+// of unknown kind has no block.
+bool BlockFits(const TgdbData& rec, int64_t dataFileSize);
+// The byte length of the block of `rec` (0 for kinds without a block).
+int64_t BlockLength(const TgdbData& rec);
+bool HasBlock(const TgdbData& rec);
+
+// Round(x), halves to even.
+inline int32_t RoundHalfEven(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+
+}  // namespace Zop_geodb
