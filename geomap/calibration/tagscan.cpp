@@ -1,0 +1,250 @@
+#include "geomap/calibration/tagscan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+#include "platform/io/codepage.h"
+#include "platform/io/streams.h"
+#include "support/univconst.h"
+
+namespace Zop_geomap {
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+// 0-based index of a 1-based position, positions below 1 counting as 1.
+size_t Index(int32_t pos) { return pos < 1 ? 0 : static_cast<size_t>(pos) - 1; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Blank fill to the left up to `width` characters; with zeroFill the blanks
+// become "0" and a minus sign right after them moves to the front.
+std::string Align(std::string text, size_t width, bool zeroFill) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  if (zeroFill) {
+    const size_t blanks = text.find_first_not_of(' ');
+    if (blanks != std::string::npos && blanks > 0) {
+      std::fill_n(text.begin(), blanks, '0');
+      if (text[blanks] == '-') std::swap(text[0], text[blanks]);
+    }
+  }
+  return text;
+}
+
+std::string Scientific(double x, int32_t w) {
+  const int32_t decimals = std::max(std::abs(w) - 5, 1);
+  char buf[64];
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, decimals);
+  std::string text(buf, r.ptr);
+  // Upper-case "E", a sign on the exponent, and a leading blank for
+  // non-negative numbers; the exponent's width is then reduced to two
+  // digits when it fits, otherwise the whole text becomes "*".
+  const size_t e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  std::string exponent = text.substr(e + 1);  // "+05", "-123"
+  const char sign = exponent[0];
+  std::string digits = exponent.substr(1);
+  std::string out = (x < 0 ? "" : " ") + mantissa + "E" + sign + digits;
+  if (digits.size() > 2) out.assign(out.size(), '*');
+  return out;
+}
+
+}  // namespace
+
+std::string RealToFixedStr(double x, int32_t w, int32_t d) {
+  const size_t width = static_cast<size_t>(std::abs(static_cast<int64_t>(w)));
+  if (!std::isfinite(x)) return Align(std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf", width, false);
+  std::string text;
+  if (d >= 0) {
+    char buf[400];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, std::min(d, 60));
+    text.assign(buf, r.ptr);
+    return Align(text, width, w < 0);
+  }
+  return Align(Scientific(x, w), width + 2, w < 0);
+}
+
+std::string BoolToKeyword(bool b, int32_t style) {
+  static constexpr const char* kKeywords[8][2] = {{"FALSE", "TRUE"}, {"F", "T"},   {".F.", ".T."}, {"0", "1"},
+                                                  {"0", "-1"},       {"00", "FF"}, {"NO", "YES"},  {"BAD", "GOOD"}};
+  if (style < 0 || style > 7) style = 0;
+  return kKeywords[style][b ? 1 : 0];
+}
+
+int32_t NthPosOf(std::string_view sub, std::string_view s, int32_t start, int32_t n, bool ignoreCase) {
+  if (n < 1 || sub.empty()) return 0;
+  std::string lowSub, lowS;
+  if (ignoreCase) {
+    lowSub = LowerAscii(sub);
+    lowS = LowerAscii(s);
+    sub = lowSub;
+    s = lowS;
+  }
+  size_t from = Index(start);
+  for (int32_t k = 1;; ++k) {
+    const size_t found = from <= s.size() ? s.find(sub, from) : std::string_view::npos;
+    if (found == std::string_view::npos) return 0;
+    if (k == n) return static_cast<int32_t>(found + 1);
+    from = found + sub.size();
+  }
+}
+
+std::string TrimBlanks(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+std::string ReadLineFromStream(Zop_platform::TStream& stream, bool& eof, int32_t style) {
+  eof = false;
+  if (style < 0 || style > 4) style = 0;
+  std::string line;
+  bool ended = false;
+  char prev = '\0', c = '\0';
+  while (!ended) {
+    if (stream.Read(&c, 1) < 1) {
+      eof = true;
+      break;
+    }
+    line += c;
+    switch (style) {
+      case 0: ended = c == '\n'; break;
+      case 1: ended = c == '\r'; break;
+      case 2: ended = c == '\r' || c == '\n'; break;
+      case 3: ended = c == '\r' && prev == '\n'; break;
+      default: ended = c == '\n' && prev == '\r'; break;
+    }
+    prev = c;
+  }
+  if (ended)
+    for (int i = 0; i < 2 && !line.empty() && (line.back() == '\r' || line.back() == '\n'); ++i) line.pop_back();
+  return Zop_platform::Cp1252ToUtf8(line);
+}
+
+int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, std::string& value) {
+  name.clear();
+  value.clear();
+  if (pos < 1) pos = 1;
+  if (static_cast<size_t>(pos) > text.size()) return 4;
+  enum { stName, stAfterEquals, stQuoted, stUnquoted } state = stName;
+  int32_t status = -1;  // -1 while the pair goes on; 0 when it is complete
+  while (status < 0 && static_cast<size_t>(pos) <= text.size()) {
+    const char c = text[static_cast<size_t>(pos) - 1];
+    ++pos;
+    switch (state) {
+      case stName:
+        if (c == '"') status = 1;
+        else if (c == '=') state = stAfterEquals;
+        else name += c;
+        break;
+      case stAfterEquals:
+        if (c == '"') state = stQuoted;
+        else if (c == '=') status = 2;
+        else if (c != ' ') {
+          value += c;
+          state = stUnquoted;
+        }
+        break;
+      case stQuoted:
+        if (c == '"') status = 0;
+        else value += c;
+        break;
+      case stUnquoted:
+        if (c == ' ' || c == '"') status = 0;
+        else if (c == '=') status = 3;
+        else value += c;
+        break;
+    }
+  }
+  if (status < 0) status = 0;  // the end of the text ends the pair
+  name = TrimBlanks(name);
+  return status;
+}
+
+std::string AttributeValue(std::string_view text, std::string_view name) {
+  const std::string wanted = LowerAscii(name);
+  std::string n, v;
+  int32_t pos = 1;
+  while (NextAttribute(text, pos, n, v) == 0)
+    if (LowerAscii(n) == wanted) return v;
+  return {};
+}
+
+int32_t ScanInteger(std::string_view s, int32_t& pos) {
+  size_t i = Index(pos);
+  if (s.empty() || i >= s.size()) return 0;
+  while (s[i] == ' ' && i + 1 < s.size()) ++i;
+  bool negative = false;
+  if (s[i] == '-' || s[i] == '+') negative = s[i++] == '-';
+  uint32_t value = 0;  // wraps like the 32-bit arithmetic it stands for
+  for (; i < s.size() && IsDigit(s[i]); ++i) value = value * 10u + static_cast<uint32_t>(s[i] - '0');
+  pos = static_cast<int32_t>(i + 1);
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+namespace {
+
+// The C locale for the conversion of the scanned number text.
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+}  // namespace
+
+double ScanReal(std::string_view s, bool allowExp, int32_t mode, int32_t& pos) {
+  if (mode < 1 || mode > 3) mode = 1;
+  enum : int { kEnd = 0, kFail = -1 };
+  std::string buffer;
+  int state = 1;
+  int32_t exponent = 0;  // exponent digits read so far, saturating
+  size_t i = Index(pos);
+  while (state > 0) {
+    const char c = i < s.size() ? UpperAscii(s[i]) : 'Z';
+    ++i;
+    const bool separator = (c == '.' && mode != 2) || (c == ',' && mode != 1);
+    const bool digit = IsDigit(c);
+    const bool sign = c == '+' || c == '-';
+    const int exponentStart = allowExp ? 6 : kEnd;
+    int next;
+    switch (state) {
+      case 1: next = separator ? 4 : digit ? 3 : c == ' ' ? 1 : sign ? 2 : kFail; break;
+      case 2: next = separator ? 4 : digit ? 3 : kFail; break;
+      case 3: next = separator ? 4 : digit ? 3 : c == 'E' ? exponentStart : kEnd; break;
+      case 4:
+      case 5: next = separator ? kFail : digit ? 5 : c == 'E' ? exponentStart : kEnd; break;
+      case 6: next = separator ? kFail : digit ? 8 : sign ? 7 : (c == ' ' || c == 'E') ? kFail : kEnd; break;
+      case 7: next = separator ? kFail : digit ? 8 : (c == ' ' || sign || c == 'E') ? kFail : kEnd; break;
+      default: next = digit ? 8 : kEnd; break;
+    }
+    if (next > 0) {
+      bool copy = true;
+      if (next == 8) {
+        exponent = std::min(exponent * 10 + (c - '0'), 1000000);
+        copy = exponent <= 4200;
+      }
+      if (copy) buffer += separator ? '.' : c;
+    }
+    state = next;
+  }
+  pos = static_cast<int32_t>(i);  // back by one: on the character that ended the number
+  if (state == kFail) return 0.0;
+  if (!buffer.empty() && buffer.back() == '.') buffer += '0';
+  double value = strtod_l(buffer.c_str(), nullptr, CLocale());
+  return std::clamp(value, -Zop_univconst::uc_MaxDouble, Zop_univconst::uc_MaxDouble);
+}
+
+}  // namespace Zop_geomap
