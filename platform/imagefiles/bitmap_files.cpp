@@ -1,0 +1,35 @@
+// The file and stream members of TBitmap: BMP through our own codec.
+#include <utility>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/imagefiles/bmpcodec.h"
+#include "platform/io/streams.h"
+
+namespace Zop_platform {
+
+void TBitmap::LoadFromStream(TStream& stream) {
+  // Decode aside, so a damaged file leaves this bitmap as it was.
+  TBitmap loaded;
+  ReadBmp(stream, loaded);
+  FPixels.swap(loaded.FPixels);
+  FWidth = loaded.FWidth;
+  FHeight = loaded.FHeight;
+  FPixelFormat = loaded.FPixelFormat;
+}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+  TMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  LoadFromStream(stream);
+}
+
+void TBitmap::SaveToStream(TStream& stream) const { WriteBmp(*this, stream); }
+
+void TBitmap::SaveToFile(const std::string& fileName) const {
+  // Encoded in memory first: a failure to encode leaves no partial file.
+  TMemoryStream encoded;
+  WriteBmp(*this, encoded);
+  encoded.SaveToFile(fileName);
+}
+
+}  // namespace Zop_platform

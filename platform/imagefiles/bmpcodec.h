@@ -1,0 +1,42 @@
+// Device-independent bitmap files (BMP).
+//
+// Reading: 1-, 4- and 8-bit palettised, 16-bit (5-5-5, 5-6-5 or any bit
+// fields), 24-bit and 32-bit (BGRX or bit fields), bottom-up and top-down,
+// with the core (12-byte) and the info headers up to version 5. The pixel
+// format of the result follows the file (pf15bit for 5-5-5, pf16bit for
+// other 16-bit fields). Run-length compressed files and embedded JPEG/PNG
+// are refused with EInvalidGraphic.
+//
+// Writing follows the bitmap's pixel format: pf1bit black/white palette,
+// pf4bit the standard 16-colour palette, pf8bit a 6 x 6 x 6 colour cube,
+// pf15bit 5-5-5, pf16bit 5-6-5 bit fields, pf32bit BGRX; pf24bit and the
+// device/custom formats 24-bit. Palettised pixels take the nearest palette
+// colour. Rows are written bottom-up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/graphics/bitmap.h"
+
+namespace Zop_platform {
+
+class TStream;
+
+// The standard 16-colour palette of 4-bit bitmaps, in file order: black,
+// maroon, green, olive, navy, purple, teal, gray, silver, red, lime, yellow,
+// blue, fuchsia, aqua, white.
+const std::array<TColor, 16>& StandardPalette16();
+
+// Index of the palette colour nearest to `c` (squared RGB distance; the
+// lowest index among equals).
+int NearestPaletteIndex(const TColor* palette, int count, TColor c);
+
+// Reads one BMP image at the stream's position into `bitmap` (size, pixel
+// format, pixels) and leaves the stream after the pixel data. Raises
+// EInvalidGraphic for damaged content; the bitmap is then unchanged.
+void ReadBmp(TStream& stream, TBitmap& bitmap);
+// Writes `bitmap` as a BMP image at the stream's position.
+void WriteBmp(const TBitmap& bitmap, TStream& stream);
+
+}  // namespace Zop_platform

@@ -1,0 +1,321 @@
+#include "platform/imagefiles/jpeg.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+// libjpeg's headers need stdio's FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/imagefiles/graphicerror.h"
+#include "platform/io/streams.h"
+
+namespace Zop_platform {
+namespace {
+
+// Every 8 x 8 block of the fullest component costs at least one bit of
+// Huffman-coded data, so n bytes describe at most 512 n pixels.
+constexpr int64_t kMaxPixelsPerByte = 512;
+constexpr int64_t kMaxPixels = int64_t{1} << 28;  // as TBitmap allows
+constexpr int kRowsPerBatch = 16;
+
+// libjpeg reports errors by calling error_exit, which must not return. We
+// leave with longjmp, back into the function that called setjmp; that
+// function keeps every C++ object with a destructor outside its own frame
+// (in the job record its caller owns), and only libjpeg's C frames lie in
+// between, so nothing is skipped that needs destroying.
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->Message);
+  std::longjmp(err->Jump, 1);
+}
+
+// Warnings that mean the picture is damaged or incomplete end the decoding:
+// libjpeg would go on and fill the missing part with gray.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF: case JWRN_HIT_MARKER: case JWRN_MUST_RESYNC: case JWRN_HUFF_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL: case JWRN_BOGUS_PROGRESSION: case JWRN_TOO_MUCH_DATA:
+      ErrorExit(cinfo);
+    default:
+      ++cinfo->err->num_warnings;
+  }
+}
+
+void InstallErrorManager(TJpegError& err) {
+  jpeg_std_error(&err.Manager);
+  err.Manager.error_exit = ErrorExit;
+  err.Manager.emit_message = EmitMessage;
+  err.Message[0] = '\0';
+}
+
+// Reports progress at the start, at every tenth of the rows and at the end.
+class TProgressReporter {
+ public:
+  TProgressReporter(const TProgressEvent& handler, void* sender, int32_t rows)
+      : FHandler(handler), FSender(sender), FRows(rows) {}
+  void SetRows(int32_t rows) { FRows = rows; }
+  void Start() { Report(psStarting, 0); }
+  void Rows(int32_t done) {
+    if (!FHandler || FRows <= 0) return;
+    const int tenth = static_cast<int>(int64_t{done} * 10 / FRows);
+    if (tenth > FLastTenth && done < FRows) {
+      FLastTenth = tenth;
+      Report(psRunning, static_cast<uint8_t>(tenth * 10));
+    }
+  }
+  void End() { Report(psEnding, 100); }
+
+ private:
+  void Report(TProgressStage stage, uint8_t percent) {
+    if (FHandler) FHandler(FSender, stage, percent, std::string());
+  }
+  const TProgressEvent& FHandler;
+  void* FSender;
+  int32_t FRows;
+  int FLastTenth = 0;
+};
+
+// ---- decoding ------------------------------------------------------------------
+
+struct TDecodeJob {
+  jpeg_decompress_struct Info;
+  TJpegError Error;
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
+  TProgressReporter* Progress = nullptr;
+  // Results.
+  std::vector<TColor> Pixels;
+  std::vector<uint8_t> CmykRows;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool Grayscale = false;
+  std::string Failure;
+};
+
+void CmykToPixels(const uint8_t* cmyk, TColor* dst, int32_t w) {
+  // Adobe writes CMYK inverted (0 = full ink), which is what libjpeg hands out.
+  for (int32_t x = 0; x < w; ++x, cmyk += 4) {
+    const int k = cmyk[3];
+    dst[x] = RGB(static_cast<uint8_t>(cmyk[0] * k / 255), static_cast<uint8_t>(cmyk[1] * k / 255),
+                 static_cast<uint8_t>(cmyk[2] * k / 255));
+  }
+}
+
+// Decodes job->Data; false with job->Failure set when the data is not a
+// readable JPEG. Exceptions of the progress handler pass through.
+bool RunDecode(TDecodeJob* job) {
+  j_decompress_ptr cinfo = &job->Info;
+  std::memset(cinfo, 0, sizeof(*cinfo));
+  InstallErrorManager(job->Error);
+  cinfo->err = &job->Error.Manager;
+  if (setjmp(job->Error.Jump)) {
+    job->Failure = job->Error.Message;
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  try {
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, job->Data, static_cast<unsigned long>(job->Size));
+    jpeg_read_header(cinfo, TRUE);
+    const int64_t pixels = int64_t{cinfo->image_width} * cinfo->image_height;
+    if (cinfo->arith_code) {
+      job->Failure = "arithmetic coding is not supported";
+    } else if (pixels > kMaxPixels || pixels > kMaxPixelsPerByte * static_cast<int64_t>(job->Size)) {
+      job->Failure = std::to_string(cinfo->image_width) + " x " + std::to_string(cinfo->image_height) +
+                     " pixels cannot be held in " + std::to_string(job->Size) + " bytes";
+    }
+    if (!job->Failure.empty()) {
+      jpeg_destroy_decompress(cinfo);
+      return false;
+    }
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    job->Grayscale = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;  // RGBX bytes are a TColor with X above
+    jpeg_start_decompress(cinfo);
+    const int32_t w = static_cast<int32_t>(cinfo->output_width);
+    const int32_t h = static_cast<int32_t>(cinfo->output_height);
+    job->Pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    if (cmyk) job->CmykRows.assign(static_cast<size_t>(w) * 4 * kRowsPerBatch, 0);
+    job->Progress->SetRows(h);
+    job->Progress->Start();
+    JSAMPROW rows[kRowsPerBatch];
+    while (cinfo->output_scanline < cinfo->output_height) {
+      const int32_t y0 = static_cast<int32_t>(cinfo->output_scanline);
+      const int32_t batch = std::min(kRowsPerBatch, h - y0);
+      for (int32_t i = 0; i < batch; ++i)
+        rows[i] = cmyk ? job->CmykRows.data() + static_cast<size_t>(i) * w * 4
+                       : reinterpret_cast<JSAMPROW>(job->Pixels.data() + static_cast<size_t>(y0 + i) * w);
+      const auto got = static_cast<int32_t>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(batch)));
+      for (int32_t i = 0; i < got; ++i) {
+        TColor* dst = job->Pixels.data() + static_cast<size_t>(y0 + i) * w;
+        if (cmyk)
+          CmykToPixels(job->CmykRows.data() + static_cast<size_t>(i) * w * 4, dst, w);
+        else
+          for (int32_t x = 0; x < w; ++x) dst[x] &= 0xFFFFFF;
+      }
+      job->Progress->Rows(y0 + got);
+    }
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    job->Width = w;
+    job->Height = h;
+    return true;
+  } catch (...) {
+    jpeg_destroy_decompress(cinfo);
+    throw;
+  }
+}
+
+// ---- encoding ------------------------------------------------------------------
+
+struct TEncodeJob {
+  jpeg_compress_struct Info;
+  TJpegError Error;
+  const TColor* Pixels = nullptr;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int Quality = TJPEGImage::DefaultQuality;
+  bool Grayscale = false;
+  TProgressReporter* Progress = nullptr;
+  std::vector<uint8_t> GrayRow;
+  // Result: a buffer from libjpeg's malloc, freed by the caller.
+  unsigned char* Out = nullptr;
+  unsigned long OutSize = 0;
+  std::string Failure;
+};
+
+uint8_t Luminance(TColor c) {
+  return static_cast<uint8_t>((299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c) + 500) / 1000);
+}
+
+bool RunEncode(TEncodeJob* job) {
+  j_compress_ptr cinfo = &job->Info;
+  std::memset(cinfo, 0, sizeof(*cinfo));
+  InstallErrorManager(job->Error);
+  cinfo->err = &job->Error.Manager;
+  if (setjmp(job->Error.Jump)) {
+    job->Failure = job->Error.Message;
+    jpeg_destroy_compress(cinfo);
+    return false;
+  }
+  try {
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, &job->Out, &job->OutSize);
+    cinfo->image_width = static_cast<JDIMENSION>(job->Width);
+    cinfo->image_height = static_cast<JDIMENSION>(job->Height);
+    cinfo->input_components = job->Grayscale ? 1 : 4;
+    cinfo->in_color_space = job->Grayscale ? JCS_GRAYSCALE : JCS_EXT_RGBX;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, job->Quality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    if (job->Grayscale) job->GrayRow.assign(static_cast<size_t>(job->Width), 0);
+    job->Progress->Start();
+    while (cinfo->next_scanline < cinfo->image_height) {
+      const int32_t y = static_cast<int32_t>(cinfo->next_scanline);
+      const TColor* src = job->Pixels + static_cast<size_t>(y) * job->Width;
+      JSAMPROW row;
+      if (job->Grayscale) {
+        for (int32_t x = 0; x < job->Width; ++x) job->GrayRow[x] = Luminance(src[x]);
+        row = job->GrayRow.data();
+      } else {
+        // libjpeg only reads the row; its interface lacks the const.
+        row = reinterpret_cast<JSAMPROW>(const_cast<TColor*>(src));
+      }
+      jpeg_write_scanlines(cinfo, &row, 1);
+      job->Progress->Rows(y + 1);
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+  } catch (...) {
+    jpeg_destroy_compress(cinfo);
+    throw;
+  }
+}
+
+}  // namespace
+
+void TJPEGImage::SetCompressionQuality(int quality) { FQuality = std::clamp(quality, 1, 100); }
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  const int64_t size = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  stream.ReadBuffer(data.data(), size);
+
+  TDecodeJob job;
+  job.Data = data.data();
+  job.Size = data.size();
+  TProgressReporter progress(OnProgress, this, 0);  // rows: set once the header is read
+  job.Progress = &progress;
+  if (data.empty()) throw EInvalidGraphic("JPEG image is not valid: no data");
+  if (!RunDecode(&job)) throw EInvalidGraphic("JPEG image is not valid: " + job.Failure);
+  progress.End();
+  FPixels.swap(job.Pixels);
+  FWidth = job.Width;
+  FHeight = job.Height;
+  FGrayscale = job.Grayscale;
+}
+
+void TJPEGImage::LoadFromFile(const std::string& fileName) {
+  TMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  LoadFromStream(stream);
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) const {
+  if (Empty()) throw EInvalidGraphic("JPEG image is empty: nothing to save");
+  TProgressReporter progress(OnProgress, const_cast<TJPEGImage*>(this), FHeight);
+  TEncodeJob job;
+  job.Pixels = FPixels.data();
+  job.Width = FWidth;
+  job.Height = FHeight;
+  job.Quality = FQuality;
+  job.Grayscale = FGrayscale;
+  job.Progress = &progress;
+  bool ok = false;
+  try {
+    ok = RunEncode(&job);
+    if (ok) stream.WriteBuffer(job.Out, static_cast<int64_t>(job.OutSize));
+  } catch (...) {
+    std::free(job.Out);
+    throw;
+  }
+  std::free(job.Out);
+  if (!ok) throw EInvalidGraphic("JPEG image cannot be written: " + job.Failure);
+  progress.End();
+}
+
+void TJPEGImage::SaveToFile(const std::string& fileName) const {
+  TMemoryStream encoded;
+  SaveToStream(encoded);
+  encoded.SaveToFile(fileName);
+}
+
+void TJPEGImage::Assign(const TBitmap& bitmap) {
+  FWidth = bitmap.Width();
+  FHeight = bitmap.Height();
+  FPixels.assign(bitmap.Bits(), bitmap.Bits() + static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight));
+  for (TColor& c : FPixels) c &= 0xFFFFFF;
+  FGrayscale = false;
+}
+
+void TJPEGImage::AssignTo(TBitmap& bitmap) const {
+  bitmap.SetSize(0, 0);  // nothing old to keep
+  bitmap.SetSize(FWidth, FHeight);
+  bitmap.SetPixelFormat(pf24bit);
+  if (!FPixels.empty()) std::copy(FPixels.begin(), FPixels.end(), bitmap.Bits());
+}
+
+}  // namespace Zop_platform
