@@ -1,0 +1,58 @@
+#include "platform/graphics/bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/graphics/canvas.h"
+
+namespace Zop_platform {
+namespace {
+
+TEST(Bitmap, ResizeKeepsOverlapAndWhitensNewPixels) {
+  TBitmap bmp(3, 2);
+  bmp.ScanLine(0)[0] = clRed;
+  bmp.ScanLine(1)[2] = clBlue;
+  bmp.SetSize(5, 4);
+  EXPECT_EQ(bmp.ScanLine(0)[0], clRed);
+  EXPECT_EQ(bmp.ScanLine(1)[2], clBlue);
+  EXPECT_EQ(bmp.ScanLine(1)[3], clWhite);
+  EXPECT_EQ(bmp.ScanLine(3)[0], clWhite);
+  bmp.SetWidth(2);
+  EXPECT_EQ(bmp.Width(), 2);
+  EXPECT_EQ(bmp.ScanLine(0)[0], clRed);
+  bmp.SetHeight(-5);
+  EXPECT_EQ(bmp.Height(), 0);
+  EXPECT_TRUE(bmp.Empty());
+}
+
+TEST(Bitmap, AssignCopiesSizeFormatAndPixels) {
+  TBitmap a(4, 3), b;
+  a.SetPixelFormat(pf4bit);
+  a.ScanLine(2)[3] = clLime;
+  b.Assign(a);
+  EXPECT_EQ(b.Width(), 4);
+  EXPECT_EQ(b.Height(), 3);
+  EXPECT_EQ(b.PixelFormat(), pf4bit);
+  EXPECT_EQ(b.ScanLine(2)[3], clLime);
+  a.ScanLine(2)[3] = clRed;  // a deep copy
+  EXPECT_EQ(b.ScanLine(2)[3], clLime);
+}
+
+TEST(Bitmap, CanvasDrawsOnTheResizedBitmap) {
+  TBitmap bmp(2, 2);
+  TCanvas& canvas = bmp.Canvas();
+  bmp.SetSize(10, 10);
+  canvas.SetPixels(9, 9, clRed);
+  EXPECT_EQ(bmp.ScanLine(9)[9], clRed);
+  EXPECT_EQ(&bmp.Canvas(), &canvas);
+}
+
+TEST(Bitmap, AbsurdSizeIsRefused) {
+  TBitmap bmp;
+  EXPECT_THROW(bmp.SetSize(100000, 100000), std::length_error);
+  EXPECT_EQ(bmp.Width(), 0);
+}
+
+}  // namespace
+}  // namespace Zop_platform

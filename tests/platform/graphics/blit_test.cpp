@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/graphics/canvas.h"
+#include "test_support.h"
+
+namespace Zop_platform {
+namespace {
+
+// A grey level as a colour.
+constexpr TColor Grey(uint8_t v) { return RGB(v, v, v); }
+
+TEST(StretchBlt, HalftoneShrinkGivesAreaAverages) {
+  // 4 x 4 blocks of 2 x 2 pixels each with known values.
+  TBitmap src(8, 8), dst(4, 4);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) src.ScanLine(y)[x] = RGB(static_cast<uint8_t>(10 * x + y), static_cast<uint8_t>(x * y), static_cast<uint8_t>(200 - 3 * y));
+  EXPECT_EQ(SetStretchBltMode(dst.Canvas().Handle(), HALFTONE), COLORONCOLOR);
+  ASSERT_TRUE(StretchBlt(dst.Canvas().Handle(), 0, 0, 4, 4, src.Canvas().Handle(), 0, 0, 8, 8, SRCCOPY));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+          const TColor p = src.ScanLine(2 * y + j)[2 * x + i];
+          sum[0] += GetRValue(p);
+          sum[1] += GetGValue(p);
+          sum[2] += GetBValue(p);
+        }
+      const TColor expected = RGB(static_cast<uint8_t>((sum[0] + 2) / 4), static_cast<uint8_t>((sum[1] + 2) / 4), static_cast<uint8_t>((sum[2] + 2) / 4));
+      EXPECT_EQ(dst.ScanLine(y)[x], expected) << x << "," << y;
+    }
+}
+
+TEST(StretchBlt, HalftoneFractionalRatioWeighsByArea) {
+  // Three source pixels 0, 90, 180 into two: each destination pixel covers
+  // 1.5 source pixels: (0 + 0.5 * 90) / 1.5 = 30 and (0.5 * 90 + 180) / 1.5 = 150.
+  TBitmap src(3, 1), dst(2, 1);
+  src.ScanLine(0)[0] = Grey(0);
+  src.ScanLine(0)[1] = Grey(90);
+  src.ScanLine(0)[2] = Grey(180);
+  dst.Canvas().SetStretchBltMode(HALFTONE);
+  dst.Canvas().CopyRect(Rect(0, 0, 2, 1), src.Canvas(), Rect(0, 0, 3, 1));
+  EXPECT_EQ(dst.ScanLine(0)[0], Grey(30));
+  EXPECT_EQ(dst.ScanLine(0)[1], Grey(150));
+  // A 3:1 shrink of a checkerboard in both directions gives the mean of nine.
+  TBitmap board(6, 3), small(2, 1);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) board.ScanLine(y)[x] = (x + y) % 2 ? Grey(255) : Grey(0);
+  small.Canvas().SetStretchBltMode(HALFTONE);
+  small.Canvas().CopyRect(Rect(0, 0, 2, 1), board.Canvas(), Rect(0, 0, 6, 3));
+  EXPECT_EQ(small.ScanLine(0)[0], Grey(113));  // 4 of 9 white: 4 * 255 / 9 = 113.3
+  EXPECT_EQ(small.ScanLine(0)[1], Grey(142));  // 5 of 9 white
+}
+
+TEST(StretchBlt, ColorOnColorPicksSourcePixels) {
+  TBitmap src(4, 4), up(8, 8), down(2, 2);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) src.ScanLine(y)[x] = RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 77);
+  StretchBlt(up.Canvas().Handle(), 0, 0, 8, 8, src.Canvas().Handle(), 0, 0, 4, 4, SRCCOPY);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(up.ScanLine(y)[x], src.ScanLine(y / 2)[x / 2]);
+  // Shrinking takes the pixel under each destination centre: 1 and 3.
+  StretchBlt(down.Canvas().Handle(), 0, 0, 2, 2, src.Canvas().Handle(), 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(down.ScanLine(0)[0], src.ScanLine(1)[1]);
+  EXPECT_EQ(down.ScanLine(1)[1], src.ScanLine(3)[3]);
+  EXPECT_EQ(down.ScanLine(0)[1], src.ScanLine(1)[3]);
+}
+
+TEST(CopyRect, OneToOneCopiesExactlyAndClips) {
+  TBitmap src(10, 10), dst(6, 6);
+  testing::FillPattern(src);
+  dst.Canvas().CopyRect(Rect(-2, 1, 8, 11), src.Canvas(), Rect(3, 2, 13, 12));
+  // Destination (0, 1) shows source (5, 2); source columns from 10 on do not exist.
+  EXPECT_EQ(dst.ScanLine(1)[0], src.ScanLine(2)[5]);
+  EXPECT_EQ(dst.ScanLine(5)[4], src.ScanLine(6)[9]);
+  EXPECT_EQ(dst.ScanLine(5)[5], clWhite);
+  EXPECT_EQ(dst.ScanLine(0)[0], clWhite);
+  // A source wholly outside its bitmap copies nothing.
+  dst.Canvas().CopyRect(Rect(0, 0, 6, 6), src.Canvas(), Rect(-100, -100, -90, -90));
+  EXPECT_EQ(dst.ScanLine(5)[5], clWhite);
+  // The widest destination: the middle of the source lands at the origin.
+  dst.Canvas().CopyRect(Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), src.Canvas(), Rect(0, 0, 10, 10));
+  EXPECT_EQ(dst.ScanLine(0)[0], src.ScanLine(5)[5]);
+  dst.Canvas().SetStretchBltMode(HALFTONE);
+  dst.Canvas().CopyRect(Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), src.Canvas(), Rect(0, 0, 10, 10));
+  EXPECT_EQ(dst.ScanLine(0)[0], src.ScanLine(5)[5]);
+  dst.Canvas().CopyRect(Rect(0, 0, 1, 1), src.Canvas(), Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+}
+
+TEST(CopyRect, WithinOneBitmapReadsBeforeWriting) {
+  TBitmap bmp(10, 10), orig;
+  testing::FillPattern(bmp);
+  orig.Assign(bmp);
+  bmp.Canvas().CopyRect(Rect(2, 3, 10, 10), bmp.Canvas(), Rect(0, 0, 8, 7));
+  for (int y = 3; y < 10; ++y)
+    for (int x = 2; x < 10; ++x) EXPECT_EQ(bmp.ScanLine(y)[x], orig.ScanLine(y - 3)[x - 2]);
+}
+
+TEST(CopyRect, CopyModeAndMirroring) {
+  TBitmap src(4, 1), dst(4, 1);
+  for (int x = 0; x < 4; ++x) src.ScanLine(0)[x] = Grey(static_cast<uint8_t>(x * 50));
+  dst.Canvas().CopyRect(Rect(4, 0, 0, 1), src.Canvas(), Rect(0, 0, 4, 1));  // negative width mirrors
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.ScanLine(0)[x], src.ScanLine(0)[3 - x]);
+  dst.Canvas().SetCopyMode(cmSrcInvert);
+  dst.Canvas().CopyRect(Rect(0, 0, 4, 1), dst.Canvas(), Rect(0, 0, 4, 1));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.ScanLine(0)[x], clBlack);
+  EXPECT_FALSE(StretchBlt(dst.Canvas().Handle(), 0, 0, 1, 1, src.Canvas().Handle(), 0, 0, 1, 1, 0x12345678));
+  EXPECT_FALSE(StretchBlt(nullptr, 0, 0, 1, 1, src.Canvas().Handle(), 0, 0, 1, 1, SRCCOPY));
+}
+
+TEST(Draw, CopiesABitmapAtAPosition) {
+  TBitmap src(3, 2), dst(5, 5);
+  src.Canvas().Brush().SetColor(clRed);
+  src.Canvas().FillRect(Rect(0, 0, 3, 2));
+  dst.Canvas().Draw(3, 4, src);
+  EXPECT_EQ(testing::Changed(dst).size(), 2u);
+  EXPECT_EQ(dst.Canvas().Pixels(4, 4), clRed);
+}
+
+TEST(Pixels, OutsideReadsInvalidAndIgnoresWrites) {
+  TBitmap bmp(3, 3);
+  bmp.Canvas().SetPixels(-1, 0, clRed);
+  bmp.Canvas().SetPixels(3, 0, clRed);
+  EXPECT_EQ(bmp.Canvas().Pixels(-1, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 3), 0xFFFFFFFFu);
+  EXPECT_TRUE(testing::Changed(bmp).empty());
+}
+
+}  // namespace
+}  // namespace Zop_platform
