@@ -1,0 +1,121 @@
+// The application object: one message queue for the user-interface thread.
+//
+// Hosts (a window system, a test, the command-line tool) post input for a
+// control; the message loop delivers it in the order posted:
+//
+//   Application().PostMouseDown(&map, mbLeft, {ssLeft}, 10, 10);
+//   Application().PostMouseMove(&map, {ssLeft}, 60, 40);
+//   Application().PostMouseUp(&map, mbLeft, {}, 60, 40);
+//   Application().ProcessMessages();
+//
+// The loop is re-entrant: a handler may itself run ProcessMessages or
+// HandleMessage (a modal wait such as a mouse box does), and that nested
+// loop delivers the messages that follow; each message is taken off the
+// queue before it is delivered, so it is delivered exactly once.
+//
+// Paints asked for by TControl::Invalidate run when no other message is
+// waiting, one paint per control however often it was asked.
+//
+// A message for a control that has been destroyed, or that is hidden or
+// disabled (itself or through a parent) when the message comes up, is
+// dropped. The window of the target is created (HandleNeeded) before a
+// message is delivered to it.
+//
+// An exception thrown by a handler leaves the loop and reaches the caller
+// of ProcessMessages / HandleMessage; the messages behind it stay queued.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/controls/component.h"
+#include "platform/controls/input.h"
+
+namespace Zop_platform {
+
+class TControl;
+
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+
+  // Mouse input for `Control`, in its client coordinates. Button messages
+  // count as presses and releases of that button: a left press and a left
+  // release delivered to the same control, the release inside it, make a
+  // click (TControl::Click, before MouseUp). A press whose shift state holds
+  // ssDouble is the second press of a double click (DblClick, then
+  // MouseDown).
+  void PostMouseDown(TControl* Control, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void PostMouseMove(TControl* Control, TShiftState Shift, int32_t X, int32_t Y);
+  void PostMouseUp(TControl* Control, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // A wheel turn over (X, Y); WheelDelta in WHEEL_DELTA steps per notch,
+  // positive away from the user.
+  void PostMouseWheel(TControl* Control, TShiftState Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+  // A user's click in the middle of the control: left press and release.
+  void PostClick(TControl* Control);
+  // A user's double click in the middle of the control: press, release,
+  // press with ssDouble, release.
+  void PostDblClick(TControl* Control);
+  // Runs `Fn` from the message loop; with a control, only while that
+  // control exists (it is not asked to be shown or enabled).
+  void Post(std::function<void()> Fn);
+  void Post(TControl* Control, std::function<void()> Fn);
+
+  // Delivers messages (then pending paints) until none is left, including
+  // the ones posted meanwhile. OnIdle is not called.
+  void ProcessMessages();
+  // Delivers one message or one pending paint. With nothing waiting it
+  // calls OnIdle once (a host may post input there) and delivers what that
+  // posted. False when there was nothing to do: a headless session has no
+  // further input, so a modal wait should give up.
+  bool HandleMessage();
+  // HandleMessage until Terminated or until there is nothing to do.
+  void Run();
+
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+  // For hosts that run several sessions in one process (tests).
+  void ResetTerminated() { FTerminated = false; }
+
+  // Messages and paints waiting.
+  size_t PendingMessages() const { return FQueue.size() + FPaints.size(); }
+  // Drops everything waiting (messages and paints).
+  void ClearMessages();
+
+  // Called by HandleMessage when nothing is waiting.
+  TIdleEvent OnIdle;
+
+  // Used by TControl::Invalidate and TControl::Update.
+  void InvalidateControl(TControl* Control);
+  bool TakePaintRequest(TControl* Control);
+
+ private:
+  enum TMessageKind : uint8_t { mkMouseDown, mkMouseMove, mkMouseUp, mkMouseWheel, mkCall, mkFreeCall };
+  struct TMessage {
+    TMessageKind Kind;
+    TComponentRef<TControl> Target;
+    TMouseButton Button = mbLeft;
+    TShiftState Shift;
+    int32_t X = 0, Y = 0, WheelDelta = 0;
+    std::function<void()> Fn;
+  };
+  void Enqueue(TMessage Msg);
+  bool DeliverOne();
+  bool PaintOne();
+  void Deliver(TMessage& Msg);
+
+  std::deque<TMessage> FQueue;
+  std::vector<TComponentRef<TControl>> FPaints;
+  TComponentRef<TControl> FPressed;  // the control a left press went to
+  bool FTerminated = false;
+};
+
+// The application object of the process.
+TApplication& Application();
+
+}  // namespace Zop_platform

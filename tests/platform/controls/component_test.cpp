@@ -1,0 +1,116 @@
+#include "platform/controls/component.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zop_platform;
+
+namespace {
+
+// Records its destruction and its Loaded call in a shared log.
+class LoggingComponent : public TComponent {
+ public:
+  LoggingComponent(TComponent* owner, std::string tag, std::vector<std::string>& log)
+      : TComponent(owner), FTag(std::move(tag)), FLog(log) {}
+  ~LoggingComponent() override { FLog.push_back("~" + FTag); }
+  void Loaded() override {
+    TComponent::Loaded();
+    FLog.push_back("loaded " + FTag);
+  }
+
+ private:
+  std::string FTag;
+  std::vector<std::string>& FLog;
+};
+
+}  // namespace
+
+TEST(Component, OwnerDeletesOwnedComponentsNewestFirst) {
+  std::vector<std::string> log;
+  {
+    LoggingComponent owner(nullptr, "owner", log);
+    new LoggingComponent(&owner, "a", log);
+    auto* b = new LoggingComponent(&owner, "b", log);
+    new LoggingComponent(b, "b1", log);  // owned by an owned component
+    new LoggingComponent(&owner, "c", log);
+    EXPECT_EQ(owner.ComponentCount(), 3);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"~owner", "~c", "~b", "~b1", "~a"}));
+}
+
+TEST(Component, DeletingAnOwnedComponentFirstUnregistersIt) {
+  std::vector<std::string> log;
+  {
+    TComponent owner(nullptr);
+    auto* a = new LoggingComponent(&owner, "a", log);
+    auto* b = new LoggingComponent(&owner, "b", log);
+    delete a;
+    ASSERT_EQ(owner.ComponentCount(), 1);
+    EXPECT_EQ(owner.Components(0), b);
+    EXPECT_EQ(owner.Components(1), nullptr);
+  }
+  // Each destroyed exactly once (a second delete would also show under the
+  // address sanitizer).
+  EXPECT_EQ(log, (std::vector<std::string>{"~a", "~b"}));
+}
+
+TEST(Component, OwnershipMovesBetweenOwners) {
+  TComponent first(nullptr), second(nullptr);
+  auto* c = new TComponent(&first);
+  second.InsertComponent(c);
+  EXPECT_EQ(c->Owner(), &second);
+  EXPECT_EQ(first.ComponentCount(), 0);
+  EXPECT_EQ(second.ComponentCount(), 1);
+  second.RemoveComponent(c);
+  EXPECT_EQ(c->Owner(), nullptr);
+  delete c;
+  EXPECT_EQ(second.ComponentCount(), 0);
+}
+
+TEST(Component, NamesAreIdentifiersUniqueWithinTheOwner) {
+  TComponent owner(nullptr);
+  auto* a = new TComponent(&owner);
+  auto* b = new TComponent(&owner);
+  a->SetName("GeoMap1");
+  EXPECT_EQ(owner.FindComponent("geomap1"), a);
+  EXPECT_THROW(b->SetName("GEOMAP1"), EComponentError);
+  EXPECT_EQ(b->Name(), "");
+  for (const char* bad : {"1map", "geo map", "a-b", "Gr\xC3\xBC"}) EXPECT_THROW(b->SetName(bad), EComponentError) << bad;
+  b->SetName("_map2");
+  EXPECT_EQ(b->Name(), "_map2");
+  a->SetName("");  // an empty name is always allowed
+  EXPECT_EQ(owner.FindComponent("GeoMap1"), nullptr);
+}
+
+TEST(Component, DesigningAndLoadingStatesReachOwnedComponents) {
+  std::vector<std::string> log;
+  LoggingComponent owner(nullptr, "owner", log);
+  auto* child = new LoggingComponent(&owner, "child", log);
+
+  owner.SetDesigning(true);
+  EXPECT_TRUE(child->ComponentState().Contains(csDesigning));
+  owner.SetDesigning(false, false);
+  EXPECT_FALSE(owner.ComponentState().Contains(csDesigning));
+  EXPECT_TRUE(child->ComponentState().Contains(csDesigning));
+
+  owner.BeginLoading();
+  EXPECT_TRUE(owner.ComponentState().Contains(csLoading));
+  EXPECT_TRUE(child->ComponentState().Contains(csLoading));
+  owner.EndLoading();
+  EXPECT_FALSE(owner.ComponentState().Contains(csLoading));
+  EXPECT_FALSE(child->ComponentState().Contains(csLoading));
+  EXPECT_EQ(log, (std::vector<std::string>{"loaded child", "loaded owner"}));
+}
+
+TEST(Component, ReferencesExpireWithTheComponent) {
+  TComponent owner(nullptr);
+  auto* c = new TComponent(&owner);
+  TComponentRef<TComponent> ref(c);
+  EXPECT_EQ(ref.Get(), c);
+  delete c;
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_FALSE(ref);
+}
