@@ -1,0 +1,247 @@
+// The fits of the calibration models: graticule parabolas, least-squares
+// polynomials in both directions, the Miller line fits and the conic apex
+// search.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "geomap/calibration/calibration.h"
+#include "geomap/calibration/svd.h"
+#include "support/math2.h"
+
+namespace Zop_geomap {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+int32_t UsedCalQuads(const TCalibData& data) { return std::clamp(data.NumCalQuads, 0, MaxCalQuads); }
+
+// The Miller ordinate without its usual factor 1.25.
+double MillerOrdinate(double latitude) { return std::log(std::tan(latitude * 0.4 / 180.0 * kPi + kPi / 4.0)); }
+
+// A design row of a polynomial in (u, v): 1, u, v and, for six terms, u²,
+// u·v, v².
+template <int32_t Terms>
+void DesignRow(double u, double v, double* row) {
+  static_assert(Terms == 3 || Terms == 6);
+  row[0] = 1.0;
+  row[1] = u;
+  row[2] = v;
+  if constexpr (Terms == 6) {
+    row[3] = u * u;
+    row[4] = u * v;
+    row[5] = v * v;
+  }
+}
+
+// Least-squares fits of a polynomial in both directions: pixel -> (latitude,
+// longitude) into rows 1 and 2 of `pixToGeo`, (latitude, longitude) ->
+// pixel into rows 1 and 2 of `geoToPix`. Both are zeroed first; a row whose
+// solve fails stays 0.
+template <int32_t Terms>
+void FitPolynomialPair(const TCalibData& data, TArray1<TArray1<double, Terms>, 2>& pixToGeo,
+                       TArray1<TArray1<double, Terms>, 2>& geoToPix) {
+  pixToGeo = {};
+  geoToPix = {};
+  const int32_t n = UsedCalQuads(data);
+  if (n < 1) return;
+
+  std::vector<double> design(static_cast<size_t>(n) * Terms), first(static_cast<size_t>(n)),
+      second(static_cast<size_t>(n));
+  TLeastSquaresSolver solver;
+  const auto solveInto = [&](const std::vector<double>& rhs, TArray1<double, Terms>& row) {
+    std::array<double, Terms> solution{};
+    bool dropped = false;
+    if (solver.Solve(design, n, Terms, rhs, solution, dropped))
+      std::copy(solution.begin(), solution.end(), row.Items.begin());
+  };
+
+  // Rows (1, u, v, ...) of every point with its two targets.
+  const auto build = [&](auto uvAndTargets) {
+    for (int32_t i = 0; i < n; ++i) {
+      double u = 0.0, v = 0.0;
+      uvAndTargets(data.CalQuads[i + 1], u, v, first[i], second[i]);
+      DesignRow<Terms>(u, v, &design[static_cast<size_t>(i) * Terms]);
+    }
+  };
+  build([](const TCalQuad& q, double& u, double& v, double& t1, double& t2) {
+    u = q.MapX;
+    v = q.MapY;
+    t1 = q.Latitude;
+    t2 = q.Longitude;
+  });
+  solveInto(first, pixToGeo[1]);
+  solveInto(second, pixToGeo[2]);
+
+  build([](const TCalQuad& q, double& u, double& v, double& t1, double& t2) {
+    u = q.Latitude;
+    v = q.Longitude;
+    t1 = q.MapX;
+    t2 = q.MapY;
+  });
+  solveInto(first, geoToPix[1]);
+  solveInto(second, geoToPix[2]);
+}
+
+// Mean squared residual of the straight line y = k·x + d over the pairs,
+// divided by `count`.
+double MeanSquaredResidual(std::span<const double> xs, std::span<const double> ys, double k, double d,
+                           int32_t count) {
+  double sum = 0.0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    const double e = ys[i] - k * xs[i] - d;
+    sum += e * e;
+  }
+  return sum / count;
+}
+
+}  // namespace
+
+bool TMapCalibration::RecalcGratMat() {
+  const int32_t numLines = std::clamp(FCalibData.NumCalLines, 0, MaxCalLines);
+  FGratMat.Resize(5, std::max(numLines, 1));
+  FGratMat.Fill(0.0);
+  FGratFitted = {};
+
+  Zop_math2::TCurveFit fit;
+  int32_t parallels = 0, meridians = 0;
+  for (int32_t k = 1; k <= numLines; ++k) {
+    const TCalibLine& line = FCalibData.CalLines[k];
+    const bool parallel = line.LineType == gtlParallel;
+    FGratMat.SetVal(gmcKind, k, parallel ? 1.0 : 0.0);
+    FGratMat.SetVal(gmcValue, k, line.LineValue);
+    const int32_t numPoints = std::clamp(line.NumPoints, 0, MaxCalLinePoints);
+    // A line of unknown kind is kept but never fitted.
+    if (numPoints <= 2 || (!parallel && line.LineType != gtlMeridian)) continue;
+
+    fit.Init();
+    for (int32_t p = 1; p <= numPoints; ++p) {
+      const Zop_platform::TPoint& pt = line.CalPoints[p];
+      if (parallel)
+        fit.EnterStatValue(pt.X, pt.Y);  // y as a function of x
+      else
+        fit.EnterStatValue(pt.Y, pt.X);  // x as a function of y
+    }
+    double a = 0.0, b = 0.0, c = 0.0, quality = 0.0;
+    fit.CalcParabolFit(a, b, c, quality);
+    FGratMat.SetVal(gmcA, k, a);
+    FGratMat.SetVal(gmcB, k, b);
+    FGratMat.SetVal(gmcC, k, c);
+    FGratFitted[k] = true;
+    ++(parallel ? parallels : meridians);
+  }
+  if (parallels >= 2 && meridians >= 2) return true;
+  ResetGratMat();
+  return false;
+}
+
+void TMapCalibration::CalcBiquadraticCalibration() { FitPolynomialPair<6>(FCalibData, FCalParsPLSP, FCalParsSPPL); }
+
+void TMapCalibration::CalcEquiRectCalibration() { FitPolynomialPair<3>(FCalibData, FEquRectPLSP, FEquRectSPPL); }
+
+void TMapCalibration::CalcMillerCylCalibration() {
+  const int32_t n = UsedCalQuads(FCalibData);
+  if (n < 3) return;
+  Zop_math2::TCurveFit fit;
+  double k = 0.0, d = 0.0, quality = 0.0;
+
+  fit.Init();
+  for (int32_t i = 1; i <= n; ++i) {
+    const TCalQuad& q = FCalibData.CalQuads[i];
+    fit.EnterStatValue(q.Longitude / 180.0 * kPi, q.MapX);
+  }
+  fit.CalcLinFit(k, d, quality);
+  FMillercylPar[2][1] = k;
+  FMillercylPar[2][2] = d;
+
+  fit.Init();
+  for (int32_t i = 1; i <= n; ++i) {
+    const TCalQuad& q = FCalibData.CalQuads[i];
+    fit.EnterStatValue(MillerOrdinate(q.Latitude), q.MapY);
+  }
+  fit.CalcLinFit(k, d, quality);
+  FMillercylPar[1][1] = k;
+  FMillercylPar[1][2] = d;
+}
+
+void TMapCalibration::CalcConicCalibration() {
+  const int32_t n = UsedCalQuads(FCalibData);
+  if (n < 3) return;
+
+  // Pixel positions and geographic values of the points.
+  std::array<double, MaxCalQuads> px{}, py{}, lat{}, lon{}, r{}, theta{}, thetaLon{};
+  double xmin = FMapImgWidth, ymin = FMapImgHeight, xmax = 0.0, ymax = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    const TCalQuad& q = FCalibData.CalQuads[i + 1];
+    px[i] = q.MapX;
+    py[i] = q.MapY;
+    lat[i] = q.Latitude;
+    lon[i] = q.Longitude;
+    xmin = std::min(xmin, px[i]);
+    xmax = std::max(xmax, px[i]);
+    ymin = std::min(ymin, py[i]);
+    ymax = std::max(ymax, py[i]);
+  }
+  // Integer division truncating toward zero; the sums are exact in double.
+  double cx = std::trunc((xmin + xmax) / 2.0), cy = std::trunc((ymin + ymax) / 2.0);
+
+  Zop_math2::TCurveFit fit;
+  TConicPars candidate{}, best{};
+  double bestObjective = 1e10;
+  bool found = false;
+  const std::span<const double> rs(r.data(), static_cast<size_t>(n)), lats(lat.data(), static_cast<size_t>(n));
+
+  for (int64_t step = 1'000'000; step > 0; step /= 2) {
+    for (int i = -2; i <= 2; ++i) {
+      for (int j = -2; j <= 2; ++j) {
+        const double x0 = cx + static_cast<double>(i * step), y0 = cy + static_cast<double>(j * step);
+        candidate[1] = x0;
+        candidate[2] = y0;
+        double quality = 0.0;
+
+        // Latitude against the distance from the apex.
+        fit.Init();
+        for (int32_t p = 0; p < n; ++p) {
+          const double dx = px[p] - x0, dy = py[p] - y0;
+          r[p] = std::sqrt(dx * dx + dy * dy);
+          fit.EnterStatValue(r[p], lat[p]);
+        }
+        fit.CalcLinFit(candidate[3], candidate[4], quality);
+        const double latError = MeanSquaredResidual(rs, lats, candidate[3], candidate[4], n);
+
+        // Longitude against the angle around the apex, over the points off
+        // the apex row; the mean still divides by all points.
+        fit.Init();
+        size_t m = 0;
+        for (int32_t p = 0; p < n; ++p) {
+          if (py[p] == y0) continue;
+          theta[m] = std::atan((px[p] - x0) / (py[p] - y0));
+          thetaLon[m] = lon[p];
+          fit.EnterStatValue(theta[m], thetaLon[m]);
+          ++m;
+        }
+        fit.CalcLinFit(candidate[5], candidate[6], quality);
+        const double lonError = MeanSquaredResidual(std::span<const double>(theta.data(), m),
+                                                    std::span<const double>(thetaLon.data(), m), candidate[5],
+                                                    candidate[6], n);
+
+        const double objective = latError + lonError;
+        if (objective < bestObjective) {  // ties keep the earlier candidate; NaN never wins
+          bestObjective = objective;
+          best = candidate;
+          found = true;
+        }
+      }
+    }
+    if (found) {
+      cx = std::nearbyint(best[1]);
+      cy = std::nearbyint(best[2]);
+    }
+  }
+  if (found) FConicPars = best;
+}
+
+}  // namespace Zop_geomap

@@ -1,0 +1,27 @@
+// Rounding of computed pixel positions to integers: to the nearest integer,
+// halves to the even neighbour (the default floating-point rounding mode).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace Zop_geomap {
+
+// False (and `pixel` untouched) when v is not a number, infinite, or rounds
+// outside the 32-bit range.
+inline bool RoundToPixel(double v, int32_t& pixel) {
+  if (!(v >= -2147483648.5 && v < 2147483647.5)) return false;
+  pixel = static_cast<int32_t>(std::nearbyint(v));
+  return true;
+}
+
+// The rounded value, saturated to the 32-bit range; 0 for not-a-number.
+inline int32_t RoundToPixelSaturated(double v) {
+  int32_t pixel = 0;
+  if (RoundToPixel(v, pixel)) return pixel;
+  if (std::isnan(v)) return 0;
+  return v > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+}
+
+}  // namespace Zop_geomap
