@@ -58,9 +58,9 @@ std::string DegreeToStr(double angle, TDegreeFormat format, int32_t decimals) {
     // Round once in the last unit, then split: no "60" can appear.
     const int64_t units = std::llround(a * perDegree);
     nonZero = units != 0;
-    const int64_t perUnit = fracScale;                   // last unit in its decimals
-    const int64_t last = units / perUnit, frac = units % perUnit;
-    std::string tail = decimals > 0 ? "." + Padded(frac, decimals) : "";
+    const int64_t last = units / fracScale, frac = units % fracScale;
+    std::string tail;
+    if (decimals > 0) tail.append(".").append(Padded(frac, decimals));
     if (subunits == 1) {
       text = std::to_string(last / 60) + kDegreeSign + Padded(last % 60, 2) + tail + "'";
     } else {
@@ -68,7 +68,8 @@ std::string DegreeToStr(double angle, TDegreeFormat format, int32_t decimals) {
              Padded(last % 60, 2) + tail + "\"";
     }
   }
-  return (angle < 0 && nonZero) ? "-" + text : text;
+  if (angle < 0 && nonZero) text.insert(text.begin(), '-');
+  return text;
 }
 
 // ---------------------------------------------------------------------------
