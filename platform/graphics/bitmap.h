@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/progress.h"
+
 namespace Zop_platform {
 
 using TColor = uint32_t;  // $00BBGGRR
@@ -73,6 +75,11 @@ class TBitmap {
   void SaveToFile(const std::string& fileName) const;
   void LoadFromStream(TStream& stream);
   void SaveToStream(TStream& stream) const;
+
+  // Called while the file and stream members above load and save:
+  // psStarting (0), psRunning at every tenth of the rows, psEnding (100).
+  // Sender is this bitmap. Assign does not copy it.
+  TProgressEvent OnProgress;
 
  private:
   int32_t FWidth = 0;

@@ -10,7 +10,7 @@ namespace Zop_platform {
 void TBitmap::LoadFromStream(TStream& stream) {
   // Decode aside, so a damaged file leaves this bitmap as it was.
   TBitmap loaded;
-  ReadBmp(stream, loaded);
+  ReadBmp(stream, loaded, OnProgress, this);
   FPixels.swap(loaded.FPixels);
   FWidth = loaded.FWidth;
   FHeight = loaded.FHeight;
@@ -23,12 +23,14 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
   LoadFromStream(stream);
 }
 
-void TBitmap::SaveToStream(TStream& stream) const { WriteBmp(*this, stream); }
+void TBitmap::SaveToStream(TStream& stream) const {
+  WriteBmp(*this, stream, OnProgress, const_cast<TBitmap*>(this));
+}
 
 void TBitmap::SaveToFile(const std::string& fileName) const {
   // Encoded in memory first: a failure to encode leaves no partial file.
   TMemoryStream encoded;
-  WriteBmp(*this, encoded);
+  SaveToStream(encoded);
   encoded.SaveToFile(fileName);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/imagefiles/graphicerror.h"
+#include "platform/imagefiles/progressreport.h"
 #include "platform/io/streams.h"
 
 namespace Zop_platform {
@@ -337,7 +338,7 @@ int NearestPaletteIndex(const TColor* palette, int count, TColor c) {
   return best;
 }
 
-void ReadBmp(TStream& stream, TBitmap& bitmap) {
+void ReadBmp(TStream& stream, TBitmap& bitmap, const TProgressEvent& onProgress, void* sender) {
   const TBmpHeader h = ReadHeaders(stream);
   const int64_t rowBits = int64_t{h.Width} * h.BitCount;
   const int64_t stride = (rowBits + 31) / 32 * 4;
@@ -354,13 +355,17 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
 
   bitmap.SetSize(h.Width, h.Height);
   bitmap.SetPixelFormat(FormatOf(h));
+  TProgressReporter progress(onProgress, sender, h.Height);
+  progress.Start();
   for (int32_t row = 0; row < h.Height; ++row) {
     const int32_t y = h.TopDown ? row : h.Height - 1 - row;
     DecodeRow(h, data.data() + stride * row, bitmap.ScanLine(y), channels);
+    progress.Rows(row + 1);
   }
+  progress.End();
 }
 
-void WriteBmp(const TBitmap& bitmap, TStream& stream) {
+void WriteBmp(const TBitmap& bitmap, TStream& stream, const TProgressEvent& onProgress, void* sender) {
   const TPixelFormat f = bitmap.PixelFormat();
   const int bitCount = BitCountOf(f);
   const int32_t w = bitmap.Width(), h = bitmap.Height();
@@ -397,12 +402,16 @@ void WriteBmp(const TBitmap& bitmap, TStream& stream) {
   stream.WriteBuffer(head.data(), offBits);
 
   TNearestCache nearest(palette);
+  TProgressReporter progress(onProgress, sender, h);
+  progress.Start();
   std::vector<uint8_t> row(static_cast<size_t>(stride));
   for (int32_t y = h - 1; y >= 0; --y) {
     std::fill(row.begin(), row.end(), uint8_t{0});
     EncodeRow(f, bitmap.ScanLine(y), w, row.data(), nearest);
     stream.WriteBuffer(row.data(), stride);
+    progress.Rows(h - y);
   }
+  progress.End();
 }
 
 }  // namespace Zop_platform

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/io/progress.h"
 
 namespace Zop_platform {
 
@@ -34,9 +35,11 @@ int NearestPaletteIndex(const TColor* palette, int count, TColor c);
 
 // Reads one BMP image at the stream's position into `bitmap` (size, pixel
 // format, pixels) and leaves the stream after the pixel data. Raises
-// EInvalidGraphic for damaged content; the bitmap is then unchanged.
-void ReadBmp(TStream& stream, TBitmap& bitmap);
+// EInvalidGraphic for damaged content (`bitmap` may then be partly set).
+// Progress goes to `onProgress` with `sender`.
+void ReadBmp(TStream& stream, TBitmap& bitmap, const TProgressEvent& onProgress = {}, void* sender = nullptr);
 // Writes `bitmap` as a BMP image at the stream's position.
-void WriteBmp(const TBitmap& bitmap, TStream& stream);
+void WriteBmp(const TBitmap& bitmap, TStream& stream, const TProgressEvent& onProgress = {},
+              void* sender = nullptr);
 
 }  // namespace Zop_platform

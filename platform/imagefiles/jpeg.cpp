@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "platform/imagefiles/graphicerror.h"
+#include "platform/imagefiles/progressreport.h"
 #include "platform/io/streams.h"
 
 namespace Zop_platform {
@@ -59,33 +60,6 @@ void InstallErrorManager(TJpegError& err) {
   err.Manager.emit_message = EmitMessage;
   err.Message[0] = '\0';
 }
-
-// Reports progress at the start, at every tenth of the rows and at the end.
-class TProgressReporter {
- public:
-  TProgressReporter(const TProgressEvent& handler, void* sender, int32_t rows)
-      : FHandler(handler), FSender(sender), FRows(rows) {}
-  void SetRows(int32_t rows) { FRows = rows; }
-  void Start() { Report(psStarting, 0); }
-  void Rows(int32_t done) {
-    if (!FHandler || FRows <= 0) return;
-    const int tenth = static_cast<int>(int64_t{done} * 10 / FRows);
-    if (tenth > FLastTenth && done < FRows) {
-      FLastTenth = tenth;
-      Report(psRunning, static_cast<uint8_t>(tenth * 10));
-    }
-  }
-  void End() { Report(psEnding, 100); }
-
- private:
-  void Report(TProgressStage stage, uint8_t percent) {
-    if (FHandler) FHandler(FSender, stage, percent, std::string());
-  }
-  const TProgressEvent& FHandler;
-  void* FSender;
-  int32_t FRows;
-  int FLastTenth = 0;
-};
 
 // ---- decoding ------------------------------------------------------------------
 

@@ -263,3 +263,29 @@ TEST(Bmp, ImpossibleHeadersAreRefusedBeforeAllocating) {
   TBitmap b;
   EXPECT_THROW(b.LoadFromStream(s), EInvalidGraphic);
 }
+
+TEST(Bmp, ReportsProgressWhileLoadingAndSaving) {
+  TBitmap source(8, 50);
+  zop_test::FillRandom(source, 8);
+  std::vector<std::pair<TProgressStage, int>> seen;
+  const void* expectedSender = &source;
+  const TProgressEvent record = [&](void* sender, TProgressStage stage, uint8_t percent, const std::string&) {
+    EXPECT_EQ(sender, expectedSender);
+    seen.emplace_back(stage, percent);
+  };
+  source.OnProgress = record;
+  TMemoryStream s;
+  source.SaveToStream(s);
+  const std::vector<std::pair<TProgressStage, int>> tenths = {
+      {psStarting, 0},  {psRunning, 10}, {psRunning, 20}, {psRunning, 30}, {psRunning, 40}, {psRunning, 50},
+      {psRunning, 60}, {psRunning, 70}, {psRunning, 80}, {psRunning, 90}, {psEnding, 100}};
+  EXPECT_EQ(seen, tenths);
+
+  TBitmap loaded;
+  loaded.OnProgress = record;
+  expectedSender = &loaded;
+  seen.clear();
+  s.SetPosition(0);
+  loaded.LoadFromStream(s);
+  EXPECT_EQ(seen, tenths);
+}
