@@ -18,27 +18,6 @@ using Zop_platform::TFileHandle;
 
 namespace {
 
-// Up to this many findings of one kind are listed one by one at opening.
-constexpr int kMaxListedFindings = 20;
-
-class TFindingList {
- public:
-  explicit TFindingList(std::vector<std::string>& out) : FOut(out) {}
-  void Add(const std::string& what, std::string line) {
-    int& count = FCounts[what];
-    if (++count <= kMaxListedFindings) FOut.push_back(std::move(line));
-  }
-  ~TFindingList() {
-    for (const auto& [what, count] : FCounts)
-      if (count > kMaxListedFindings)
-        FOut.push_back("... and " + std::to_string(count - kMaxListedFindings) + " more: " + what);
-  }
-
- private:
-  std::vector<std::string>& FOut;
-  std::unordered_map<std::string, int> FCounts;
-};
-
 TgdbSystemData DefaultSystemData() { return TgdbSystemData{}; }
 
 // An unfinished GarbageCollection is completed when its record file had
@@ -65,10 +44,6 @@ TgdbData EmptyRecord() {
   rec.ItemKind = gitUndefined;
   rec.BlobOffset = -1;
   return rec;
-}
-
-std::string EntryText(size_t recno, const TgdbData& rec) {
-  return "entry " + std::to_string(recno + 1) + " (ItemId " + std::to_string(rec.ItemId) + ")";
 }
 
 // Windows-1252 letters in lower case, for comparing names.
@@ -243,17 +218,7 @@ void TGeoDB::OpenDatabase(const std::string& path) {
     }
 
     // Records that break the rules are reported, not changed.
-    std::unordered_map<int32_t, size_t> seenIds;
-    seenIds.reserve(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-      const TgdbData& rec = records[i];
-      if (rec.ItemKind >= GDB_ITEMKINDCOUNT)
-        findings.Add("unknown item kind", EntryText(i, rec) + ": unknown item kind " + std::to_string(rec.ItemKind));
-      else if (!BlockFits(rec, dataFileSize))
-        findings.Add("block outside", EntryText(i, rec) + ": its block lies outside the data file");
-      if (!seenIds.emplace(rec.ItemId, i).second)
-        findings.Add("duplicate ItemId", EntryText(i, rec) + ": ItemId used before");
-    }
+    CheckRecordRules(records, dataFileSize, FSystemData.HighestID, findings);
 
     // Indexes: taken from their files when they agree with the records,
     // rebuilt otherwise.

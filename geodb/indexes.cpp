@@ -21,8 +21,9 @@ bool EntryLess(const Entry& a, const Entry& b) {
   return KeyLess(IxKey(a), IxKey(b));
 }
 
+// `entry` is taken by value: it may be the free last slot itself.
 template <class Entry, class Key>
-void InsertSorted(std::vector<Entry>& ix, const Entry& entry, Key key) {
+void InsertSorted(std::vector<Entry>& ix, const Entry entry, Key key) {
   const int32_t m = static_cast<int32_t>(ix.size()) - 1;
   const int32_t pos = BisectIndex(ix.data(), m, key);
   std::move_backward(ix.begin() + pos, ix.begin() + m, ix.end());

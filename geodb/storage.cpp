@@ -87,4 +87,13 @@ bool BlockFits(const TgdbData& rec, int64_t dataFileSize) {
   return int64_t{rec.BlobOffset} + BlockLength(rec) <= dataFileSize;
 }
 
+void TFindingList::Add(const std::string& kind, std::string line) {
+  if (++FCounts[kind] <= MaxListed) FOut.push_back(std::move(line));
+}
+
+TFindingList::~TFindingList() {
+  for (const auto& [kind, count] : FCounts)
+    if (count > MaxListed) FOut.push_back("... and " + std::to_string(count - MaxListed) + " more: " + kind);
+}
+
 }  // namespace Zop_geodb

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geodb/records.h"
@@ -54,6 +55,30 @@ bool BlockFits(const TgdbData& rec, int64_t dataFileSize);
 // The byte length of the block of `rec` (0 for kinds without a block).
 int64_t BlockLength(const TgdbData& rec);
 bool HasBlock(const TgdbData& rec);
+
+// Collects findings, one line each; beyond a few of one kind only their
+// number is added (at destruction), so a badly damaged file gives a
+// readable report.
+class TFindingList {
+ public:
+  static constexpr int MaxListed = 20;
+  explicit TFindingList(std::vector<std::string>& out) : FOut(out) {}
+  ~TFindingList();
+  TFindingList(const TFindingList&) = delete;
+  TFindingList& operator=(const TFindingList&) = delete;
+  // `kind` groups the findings that are counted together.
+  void Add(const std::string& kind, std::string line);
+
+ private:
+  std::vector<std::string>& FOut;
+  std::unordered_map<std::string, int> FCounts;
+};
+
+// The rules of single records: known kind, a block inside a data file of
+// `dataFileSize` bytes, no block for towns and undefined items, distinct
+// ItemIds no greater than `highestId`.
+void CheckRecordRules(const std::vector<TgdbData>& records, int64_t dataFileSize, int32_t highestId,
+                      TFindingList& findings);
 
 // Round(x), halves to even.
 inline int32_t RoundHalfEven(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
