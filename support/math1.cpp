@@ -79,7 +79,7 @@ namespace {
 
 // Days from 1 January 1970 of a proleptic Gregorian date (H. Hinnant's
 // algorithm).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const int64_t yoe = y - era * 400;
@@ -87,6 +87,21 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
   const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
+
+// The date of a day count from 1 January 1970 (inverse of DaysFromCivil).
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = yoe + era * 400 + (m <= 2);
+}
+
+constexpr int64_t kEpochDays = DaysFromCivil(1899, 12, 30);  // day 0 of TDateTime
 
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -177,14 +192,79 @@ double ScanDateTime(const std::string& text, const std::string& format, TLanguag
     }
     if (!ok) return 0.0;
   }
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59)
-    return 0.0;
+  double dateTime = 0.0;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, second, dateTime)) return 0.0;
   pos = static_cast<int32_t>(ti + 1);
-  const double days = static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30));
+  return dateTime;
+}
+
+bool TryEncodeDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                       double& dateTime) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    return false;
+  const double days = static_cast<double>(DaysFromCivil(year, month, day) - kEpochDays);
   const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-  // Before the epoch the time of day still counts away from zero.
-  return days < 0 ? days - time : days + time;
+  dateTime = days < 0 ? days - time : days + time;
+  return true;
+}
+
+void DecodeDateTime(double dateTime, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                    int32_t& minute, int32_t& second) {
+  // 1 January 1 is day -693593, 31 December 9999 day 2958465.
+  if (!std::isfinite(dateTime) || dateTime <= -693594.0 || dateTime >= 2958466.0) dateTime = 0.0;
+  int64_t days = static_cast<int64_t>(std::trunc(dateTime));
+  int64_t seconds = std::llround(std::fabs(dateTime - static_cast<double>(days)) * 86400.0);
+  if (seconds >= 86400) {  // rounded up to the next midnight
+    seconds -= 86400;
+    days += 1;
+  }
+  int64_t y, m, d;
+  CivilFromDays(days + kEpochDays, y, m, d);
+  year = static_cast<int32_t>(y);
+  month = static_cast<int32_t>(m);
+  day = static_cast<int32_t>(d);
+  hour = static_cast<int32_t>(seconds / 3600);
+  minute = static_cast<int32_t>(seconds / 60 % 60);
+  second = static_cast<int32_t>(seconds % 60);
+}
+
+std::string FormatDateTime(const std::string& format, double dateTime, TLanguage language) {
+  int32_t year, month, day, hour, minute, second;
+  DecodeDateTime(dateTime, year, month, day, hour, minute, second);
+  std::string out;
+  for (size_t fi = 0; fi < format.size();) {
+    if (StartsWith(format, fi, "yyyy")) {
+      out += Padded(year, 4);
+      fi += 4;
+    } else if (StartsWith(format, fi, "yy")) {
+      out += Padded(year % 100, 2);
+      fi += 2;
+    } else if (StartsWith(format, fi, "mmm")) {
+      std::string name(kMonthNames[language == Zop_zopbase::lgGerman ? 1 : 0][month - 1]);
+      name[0] = static_cast<char>(name[0] - ('a' - 'A'));
+      out += name;
+      fi += 3;
+    } else if (StartsWith(format, fi, "mm")) {
+      out += Padded(month, 2);
+      fi += 2;
+    } else if (StartsWith(format, fi, "dd")) {
+      out += Padded(day, 2);
+      fi += 2;
+    } else if (StartsWith(format, fi, "HH") || StartsWith(format, fi, "hh")) {
+      out += Padded(hour, 2);
+      fi += 2;
+    } else if (StartsWith(format, fi, "MM")) {
+      out += Padded(minute, 2);
+      fi += 2;
+    } else if (StartsWith(format, fi, "SS") || StartsWith(format, fi, "ss")) {
+      out += Padded(second, 2);
+      fi += 2;
+    } else {
+      out += format[fi++];
+    }
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -135,4 +136,31 @@ TEST(ExChange, SwapsBothKinds) {
   ExChange(x, y);
   EXPECT_EQ(x, -2.5);
   EXPECT_EQ(y, 1.5);
+}
+
+TEST(DateTime, EncodeDecodeFormatRoundTrip) {
+  struct Case {
+    int32_t y, mo, d, h, mi, s;
+    const char* text;
+  } cases[] = {
+      {1899, 12, 30, 0, 0, 0, "18991230000000"},  {1899, 12, 29, 12, 0, 0, "18991229120000"},
+      {2000, 2, 29, 23, 59, 59, "20000229235959"}, {1, 1, 1, 0, 0, 0, "00010101000000"},
+      {9999, 12, 31, 23, 59, 59, "99991231235959"}, {1970, 1, 1, 6, 30, 15, "19700101063015"},
+  };
+  for (const Case& c : cases) {
+    double t = -7.0;
+    ASSERT_TRUE(TryEncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, t)) << c.text;
+    EXPECT_EQ(FormatDateTime("yyyymmddHHMMSS", t), c.text);
+    int32_t pos = 1;
+    EXPECT_DOUBLE_EQ(ScanDateTime(c.text, "yyyymmddHHMMSS", lgEnglish, pos), t) << c.text;
+    int32_t y, mo, d, h, mi, s;
+    DecodeDateTime(t, y, mo, d, h, mi, s);
+    EXPECT_EQ((std::array{y, mo, d, h, mi, s}), (std::array{c.y, c.mo, c.d, c.h, c.mi, c.s})) << c.text;
+  }
+  double t = 5.0;
+  EXPECT_FALSE(TryEncodeDateTime(2023, 2, 29, 0, 0, 0, t));
+  EXPECT_EQ(t, 5.0);
+  EXPECT_EQ(FormatDateTime("dd-mmm-yyyy HH:MM", 36526.0 + 60 + 0.75, lgGerman), "01-M\xC3\xA4r-2000 18:00");
+  EXPECT_EQ(FormatDateTime("yyyymmddHHMMSS", 1.0 - 1e-9), "18991231000000");  // rounds to the next midnight
+  EXPECT_EQ(FormatDateTime("yyyymmddHHMMSS", std::numeric_limits<double>::quiet_NaN()), "18991230000000");
 }
