@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geobasics/ellipsoid_constants.h"
+#include "geobasics/sincos.h"
 
 namespace Zop_geobasics {
 
@@ -13,8 +14,9 @@ void GeoToCartesian(double latitude, double longitude, double height, TGeoEllips
                     double& X, double& Y, double& Z) {
   const detail::EllipsoidConstants& k = detail::ConstantsOf(ellipsoid);
   const double phi = latitude * kDegree, lambda = longitude * kDegree;
-  const double sphi = std::sin(phi), cphi = std::cos(phi);
-  const double slam = std::sin(lambda), clam = std::cos(lambda);
+  double sphi, cphi, slam, clam;
+  detail::SinCos(phi, sphi, cphi);
+  detail::SinCos(lambda, slam, clam);
   const double N = k.a / std::sqrt(1 - k.e2 * sphi * sphi);
   const double r = (N + height) * cphi;
   X = r * clam;

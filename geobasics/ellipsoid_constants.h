@@ -17,15 +17,24 @@ struct EllipsoidConstants {
   double e2;          // first eccentricity squared, 1 - b^2/a^2
   double ep2;         // second eccentricity squared, (a^2 - b^2)/b^2
   double a2OverB;     // a^2/b: the radius of curvature N is a2OverB / sqrt(1 + ep2 cos^2 phi)
+  double bOverA2;     // 1 / a2OverB
   double q;           // 1 - f = b/a (1 for a sphere)
   double e2a;         // e2 * a
   // Meridian arc: arcScale * (phi + sum arc[k] sin(2(k+1) phi)).
-  double arcScale;
+  double arcScale, invArcScale;
   std::array<double, 4> arc;
   // Footpoint latitude: y' + sum foot[k] sin(2(k+1) y'), y' = y / arcScale.
   std::array<double, 4> foot;
-  double footBound;   // sum |foot[k]|: the largest footpoint correction
+  // The same two sums as sin 2x times a cubic in cos 2x (see SinSeries).
+  std::array<double, 4> arcCubic, footCubic;
 };
+
+// With w = cos 2x: sin 4x = sin 2x (2w), sin 6x = sin 2x (4w^2 - 1) and
+// sin 8x = sin 2x (8w^3 - 4w), so sum c[k] sin(2(k+1) x) = sin 2x Q(w) with
+// the cubic Q returned here (constant term first).
+constexpr std::array<double, 4> CubicOfSineSeries(const std::array<double, 4>& c) {
+  return {c[0] - c[2], 2 * c[1] - 4 * c[3], 4 * c[2], 8 * c[3]};
+}
 
 constexpr EllipsoidConstants MakeConstants(TEllipsoidAxes axes) {
   EllipsoidConstants c{};
@@ -35,15 +44,18 @@ constexpr EllipsoidConstants MakeConstants(TEllipsoidAxes axes) {
   c.e2 = 1 - (b * b) / (a * a);
   c.ep2 = (a * a - b * b) / (b * b);
   c.a2OverB = a * a / b;
+  c.bOverA2 = b / (a * a);
   c.q = b / a;
   c.e2a = c.e2 * a;
   const double n = (a - b) / (a + b), n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n;
   c.arcScale = (a + b) / 2 * (1 + n2 / 4 + n4 / 64);
+  c.invArcScale = 1 / c.arcScale;
   c.arc = {-3 * n / 2 + 9 * n3 / 16 - 3 * n5 / 32, 15 * n2 / 16 - 15 * n4 / 32,
            -35 * n3 / 48 + 105 * n5 / 256, 315 * n4 / 512};
   c.foot = {3 * n / 2 - 27 * n3 / 32 + 269 * n5 / 512, 21 * n2 / 16 - 55 * n4 / 32,
             151 * n3 / 96 - 417 * n5 / 128, 1097 * n4 / 512};
-  for (double f : c.foot) c.footBound += f < 0 ? -f : f;
+  c.arcCubic = CubicOfSineSeries(c.arc);
+  c.footCubic = CubicOfSineSeries(c.foot);
   return c;
 }
 
@@ -61,15 +73,11 @@ inline const EllipsoidConstants& ConstantsOf(TGeoEllipsoid ellipsoid) {
   return kEllipsoidConstants[ellipsoid < GeoEllipsoidCount ? ellipsoid : gelWGS84];
 }
 
-// sum c[k] sin(2(k+1) x) by Clenshaw's recurrence, from sin 2x and cos 2x:
-// no further sines or cosines are evaluated.
-inline double SinSeries(const std::array<double, 4>& c, double sin2x, double cos2x) {
-  const double t = 2 * cos2x;
-  double b1 = c[3];
-  double b2 = c[2] + t * b1;
-  double b0 = c[1] + t * b2 - b1;
-  b1 = c[0] + t * b0 - b2;
-  return b1 * sin2x;
+// sum c[k] sin(2(k+1) x) from sin 2x, cos 2x and the cubic of
+// CubicOfSineSeries: no further sines or cosines are evaluated.
+inline double SinSeries(const std::array<double, 4>& cubic, double sin2x, double cos2x) {
+  const double w2 = cos2x * cos2x;
+  return sin2x * ((cubic[0] + cubic[1] * cos2x) + (cubic[2] + cubic[3] * cos2x) * w2);
 }
 
 }  // namespace Zop_geobasics::detail

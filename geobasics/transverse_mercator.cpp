@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geobasics/ellipsoid_constants.h"
+#include "geobasics/sincos.h"
 
 namespace Zop_geobasics {
 
@@ -14,28 +15,33 @@ using detail::kDegree;
 // Central meridian of a zone in degrees; 0 outside 1..60.
 double CentralMeridianDegrees(int32_t zone) { return zone >= 1 && zone <= 60 ? 6.0 * zone - 183 : 0; }
 
-// The forward series. Every term of x holds the factor N cos(phi) l and
-// every term after the arc in y the factor N sin(phi) cos(phi) l^2 / 2, so
-// both are evaluated by Horner's rule in u = (l cos phi)^2; one sine and one
-// cosine serve the arc (through Clenshaw's recurrence) and the series.
+// The forward series. Every term of x holds the factor N cos(phi) l, and
+// every term after the arc in y the factor N sin(phi) cos(phi) l^2 / 2; with
+// the powers of tan(phi) multiplied out by those of cos(phi), each remaining
+// coefficient is a polynomial in C = cos^2 and S = sin^2, so there is no
+// division by cos(phi) (nor trouble at the poles). One sine and one cosine
+// serve the meridian arc and the series; the polynomials in L = l^2 are
+// evaluated by Estrin's scheme to keep the chains of dependent operations
+// short.
 void ForwardTM(const EllipsoidConstants& k, double phi, double l, double& x, double& y) {
-  const double s = std::sin(phi), c = std::cos(phi);
-  const double cc = c * c;
-  const double arc = k.arcScale * (phi + detail::SinSeries(k.arc, 2 * s * c, cc - s * s));
-  const double t2 = s * s / cc, t4 = t2 * t2, t6 = t4 * t2;
-  const double eta2 = k.ep2 * cc, eta4 = eta2 * eta2;
+  double s, c;
+  detail::SinCos(phi, s, c);
+  const double C = c * c, S = s * s;
+  const double arc = k.arcScale * (phi + detail::SinSeries(k.arcCubic, 2 * s * c, C - S));
+  const double eta2 = k.ep2 * C;
   const double N = k.a2OverB / std::sqrt(1 + eta2);
-  const double cl = c * l, u = cl * cl;
+  const double C2 = C * C, CS = C * S, S2 = S * S, eC = eta2 * C;
+  const double L = l * l, L2 = L * L;
 
-  const double a3 = (1 - t2 + eta2) * (1.0 / 6);
-  const double a5 = (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) * (1.0 / 120);
-  const double a7 = (61 - 479 * t2 + 179 * t4 - t6) * (1.0 / 5040);
-  x = N * cl * (1 + u * (a3 + u * (a5 + u * a7)));
+  const double x3 = (C - S + eC) * (1.0 / 6);
+  const double x5 = (5 * C2 - 18 * CS + S2 + 14 * eC * C - 58 * eC * S) * (1.0 / 120);
+  const double x7 = (61 * C2 * C - 479 * C2 * S + 179 * CS * S - S2 * S) * (1.0 / 5040);
+  x = N * c * l * ((1 + L * x3) + L2 * (x5 + L * x7));
 
-  const double b4 = (5 - t2 + 9 * eta2 + 4 * eta4) * (1.0 / 12);
-  const double b6 = (61 - 58 * t2 + t4 + 270 * eta2 - 330 * t2 * eta2) * (1.0 / 360);
-  const double b8 = (1385 - 3111 * t2 + 543 * t4 - t6) * (1.0 / 20160);
-  y = arc + 0.5 * N * s * c * l * l * (1 + u * (b4 + u * (b6 + u * b8)));
+  const double y4 = (5 * C - S + 9 * eC + 4 * eC * eta2) * (1.0 / 12);
+  const double y6 = (61 * C2 - 58 * CS + S2 + 270 * eC * C - 330 * eC * S) * (1.0 / 360);
+  const double y8 = (1385 * C2 * C - 3111 * C2 * S + 543 * CS * S - S2 * S) * (1.0 / 20160);
+  y = arc + 0.5 * N * s * c * L * ((1 + L * y4) + L2 * (y6 + L * y8));
 }
 
 // The inverse series about the footpoint latitude phi_f. The footpoint is
@@ -44,9 +50,10 @@ void ForwardTM(const EllipsoidConstants& k, double phi, double l, double& x, dou
 // Taylor polynomials for sin d and cos d, exact to rounding at that size:
 // one sine and one cosine per call.
 void InverseTM(const EllipsoidConstants& k, double x, double y, double& phi, double& l) {
-  const double yp = y / k.arcScale;
-  const double sy = std::sin(yp), cy = std::cos(yp);
-  const double d = detail::SinSeries(k.foot, 2 * sy * cy, cy * cy - sy * sy);
+  const double yp = y * k.invArcScale;
+  double sy, cy;
+  detail::SinCos(yp, sy, cy);
+  const double d = detail::SinSeries(k.footCubic, 2 * sy * cy, cy * cy - sy * sy);
   const double d2 = d * d;
   const double sd = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
   const double cd = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30)));
@@ -55,19 +62,19 @@ void InverseTM(const EllipsoidConstants& k, double x, double y, double& phi, dou
   const double invCf = 1 / cf;
   const double tf = sf * invCf, T = tf * tf, T2 = T * T, T3 = T2 * T;
   const double eta2 = k.ep2 * cf * cf, eta4 = eta2 * eta2;
-  const double w = x * std::sqrt(1 + eta2) / k.a2OverB;  // x / N_f
-  const double v = w * w;
+  const double w = x * std::sqrt(1 + eta2) * k.bOverA2;  // x / N_f
+  const double v = w * w, v2 = v * v;
 
   const double p2 = (-1 - eta2) * 0.5;
   const double p4 = (5 + 3 * T + 6 * eta2 - 6 * T * eta2 - 3 * eta4 - 9 * T * eta4) * (1.0 / 24);
   const double p6 = (-61 - 90 * T - 45 * T2 - 107 * eta2 + 162 * T * eta2) * (1.0 / 720);
   const double p8 = (1385 + 3633 * T + 4095 * T2 + 1575 * T3) * (1.0 / 40320);
-  phi = yp + d + tf * v * (p2 + v * (p4 + v * (p6 + v * p8)));
+  phi = yp + d + tf * v * ((p2 + v * p4) + v2 * (p6 + v * p8));
 
   const double q3 = (-1 - 2 * T - eta2) * (1.0 / 6);
   const double q5 = (5 + 28 * T + 24 * T2 + 6 * eta2 + 8 * T * eta2) * (1.0 / 120);
   const double q7 = (-61 - 662 * T - 1320 * T2 - 720 * T3) * (1.0 / 5040);
-  l = w * invCf * (1 + v * (q3 + v * (q5 + v * q7)));
+  l = w * invCf * ((1 + v * q3) + v2 * (q5 + v * q7));
 }
 
 }  // namespace
@@ -104,8 +111,9 @@ double UTMCentralMeridian(int32_t zone) { return CentralMeridianDegrees(zone) * 
 
 double ArcLengthOfMeridian(double phi, TGeoEllipsoid ellipsoid) {
   const EllipsoidConstants& k = detail::ConstantsOf(ellipsoid);
-  const double s = std::sin(phi), c = std::cos(phi);
-  return k.arcScale * (phi + detail::SinSeries(k.arc, 2 * s * c, c * c - s * s));
+  double s, c;
+  detail::SinCos(phi, s, c);
+  return k.arcScale * (phi + detail::SinSeries(k.arcCubic, 2 * s * c, c * c - s * s));
 }
 
 void LatLongToTM(double phi, double lambda, double lambda0, TGeoEllipsoid ellipsoid, double& x,
