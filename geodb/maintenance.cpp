@@ -1,6 +1,5 @@
 // TGeoDB: rebuilding indexes, compacting the data file, the debug dump and
 // reading the system data of a database without opening it.
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "geodb/storage.h"
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
+#include "support/math1.h"
 
 namespace Zop_geodb {
 
@@ -90,23 +90,7 @@ std::string KindName(TgdbItem kind) {
   return kind < GDB_ITEMKINDCOUNT ? GDB_ITEMNAMES[kind] : "kind " + std::to_string(kind);
 }
 
-std::string DateText(double date) {
-  const int64_t unix = Zop_platform::DateTimeToUnixTime(date);
-  const int64_t days = unix >= 0 ? unix / 86400 : (unix - 86399) / 86400;
-  const int64_t secs = unix - days * 86400;
-  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
-  const int64_t z = days + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return Format("%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64, y, m, d,
-                secs / 3600, secs / 60 % 60, secs % 60);
-}
+std::string DateText(double date) { return Zop_math1::FormatDateTime("yyyy-mm-dd HH:MM:SS", date); }
 
 }  // namespace
 
