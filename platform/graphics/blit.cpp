@@ -135,44 +135,65 @@ void CopyNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& a
   }
 }
 
+// Halves in both directions: the rounded mean of each 2 x 2 block, red and
+// blue summed side by side in one 32-bit word, green in another.
+void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32_t rop) {
+  const auto mean = [](const TColor* a, const TColor* b) {
+    const uint32_t rb = (a[0] & 0xFF00FF) + (a[1] & 0xFF00FF) + (b[0] & 0xFF00FF) + (b[1] & 0xFF00FF);
+    const uint32_t g = (a[0] & 0xFF00) + (a[1] & 0xFF00) + (b[0] & 0xFF00) + (b[1] & 0xFF00);
+    return static_cast<TColor>((((rb + 0x20002) >> 2) & 0xFF00FF) | (((g + 0x200) >> 2) & 0xFF00));
+  };
+  if (rop == SRCCOPY) {
+    for (size_t c = 0; c < cols; ++c) d[c] = mean(s0 + 2 * c, s1 + 2 * c);
+  } else {
+    for (size_t c = 0; c < cols; ++c) d[c] = ApplyRop(rop, mean(s0 + 2 * c, s1 + 2 * c), d[c]);
+  }
+}
+
 // Shrinking by whole factors fx by fy: every destination pixel is the
-// plain mean of an fx by fy block, summed with the channels side by side in
-// one 64-bit word.
+// rounded mean of an fx by fy block, summed with the channels side by side
+// in one 64-bit word.
 bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
   if (ax.flip || ay.flip || ax.sn % ax.dn != 0 || ay.sn % ay.dn != 0) return false;
   const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn, n = fx * fy;
   if (n > 256) return false;  // 16-bit lanes hold 256 sums of 255
   auto [xlo, xhi] = VisibleRange(ax, dst.Width());
   auto [ylo, yhi] = VisibleRange(ay, dst.Height());
-  // Whole blocks inside the source only; the caller's general path is not
-  // needed for the usual copy of a whole image.
+  // Whole blocks inside the source only; the area path handles the rest.
   if (ax.s0 + xlo * fx < 0 || ax.s0 + xhi * fx > src.Width() || ay.s0 + ylo * fy < 0 ||
       ay.s0 + yhi * fy > src.Height())
     return false;
   if (xlo >= xhi || ylo >= yhi) return true;
   const size_t cols = static_cast<size_t>(xhi - xlo);
+  auto sourceRow = [&](int64_t i, int64_t r) {
+    return src.ScanLine(static_cast<int32_t>(ay.s0 + i * fy + r)) + ax.s0 + xlo * fx;
+  };
+  auto destRow = [&](int64_t i) { return dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo; };
+  if (fx == 2 && fy == 2) {
+    for (int64_t i = ylo; i < yhi; ++i) HalveRow(sourceRow(i, 0), sourceRow(i, 1), destRow(i), cols, rop);
+    return true;
+  }
   std::vector<uint64_t> acc(cols);
   const uint64_t half = static_cast<uint64_t>(n / 2);
   const uint64_t halfLanes = half | (half << 16) | (half << 32);
-  const uint32_t reciprocal = static_cast<uint32_t>(((uint64_t{1} << 24) + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n));
+  // Exact division of sums below 2^16 by n (at most 256) through a 24-bit reciprocal.
+  const uint64_t reciprocal = ((uint64_t{1} << 24) + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n);
   for (int64_t i = ylo; i < yhi; ++i) {
     std::fill(acc.begin(), acc.end(), halfLanes);
     for (int64_t r = 0; r < fy; ++r) {
-      const TColor* s = src.ScanLine(static_cast<int32_t>(ay.s0 + i * fy + r)) + ax.s0 + xlo * fx;
+      const TColor* s = sourceRow(i, r);
       for (size_t c = 0; c < cols; ++c) {
         uint64_t sum = 0;
-        for (int64_t k = 0; k < fx; ++k) {
-          const uint64_t p = s[k];
+        for (int64_t k = 0; k < fx; ++k, ++s) {
+          const uint64_t p = *s;
           sum += (p & 0xFF) | ((p & 0xFF00) << 8) | ((p & 0xFF0000) << 16);
         }
         acc[c] += sum;
-        s += fx;
       }
     }
-    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo;
+    TColor* d = destRow(i);
     for (size_t c = 0; c < cols; ++c) {
       const uint64_t a = acc[c];
-      // Exact division of sums below 2^16 by n through a 24-bit reciprocal.
       const auto div = [&](uint64_t v) { return static_cast<TColor>((v * reciprocal) >> 24); };
       const TColor out = div(a & 0xFFFF) | (div((a >> 16) & 0xFFFF) << 8) | (div((a >> 32) & 0xFFFF) << 16);
       d[c] = rop == SRCCOPY ? out : ApplyRop(rop, out, d[c]);

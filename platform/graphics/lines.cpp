@@ -83,19 +83,27 @@ void ThinLine(const raster::Painter& painter, TPenStyle style, int64_t x0, int64
   const int64_t first = static_cast<int64_t>(lo), last = static_cast<int64_t>(hi);
   Wide num = 2 * Wide{first} * ac + am;
   const Wide den = 2 * Wide{am};
-  int64_t q = static_cast<int64_t>(num / den);
+  const int64_t q = static_cast<int64_t>(num / den);
   int64_t r = static_cast<int64_t>(num % den);
   const int64_t den64 = 2 * am, step = 2 * ac;
+  // Every step from `first` to `last` lies inside the bitmap: walk a pointer.
+  const int64_t x = xMajor ? m0 + sm * first : c0 + sc * q;
+  const int64_t y = xMajor ? c0 + sc * q : m0 + sm * first;
+  const ptrdiff_t stride = painter.Stride();
+  const ptrdiff_t majorStep = xMajor ? sm : sm * stride, minorStep = xMajor ? sc * stride : sc;
+  TColor* p = painter.Pixel(x, y);
   const bool dashed = style != psSolid && style != psInsideFrame;
+  int32_t dash = static_cast<int32_t>((startPhase + first) % 24);
+  const TColor color = painter.Color();
+  const TPenMode mode = painter.Mode();
   for (int64_t i = first; i <= last; ++i) {
-    if (!dashed || PenDashOn(style, static_cast<int32_t>((startPhase + i) % 24))) {
-      const int64_t m = m0 + sm * i, c = c0 + sc * q;
-      if (xMajor) painter.Plot(m, c); else painter.Plot(c, m);
-    }
+    if (!dashed || PenDashOn(style, dash)) *p = mode == pmCopy ? color : raster::Mix(mode, *p, color);
+    if (++dash == 24) dash = 0;
+    p += majorStep;
     r += step;
     if (r >= den64) {
       r -= den64;
-      ++q;
+      p += minorStep;
     }
   }
 }

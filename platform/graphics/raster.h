@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics/bitmap.h"
@@ -37,6 +38,11 @@ class Painter {
 
   int64_t Width() const { return FW; }
   int64_t Height() const { return FH; }
+  TColor Color() const { return FColor; }
+  TPenMode Mode() const { return FMode; }
+  ptrdiff_t Stride() const { return static_cast<ptrdiff_t>(FW); }
+  // The pixel at (x, y), which the caller has checked to be inside.
+  TColor* Pixel(int64_t x, int64_t y) const { return FBitmap.ScanLine(static_cast<int32_t>(y)) + x; }
 
   void Plot(int64_t x, int64_t y) const {
     if (x < 0 || y < 0 || x >= FW || y >= FH) return;
