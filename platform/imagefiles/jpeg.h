@@ -2,7 +2,8 @@
 //
 // The picture is held decoded (24-bit colour); saving compresses it with
 // CompressionQuality (1..100, default 90) and 4:2:0 chroma subsampling.
-// Grayscale, colour and CMYK files are read; arithmetic-coded and 12-bit
+// Grayscale, colour and CMYK files (ink stored inverted, as Adobe writes
+// it) are read, baseline or progressive; arithmetic-coded and 12-bit
 // files are refused. Damaged or truncated content raises EInvalidGraphic
 // (a file that ends early is an error, not a picture padded with gray);
 // file failures raise EInOutError. No more memory is taken than the size of
