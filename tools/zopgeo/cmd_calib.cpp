@@ -1,0 +1,293 @@
+// zopgeo calib: fit a map calibration to calibration points, report the fit
+// and convert between map-image pixels and geographic positions.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli.h"
+#include "command.h"
+#include "geobasics/geobasics.h"
+#include "geomap/calibration/calibration.h"
+
+namespace zopgeo_tool {
+namespace {
+
+using namespace Zop_geomap;
+
+constexpr const char* kHelp =
+    "usage: zopgeo calib [options] [FILE]\n"
+    "\n"
+    "Fits a calibration model to calibration points of a map image, prints the\n"
+    "fitted corners, the resolution and the residual of every point in pixels,\n"
+    "and converts pixels to positions and back.\n"
+    "\n"
+    "FILE (or standard input when FILE is absent or -) holds one point a line:\n"
+    "  X Y LAT LON            pixel column and row, latitude and longitude (degrees)\n"
+    "  X Y NORTHING EASTING   with --model utm (metres)\n"
+    "Fields are separated by blanks, tabs or commas; blank lines and lines\n"
+    "starting with # are skipped. At most 200 points.\n"
+    "\n"
+    "options:\n"
+    "  --model M           equirect (default), biquadratic, conic, miller or utm\n"
+    "  --size WxH          size of the map image in pixels (default: just large\n"
+    "                      enough for the points)\n"
+    "  --zone Z            UTM zone 1..60 of the points (required with utm)\n"
+    "  --south             the UTM points are of the southern hemisphere\n"
+    "  --ellipsoid E       ellipsoid of the UTM points, e.g. gelWGS84 (default) or\n"
+    "                      its number\n"
+    "  --to-geo X,Y        converts a pixel to latitude and longitude\n"
+    "  --to-pixel LAT,LON  converts a position to a pixel\n"
+    "  --quiet             prints only the conversions\n"
+    "--to-geo and --to-pixel may be given several times. The exit status is 1\n"
+    "when a conversion has no result in the fitted model.\n"
+    "\n"
+    "example:\n"
+    "  printf '0 0 52 8\\n1000 0 52 14\\n0 800 48 8\\n' | zopgeo calib --to-geo 500,400\n";
+
+struct TModelName {
+  const char* Name;
+  TCalibModel Model;
+  int MinPoints;  // fewer points leave the model without parameters
+};
+constexpr TModelName kModels[] = {{"equirect", cmEquiRect, 1},
+                                  {"biquadratic", cmBiquadraticPn, 1},
+                                  {"conic", cmConicConformal, 3},
+                                  {"miller", cmMillerCylindrical, 3},
+                                  {"utm", cmUTM, 1}};
+
+const TModelName& FindModel(const std::string& name) {
+  for (const TModelName& m : kModels)
+    if (name == m.Name) return m;
+  throw UsageError("unknown model \"" + name + "\" (equirect, biquadratic, conic, miller or utm)");
+}
+
+// "A,B" (or "A B") as two numbers.
+std::pair<double, double> ParsePair(const std::string& text, const std::string& what) {
+  const std::vector<std::string> f = SplitFields(text);
+  if (f.size() != 2) throw UsageError("bad " + what + " \"" + text + "\": expected two numbers A,B");
+  return {ParseDouble(f[0], what), ParseDouble(f[1], what)};
+}
+
+// The points of the input; every failure names the line.
+TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm) {
+  TCalibData data;
+  std::string line;
+  for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+    const std::vector<std::string> f = SplitFields(line);
+    if (f.empty() || f[0][0] == '#') continue;
+    const std::string where = source + ":" + std::to_string(lineNo);
+    if (f.size() != 4)
+      throw UsageError(where + ": expected four fields " + (utm ? "X Y NORTHING EASTING" : "X Y LAT LON") +
+                       ", found " + std::to_string(f.size()));
+    if (data.NumCalQuads == MaxCalQuads) throw UsageError(where + ": more than 200 calibration points");
+    TCalQuad q;
+    q.MapX = ParseInt(f[0], "pixel column at " + where);
+    q.MapY = ParseInt(f[1], "pixel row at " + where);
+    q.Latitude = ParseDouble(f[2], (utm ? "northing at " : "latitude at ") + where);
+    q.Longitude = ParseDouble(f[3], (utm ? "easting at " : "longitude at ") + where);
+    if (!utm && std::fabs(q.Latitude) > 90) throw UsageError(where + ": latitude outside -90..90");
+    data.CalQuads[++data.NumCalQuads] = q;
+  }
+  if (in.bad()) throw std::runtime_error("cannot read " + source);
+  if (data.NumCalQuads == 0) throw UsageError(source + ": no calibration points");
+  return data;
+}
+
+std::string Fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+void PrintFit(const TMapCalibration& cal, const TModelName& model, std::ostream& out) {
+  const TCalibData& d = cal.CalibData();
+  const bool utm = model.Model == cmUTM;
+  char buf[200];
+  out << "model        " << model.Name << ", " << d.NumCalQuads << " points, image " << cal.MapImgWidth() << " x "
+      << cal.MapImgHeight() << " pixels\n";
+  const std::pair<TCorners, const char*> corners[] = {
+      {gcoTopLeft, "top-left"}, {gcoTopRight, "top-right"}, {gcoBottomLeft, "bottom-left"}, {gcoBottomRight, "bottom-right"}};
+  out << "corners      latitude    longitude\n";
+  for (const auto& [corner, name] : corners) {
+    std::snprintf(buf, sizeof buf, "  %-12s %10.6f  %11.6f\n", name, d.Corners[corner].Latit, d.Corners[corner].Longit);
+    out << buf;
+  }
+  out << "resolution   " << Fixed(d.Resolution, 2) << " m/pixel across the middle row\n";
+  out << "residuals    fitted pixel minus given pixel\n";
+  std::snprintf(buf, sizeof buf, "  %5s %7s %7s %14s %14s %6s %6s\n", "point", "x", "y", utm ? "northing" : "latitude",
+                utm ? "easting" : "longitude", "dx", "dy");
+  out << buf;
+  double sumSquares = 0, largest = 0;
+  for (int32_t i = 1; i <= d.NumCalQuads; ++i) {
+    const TCalQuad& q = d.CalQuads[i];
+    int32_t x = 0, y = 0;
+    const bool ok = utm ? cal.CalcPixelCoordsUTM(q.Latitude, q.Longitude, x, y)
+                        : cal.CalcPixelCoords(q.Latitude, q.Longitude, x, y);
+    const int decimals = utm ? 2 : 6;
+    if (!ok) {
+      std::snprintf(buf, sizeof buf, "  %5d %7d %7d %14.*f %14.*f   no pixel\n", i, q.MapX, q.MapY, decimals, q.Latitude,
+                    decimals, q.Longitude);
+      out << buf;
+      continue;
+    }
+    const double dx = double(x) - q.MapX, dy = double(y) - q.MapY;
+    sumSquares += dx * dx + dy * dy;
+    largest = std::max(largest, std::hypot(dx, dy));
+    std::snprintf(buf, sizeof buf, "  %5d %7d %7d %14.*f %14.*f %6.0f %6.0f\n", i, q.MapX, q.MapY, decimals, q.Latitude,
+                  decimals, q.Longitude, dx, dy);
+    out << buf;
+  }
+  out << "  rms " << Fixed(std::sqrt(sumSquares / d.NumCalQuads), 2) << " pixels, largest " << Fixed(largest, 2)
+      << " pixels\n";
+}
+
+int RunCalib(const Args& args) {
+  if (WantsHelp(args)) {
+    std::cout << kHelp;
+    return 0;
+  }
+  Args rest = args;
+  const TModelName& model = FindModel(TakeOption(rest, "model").value_or("equirect"));
+  const std::optional<std::string> size = TakeOption(rest, "size");
+  const std::optional<std::string> zone = TakeOption(rest, "zone");
+  const bool south = TakeFlag(rest, "south");
+  const std::optional<std::string> ellipsoid = TakeOption(rest, "ellipsoid");
+  const bool quiet = TakeFlag(rest, "quiet");
+  std::vector<std::pair<double, double>> toGeo, toPixel;
+  while (const auto v = TakeOption(rest, "to-geo")) toGeo.push_back(ParsePair(*v, "pixel for --to-geo"));
+  while (const auto v = TakeOption(rest, "to-pixel")) toPixel.push_back(ParsePair(*v, "position for --to-pixel"));
+  RejectUnknownOptions(rest);
+  if (rest.size() > 1) throw UsageError("more than one input file");
+  const bool utm = model.Model == cmUTM;
+  if (utm != zone.has_value()) throw UsageError(utm ? "--model utm needs --zone" : "--zone only goes with --model utm");
+
+  // The points.
+  const std::string source = rest.empty() ? "-" : rest[0];
+  TCalibData data;
+  if (source == "-") {
+    data = ReadPoints(std::cin, "standard input", utm);
+  } else {
+    std::ifstream file(source);
+    if (!file) throw std::runtime_error("cannot open " + source);
+    data = ReadPoints(file, source, utm);
+  }
+  if (data.NumCalQuads < model.MinPoints)
+    throw UsageError("the " + std::string(model.Name) + " model needs at least " + std::to_string(model.MinPoints) +
+                     " points");
+  if (utm) {
+    data.UTMZone = ParseInt(*zone, "UTM zone");
+    if (data.UTMZone < 1 || data.UTMZone > 60) throw UsageError("UTM zone must be 1..60");
+    data.UTMSouth = south;
+    if (ellipsoid && !Zop_geobasics::FindGeoEllipsoid(*ellipsoid, data.Ellipsoid))
+      throw UsageError("unknown ellipsoid \"" + *ellipsoid + "\"");
+  }
+
+  // The image size.
+  int32_t width = 1, height = 1;
+  if (size) {
+    const auto x = size->find('x');
+    if (x == std::string::npos) throw UsageError("bad --size \"" + *size + "\": expected WxH");
+    width = ParseInt(size->substr(0, x), "image width");
+    height = ParseInt(size->substr(x + 1), "image height");
+    if (width < 1 || height < 1) throw UsageError("the image size must be positive");
+  } else {
+    for (int32_t i = 1; i <= data.NumCalQuads; ++i) {
+      width = std::max(width, data.CalQuads[i].MapX + 1);
+      height = std::max(height, data.CalQuads[i].MapY + 1);
+    }
+  }
+
+  TMapCalibration cal;
+  cal.SetCalibData(data);
+  cal.SetMapImageSize(width, height);
+  cal.SetCalibModel(model.Model);
+  if (!quiet) PrintFit(cal, model, std::cout);
+
+  int status = 0;
+  for (const auto& [px, py] : toGeo) {
+    const int32_t x = static_cast<int32_t>(std::lround(std::clamp(px, -2e9, 2e9)));
+    const int32_t y = static_cast<int32_t>(std::lround(std::clamp(py, -2e9, 2e9)));
+    bool validLat = false, validLon = false;
+    const double lat = cal.CalcLatitude(x, y, validLat), lon = cal.CalcLongitude(x, y, validLon);
+    std::cout << "pixel " << x << "," << y << " -> ";
+    if (validLat && validLon) {
+      std::cout << "latitude " << Fixed(lat, 6) << ", longitude " << Fixed(lon, 6) << "\n";
+    } else {
+      std::cout << "no position in this model\n";
+      status = 1;
+    }
+  }
+  for (const auto& [lat, lon] : toPixel) {
+    int32_t x = 0, y = 0;
+    std::cout << "position " << Fixed(lat, 6) << "," << Fixed(lon, 6) << " -> ";
+    if (cal.CalcPixelCoords(lat, lon, x, y)) {
+      std::cout << "pixel " << x << "," << y << (cal.IsPositionWithinMap(lat, lon) ? "" : " (outside the map)") << "\n";
+    } else {
+      std::cout << "no pixel in this model\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+const ZopCommandRegistration reg{{"calib", "fit a map calibration to points; convert pixels and positions", RunCalib}};
+
+// The demo: a map drawn in a Lambert conformal conic projection is
+// calibrated from 9 points with three models, which shows how closely each
+// model follows the projection, and a position is converted both ways.
+int RunDemo(const std::string& workDir) {
+  constexpr double kDeg = 3.141592653589793 / 180.0;
+  // A sphere of 6371 km at 700 m per pixel, standard parallels 44° and 49°,
+  // centred on 2.5°E; the map image is 1000 × 800 pixels.
+  const double phi1 = 44 * kDeg, phi2 = 49 * kDeg, lon0 = 2.5, scale = 6371000.0 / 700.0;
+  const double n = std::log(std::cos(phi1) / std::cos(phi2)) /
+                   std::log(std::tan(45 * kDeg + phi2 / 2) / std::tan(45 * kDeg + phi1 / 2));
+  const double f = scale * std::cos(phi1) * std::pow(std::tan(45 * kDeg + phi1 / 2), n) / n;
+  const double rhoTop = f / std::pow(std::tan(45 * kDeg + 51.2 * kDeg / 2), n);
+  const auto toGeo = [&](double x, double y, double& lat, double& lon) {
+    const double dx = x - 500, dy = y + rhoTop, r = std::hypot(dx, dy);
+    lat = 2 * std::atan(std::pow(f / r, 1 / n)) / kDeg - 90;
+    lon = lon0 + std::atan2(dx, dy) / n / kDeg;
+  };
+
+  const std::string points = (std::filesystem::path(workDir) / "lambert-points.txt").string();
+  {
+    std::ofstream out(points);
+    out << "# pixel x, pixel y, latitude, longitude of a Lambert conic map (1000 x 800 pixels)\n";
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        const int x = 60 + 880 * i / 2, y = 60 + 680 * j / 2;
+        double lat = 0, lon = 0;
+        toGeo(x, y, lat, lon);
+        out << x << " " << y << " " << Fixed(lat, 7) << " " << Fixed(lon, 7) << "\n";
+      }
+    if (!out) throw std::runtime_error("cannot write " + points);
+  }
+  std::cout << "9 calibration points of a Lambert conic map in " << points << "\n\n";
+
+  for (const char* model : {"equirect", "biquadratic", "conic"}) {
+    const Args args = {"--model", model, "--size", "1000x800", "--to-geo", "500,400", "--to-pixel", "48.8566,2.3522",
+                       points};
+    std::cout << "$ zopgeo calib";
+    for (const auto& a : args) std::cout << " " << a;
+    std::cout << "\n";
+    if (const int rc = RunCalib(args); rc != 0) return rc;
+    double lat = 0, lon = 0;
+    toGeo(500, 400, lat, lon);
+    std::cout << "(the projection itself puts pixel 500,400 at " << Fixed(lat, 6) << ", " << Fixed(lon, 6) << ")\n\n";
+  }
+  return 0;
+}
+
+const ZopDemoRegistration demo{{400, "Map calibration: a Lambert conic map fitted by three models", RunDemo}};
+
+}  // namespace
+}  // namespace zopgeo_tool
