@@ -3,6 +3,7 @@
 #include "platform/io/codepage.h"
 #include "platform/io/streams.h"
 #include "platform/io/textfile.h"
+#include "support/stringl.h"
 
 namespace Zop_streams {
 
@@ -49,15 +50,6 @@ class TStreamSource {
   int64_t FPos = 0;
   int64_t FLen = 0;
 };
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 bool IsBlankOrLineEnd(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -145,7 +137,7 @@ int32_t ReadNextTag(Source& src, const Entry* tags, int32_t highIx, std::string&
     if (!ReadTagRest(src, raw, contentStart)) break;
     int32_t ix = -1;
     for (int32_t i = 0; i <= highIx && ix < 0; ++i)
-      if (SameNameIgnoringCase(name, std::string_view(tags[i]))) ix = i;
+      if (Zop_stringl::SameTextAscii(name, std::string_view(tags[i]))) ix = i;
     if (ix < 0) continue;
     attributes = AttributeText(raw);
     std::string text = contentStart;

@@ -9,20 +9,14 @@
 
 #include "platform/io/codepage.h"
 #include "platform/io/streams.h"
+#include "support/stringl.h"
 #include "support/univconst.h"
 
 namespace Zop_geomap {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
 
 // 0-based index of a 1-based position, positions below 1 counting as 1.
 size_t Index(int32_t pos) { return pos < 1 ? 0 : static_cast<size_t>(pos) - 1; }
@@ -88,8 +82,8 @@ int32_t NthPosOf(std::string_view sub, std::string_view s, int32_t start, int32_
   if (n < 1 || sub.empty()) return 0;
   std::string lowSub, lowS;
   if (ignoreCase) {
-    lowSub = LowerAscii(sub);
-    lowS = LowerAscii(s);
+    lowSub = Zop_stringl::LowerCaseAscii(sub);
+    lowS = Zop_stringl::LowerCaseAscii(s);
     sub = lowSub;
     s = lowS;
   }
@@ -175,11 +169,11 @@ int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, st
 }
 
 std::string AttributeValue(std::string_view text, std::string_view name) {
-  const std::string wanted = LowerAscii(name);
+  const std::string wanted = Zop_stringl::LowerCaseAscii(name);
   std::string n, v;
   int32_t pos = 1;
   while (NextAttribute(text, pos, n, v) == 0)
-    if (LowerAscii(n) == wanted) return v;
+    if (Zop_stringl::LowerCaseAscii(n) == wanted) return v;
   return {};
 }
 

@@ -124,3 +124,10 @@ TEST(FilePieces, StripExtensionAndPath) {
     EXPECT_EQ(Zop_filesys::StripPath(c.in), c.noPath) << c.in;
   }
 }
+
+TEST(CaseHelpers, AsciiOnly) {
+  EXPECT_EQ(Zop_stringl::LowerCaseAscii("GeoMap \xC3\x84Z"), "geomap \xC3\x84z");
+  EXPECT_TRUE(Zop_stringl::SameTextAscii("/GEOMAP", "/geomap"));
+  EXPECT_FALSE(Zop_stringl::SameTextAscii("geomap", "geomaps"));
+  EXPECT_FALSE(Zop_stringl::SameTextAscii("\xC3\x84", "\xC3\xA4"));
+}
