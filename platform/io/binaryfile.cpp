@@ -5,6 +5,17 @@
 #include "platform/io/errors.h"
 
 namespace Zop_platform {
+namespace {
+
+// count records in bytes; a count whose byte size overflows is refused.
+int64_t Bytes(int64_t count, int32_t recordSize, const char* action, const std::string& fileName) {
+  int64_t bytes = 0;
+  if (count < 0 || __builtin_mul_overflow(count, int64_t{recordSize}, &bytes))
+    throw EInOutError(action, fileName, EInOutError::ErrInvalidArgument);
+  return bytes;
+}
+
+}  // namespace
 
 TBinaryFile::TBinaryFile(int32_t recordSize) : FRecordSize(recordSize) {
   if (recordSize < 1) throw EInOutError("Invalid record size for", "binary file", EInOutError::ErrInvalidArgument);
@@ -22,21 +33,18 @@ void TBinaryFile::BlockRead(void* buffer, int64_t count) {
 
 void TBinaryFile::BlockRead(void* buffer, int64_t count, int64_t& done) {
   done = 0;
-  if (count < 0) throw EInOutError("Cannot read file", FFile.FileName(), EInOutError::ErrInvalidArgument);
-  const int64_t bytes = FFile.Read(buffer, count * FRecordSize);
+  const int64_t bytes = FFile.Read(buffer, Bytes(count, FRecordSize, "Cannot read file", FFile.FileName()));
   done = bytes / FRecordSize;
   // A trailing partial record is not delivered: step back to its start.
   if (bytes % FRecordSize != 0) FFile.Seek(-(bytes % FRecordSize), SEEK_CUR);
 }
 
 void TBinaryFile::BlockWrite(const void* buffer, int64_t count) {
-  if (count < 0) throw EInOutError("Cannot write file", FFile.FileName(), EInOutError::ErrInvalidArgument);
-  FFile.Write(buffer, count * FRecordSize);
+  FFile.Write(buffer, Bytes(count, FRecordSize, "Cannot write file", FFile.FileName()));
 }
 
 void TBinaryFile::Seek(int64_t record) {
-  if (record < 0) throw EInOutError("Cannot seek in file", FFile.FileName(), EInOutError::ErrInvalidArgument);
-  FFile.Seek(record * FRecordSize, SEEK_SET);
+  FFile.Seek(Bytes(record, FRecordSize, "Cannot seek in file", FFile.FileName()), SEEK_SET);
 }
 
 int64_t TBinaryFile::FilePos() const { return FFile.Position() / FRecordSize; }

@@ -13,6 +13,8 @@ namespace Zop_platform {
 namespace {
 
 constexpr int64_t kCopyBufferSize = 64 * 1024;
+// Far beyond any real memory; keeps the size arithmetic free of overflow.
+constexpr int64_t kMaxMemorySize = int64_t{1} << 48;
 
 }  // namespace
 
@@ -49,9 +51,10 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 
 void TMemoryStream::Reserve(int64_t capacity) {
   if (capacity <= FCapacity) return;
+  if (capacity > kMaxMemorySize) throw EWriteError("Cannot grow", Name(), ENOMEM);
   // Grow by half again at least, in 8 KiB steps: amortised constant cost
   // for a stream written in small pieces.
-  int64_t target = std::max(capacity, FCapacity + FCapacity / 2);
+  int64_t target = std::min(std::max(capacity, FCapacity + FCapacity / 2), kMaxMemorySize);
   target = (target + 8191) & ~int64_t{8191};
   std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(target)]);
   if (!grown) throw EWriteError("Cannot grow", Name(), ENOMEM);
@@ -70,6 +73,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
+  if (count > kMaxMemorySize || FPosition > kMaxMemorySize - count) throw EWriteError("Cannot grow", Name(), ENOMEM);
   const int64_t end = FPosition + count;
   if (end > FSize) {
     Reserve(end);
@@ -86,8 +90,9 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t base = 0;
   if (origin == soCurrent) base = FPosition;
   if (origin == soEnd) base = FSize;
-  const int64_t target = base + offset;
-  if (target < 0) throw EInOutError("Cannot seek in", Name(), EInOutError::ErrInvalidArgument);
+  int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0)
+    throw EInOutError("Cannot seek in", Name(), EInOutError::ErrInvalidArgument);
   FPosition = target;
   return FPosition;
 }

@@ -99,3 +99,14 @@ TEST(BinaryFile, ByteAddressedAppendAndOpenModes) {
   EXPECT_THROW(closed.BlockWrite("x", 1), EInOutError);
   EXPECT_THROW(TBinaryFile(0), EInOutError);
 }
+
+TEST(BinaryFile, OverflowingCountsAreRefused) {
+  zop_test::TempDir dir;
+  TTypedFile<TRec> f;
+  f.Rewrite(dir.File("o.bin"));
+  char buf[8];
+  EXPECT_THROW(f.Seek(INT64_MAX / 4), EInOutError);
+  EXPECT_THROW(f.BlockRead(buf, INT64_MAX / 4), EInOutError);
+  EXPECT_THROW(f.BlockWrite(buf, -1), EInOutError);
+  EXPECT_EQ(f.FileSize(), 0);
+}

@@ -108,3 +108,14 @@ TEST(FileStream, ModesAndErrorsNameTheFile) {
   }
   EXPECT_THROW(TFileStream(dir.Path().string(), fmOpenRead), EInOutError);  // a directory
 }
+
+TEST(MemoryStream, AbsurdPositionsAreRefusedNotWrapped) {
+  TMemoryStream s;
+  s.WriteBuffer("abc", 3);
+  EXPECT_THROW(s.Seek(INT64_MAX, soEnd), EInOutError);
+  s.Seek(INT64_MAX - 1, soBeginning);  // allowed until something is written there
+  EXPECT_THROW(s.WriteBuffer("x", 1), EWriteError);
+  EXPECT_EQ(s.Size(), 3);
+  EXPECT_THROW(s.SetSize(INT64_MAX), EWriteError);
+  EXPECT_EQ(s.Size(), 3);
+}
