@@ -205,6 +205,7 @@ void TGdbIndexSet::LoadFile(int n, const void* bytes, size_t size) {
 }
 
 bool TGdbIndexSet::Verify(int n, const std::vector<TgdbData>& records, std::string& why) const {
+  Settle(n);  // entries waiting to be merged are checked in their final place
   if (n == 0)
     return VerifyEntries(FIx0ItemId, records, [](const TgdbData& r) { return r.ItemId; }, why);
   return VerifyEntries(FIxLL[static_cast<size_t>(n - 1)], records,
