@@ -165,6 +165,7 @@ bool TApplication::PaintOne() {
     TControl* c = FPaints.front().Get();
     FPaints.erase(FPaints.begin());
     if (c) {
+      if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
       c->Repaint();
       return true;
     }

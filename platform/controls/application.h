@@ -19,7 +19,7 @@
 // A message for a control that has been destroyed, or that is hidden or
 // disabled (itself or through a parent) when the message comes up, is
 // dropped. The window of the target is created (HandleNeeded) before a
-// message is delivered to it.
+// message or a requested paint is delivered to it.
 //
 // An exception thrown by a handler leaves the loop and reaches the caller
 // of ProcessMessages / HandleMessage; the messages behind it stay queued.

@@ -34,7 +34,7 @@ using TComponentState = TEnumSet<TComponentStateFlag>;
 
 enum TOperation : uint8_t { opInsert, opRemove };
 
-class TComponent : public TObject {
+class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;

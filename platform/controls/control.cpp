@@ -137,9 +137,7 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
-  if (!Showing()) return;
-  if (auto* w = dynamic_cast<TWinControl*>(this)) w->HandleNeeded();
-  Paint();
+  if (Showing()) Paint();
 }
 
 void TControl::Update() {

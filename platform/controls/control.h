@@ -16,7 +16,8 @@
 // show it, is composed by PaintTo (each visible child's surface at its
 // bounds, clipped to the parent).
 //
-// Painting: Repaint paints at once (Paint on the surface); Invalidate asks
+// Painting: Repaint paints at once (Paint on the surface, without creating
+// the window, so that it is safe in constructors); Invalidate asks
 // for a paint that the application runs from its message loop once no
 // other message is waiting (several requests make one paint). Hidden
 // controls are not painted. The default Paint fills the surface with Color.
@@ -53,6 +54,12 @@ class TWinControl;
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
+
+// Which parts of a control a visual style may draw; the headless controls
+// store the setting for hosts that draw styled windows and draw alike
+// either way.
+enum TStyleElement : uint8_t { seFont, seClient, seBorder };
+using TStyleElements = TEnumSet<TStyleElement>;
 
 using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta,
                                             TPoint MousePos, bool& Handled)>;
@@ -130,6 +137,8 @@ class TControl : public TComponent {
   void SetDragMode(TDragMode Value) { FDragMode = Value; }
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  TStyleElements StyleElements() const { return FStyleElements; }
+  void SetStyleElements(TStyleElements Value) { FStyleElements = Value; }
 
   // The control's own surface and the canvas that draws on it.
   TBitmap& Surface() { return FSurface; }
@@ -194,6 +203,7 @@ class TControl : public TComponent {
   bool FParentShowHint = true;
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
+  TStyleElements FStyleElements{seFont, seClient, seBorder};
   TBitmap FSurface;
 };
 

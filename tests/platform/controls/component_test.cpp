@@ -114,3 +114,36 @@ TEST(Component, ReferencesExpireWithTheComponent) {
   EXPECT_EQ(ref.Get(), nullptr);
   EXPECT_FALSE(ref);
 }
+
+namespace {
+
+class TSample : public TComponent {
+ public:
+  using TComponent::TComponent;
+  int Value = 0;
+  void Assign(const TPersistent* Source) override {
+    if (auto* s = dynamic_cast<const TSample*>(Source)) {
+      Value = s->Value;
+      return;
+    }
+    TComponent::Assign(Source);
+  }
+};
+
+}  // namespace
+
+TEST(Component, AssignCopiesItsOwnKindAndRefusesOthers) {
+  TSample a(nullptr), b(nullptr);
+  a.Value = 7;
+  b.Assign(&a);
+  EXPECT_EQ(b.Value, 7);
+  TComponent plain(nullptr);
+  EXPECT_EQ(plain.ClassName(), "TComponent");
+  try {
+    b.Assign(&plain);
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a TComponent to a TSample");
+  }
+  EXPECT_THROW(b.Assign(nullptr), EConvertError);
+}
