@@ -23,7 +23,8 @@ namespace Zop_geomap {
 // decimals in the mantissa and a two-digit exponent; an exponent that needs
 // three or four digits fills the text with "*". When w is negative, leading
 // blanks become "0" and a minus sign after them moves to the front
-// (-3, -6, 1 gives "-003.0"). NaN and infinities give "nan", "inf", "-inf".
+// (-3, -6, 1 gives "-003.0"). NaN and infinities give "nan", "inf", "-inf";
+// more than 60 decimals count as 60.
 std::string RealToFixedStr(double x, int32_t w, int32_t d);
 
 // "FALSE"/"TRUE" (style 0 and any style outside 1..7), "F"/"T" (1),
