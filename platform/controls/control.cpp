@@ -48,11 +48,13 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   const bool moved = ALeft != FLeft || ATop != FTop;
   const bool resized = AWidth != FWidth || AHeight != FHeight;
   if (!moved && !resized) return;
+  // The surface first: a size it cannot take raises and leaves the control
+  // as it was.
+  if (resized) FSurface.SetSize(AWidth, AHeight);
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
-  if (resized) FSurface.SetSize(AWidth, AHeight);
   RequestParentLayout();
   if (resized) Resize();
   Invalidate();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ TEST_F(ControlTest, SizeChangesResizeTheSurfaceAndRaiseResize) {
   EXPECT_EQ(resizes, 1);
   w.SetLeft(30);  // a move is no resize
   EXPECT_EQ(resizes, 1);
+  EXPECT_THROW(w.SetBounds(0, 0, 100000, 100000), std::length_error);
+  EXPECT_EQ(w.BoundsRect(), Rect(30, 20, 530, 420));  // unchanged
+  EXPECT_EQ(w.Surface().Width(), 500);
   w.SetWidth(-5);
   EXPECT_EQ(w.Width(), 0);
   EXPECT_EQ(w.Surface().Width(), 0);
