@@ -5,43 +5,20 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 #include "platform/io/errors.h"
+#include "support/math1.h"
 
 namespace Zop_platform {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-
-// Days from 1970-01-01 to the civil date y-m-d (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-const int64_t kDelphiEpochDays = DaysFromCivil(1899, 12, 30);  // relative to 1970-01-01
 
 size_t LastDelimiter(const std::string& s) { return s.find_last_of("/\\"); }
 
@@ -80,29 +57,24 @@ bool DirectoryExists(const std::string& dirName) {
 TDateTime UnixTimeToDateTime(int64_t seconds, int64_t nanoseconds) {
   const time_t t = static_cast<time_t>(seconds);
   std::tm tm {};
-  if (!::localtime_r(&t, &tm)) return 0.0;
-  const int64_t days = DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) - kDelphiEpochDays;
-  const double secondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + nanoseconds * 1e-9;
-  return static_cast<double>(days) + secondsOfDay / kSecondsPerDay;
+  double dateTime = 0.0;
+  if (!::localtime_r(&t, &tm) ||
+      !Zop_math1::TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                    std::min(tm.tm_sec, 59), dateTime))  // a leap second counts as :59
+    return 0.0;
+  return dateTime + static_cast<double>(nanoseconds) * 1e-9 / kSecondsPerDay;
 }
 
 int64_t DateTimeToUnixTime(TDateTime dateTime) {
-  const double dayPart = std::floor(dateTime);
-  int64_t days = static_cast<int64_t>(dayPart);
-  int64_t secondsOfDay = std::llround((dateTime - dayPart) * kSecondsPerDay);
-  if (secondsOfDay >= 86400) {
-    ++days;
-    secondsOfDay -= 86400;
-  }
-  int y, m, d;
-  CivilFromDays(days + kDelphiEpochDays, y, m, d);
+  int32_t y, m, d, hour, minute, second;
+  Zop_math1::DecodeDateTime(dateTime, y, m, d, hour, minute, second);
   std::tm tm {};
   tm.tm_year = y - 1900;
   tm.tm_mon = m - 1;
   tm.tm_mday = d;
-  tm.tm_hour = static_cast<int>(secondsOfDay / 3600);
-  tm.tm_min = static_cast<int>(secondsOfDay / 60 % 60);
-  tm.tm_sec = static_cast<int>(secondsOfDay % 60);
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
   tm.tm_isdst = -1;  // let the zone rules decide
   return static_cast<int64_t>(std::mktime(&tm));
 }
