@@ -4,6 +4,6 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND AND TARGET test_platform_imagefiles)
   add_test(NAME platform_imagefiles_bmp_independent_decoder
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_bmp.py
-                   $<TARGET_FILE:test_platform_imagefiles> ${CMAKE_BINARY_DIR}/bmp-samples)
+                   $<TARGET_FILE:test_platform_imagefiles> ${CMAKE_BINARY_DIR}/bmp-samples-checked)  # apart from the gtest run's own
   set_tests_properties(platform_imagefiles_bmp_independent_decoder PROPERTIES LABELS platform_imagefiles)
 endif()
