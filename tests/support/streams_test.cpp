@@ -149,6 +149,31 @@ TEST(TagReader, ToleratesCommentsStrayQuotesAndSplitTags) {
   EXPECT_EQ(AllTagsOfTextFile(file), expected);
 }
 
+TEST(TagReader, ContinuesAfterLinesReadToFindTheSection) {
+  // Readers find their section header line by line, then read tags on.
+  const std::string name = (std::filesystem::temp_directory_path() / "zop_streams_sections.xml").string();
+  {
+    Zop_platform::TTextFile out;
+    out.Rewrite(name);
+    out.WriteLn("<gmlandmarks sig=\"ZURIDudid\" vers=\"1.0\" id=\"one\">");
+    out.WriteLn("<landmark lat=\"1\" />");
+    out.WriteLn("</gmlandmarks>");
+    out.WriteLn("<gmlandmarks sig=\"ZURIDudid\" vers=\"1.0\" id=\"two\">");
+    out.WriteLn("<landmark lat=\"2\" captext=\"M\xC3\xBChle\" />");
+    out.Close();
+  }
+  Zop_platform::TTextFile in;
+  in.Reset(name);
+  while (!in.Eof() && in.ReadLn().find("id=\"two\"") == std::string::npos) {
+  }
+  std::string a, c;
+  EXPECT_EQ(ReadNextTagInTextFile(in, kTags, kHigh, a, c), 7);
+  EXPECT_EQ(a, "lat=\"2\" captext=\"M\xC3\xBChle\"");
+  EXPECT_EQ(ReadNextTagInTextFile(in, kTags, kHigh, a, c), kHigh);
+  in.Close();
+  std::filesystem::remove(name);
+}
+
 TEST(TagReader, EndOfInputGivesTheHighestIndexAgainAndAgain) {
   for (const char* text : {"", "no tags at all", "<landmark lat=\"1\"", "<!-- open comment <landmark/>"}) {
     Zop_platform::TMemoryStream m;
