@@ -22,6 +22,14 @@ void TSpeedButton::SetDownState(bool Value) {
   Invalidate();
 }
 
+void TSpeedButton::SetParent(TWinControl* AParent) {
+  TGraphicControl::SetParent(AParent);
+  if (!FDown) return;
+  bool taken = false;
+  ForEachInGroup([&taken](TSpeedButton& b) { taken = taken || b.FDown; });
+  if (taken) SetDownState(false);
+}
+
 void TSpeedButton::SetGroupIndex(int32_t Value) {
   if (Value == FGroupIndex) return;
   FGroupIndex = Value;

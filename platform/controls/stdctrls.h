@@ -91,6 +91,10 @@ class TSpeedButton : public TGraphicControl {
   // The mouse is pressed on the button (it shows sunk).
   bool Pressed() const { return FPressed; }
 
+  // A down button that joins a parent whose group already has a down button
+  // comes up.
+  void SetParent(TWinControl* AParent) override;
+
   void Paint() override;
   void Click() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;

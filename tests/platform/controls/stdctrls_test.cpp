@@ -57,6 +57,15 @@ TEST_F(StdCtrlsTest, GroupedSpeedButtonsAreExclusive) {
   EXPECT_TRUE(a->AllowAllUp());
   b->SetDown(false);
   EXPECT_FALSE(b->Down());
+  a->SetDown(true);
+
+  TSpeedButton late(nullptr);  // joins a group that has its down button
+  late.SetGroupIndex(999);
+  late.SetDown(true);
+  late.SetParent(&panel);
+  EXPECT_FALSE(late.Down());
+  EXPECT_TRUE(a->Down());
+  late.SetParent(nullptr);
 
   TSpeedButton loose(nullptr);  // GroupIndex 0 never stays down
   loose.SetDown(true);
