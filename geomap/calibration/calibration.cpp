@@ -65,6 +65,10 @@ void TMapCalibration::SetMapImageSize(int32_t width, int32_t height) {
 
 void TMapCalibration::RecalcCalibration() {
   RecalcGratMat();
+  Refit();
+}
+
+void TMapCalibration::Refit() {
   FitCalibModel();
   CalcExtentsAndResolution();
 }

@@ -126,6 +126,10 @@ class TMapCalibration {
   // cmParabolicIp and cmUndefined -> nothing.
   void FitCalibModel();
 
+  // The refit after a change of points: FitCalibModel, then
+  // CalcExtentsAndResolution (graticule edits run RecalcGratMat first).
+  void Refit();
+
   // Fits a parabola through every line with at least three points (y of x
   // for a parallel, x of y for a meridian) into GratMat(), one row per line.
   // True when at least two parallels and two meridians were fitted;

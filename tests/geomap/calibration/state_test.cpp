@@ -149,6 +149,16 @@ TEST(CalibState, SettingTheSameModelRefitsAllTheSame) {
   EXPECT_NE(cal.EquRectSPPL(), TEquRectPars{});
 }
 
+TEST(CalibState, RefitFitsTheModelAndTheExtents) {
+  TMapCalibration cal = Fitted(cmEquiRect, GridPoints(AffineMap(), 3, 3));
+  const TMapCalibration fitted = cal;
+  cal.CalibData().Corners = {};
+  cal.CalibData().Resolution = 0;
+  cal.EquRectPLSP() = {};
+  cal.Refit();
+  EXPECT_EQ(cal, fitted);
+}
+
 TEST(CalibState, SwitchingModelsRefitsTheSamePoints) {
   TMapCalibration cal = Fitted(cmEquiRect, GridPoints(AffineMap(), 3, 3));
   cal.SetCalibModel(cmBiquadraticPn);
