@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/controls/sametext.h"
+#include "support/stringl.h"
 
 namespace Zop_platform {
 
@@ -59,7 +59,7 @@ TComponent* TComponent::Components(int32_t Index) const {
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (SameText(c->FName, AName)) return c;
+    if (Zop_stringl::SameTextAscii(c->FName, AName)) return c;
   return nullptr;
 }
 

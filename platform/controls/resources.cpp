@@ -1,18 +1,14 @@
 #include "platform/controls/resources.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
+
+#include "support/stringl.h"
 
 namespace Zop_platform {
 
 namespace {
 
-std::string Key(const std::string& name) {
-  std::string k = name;
-  std::transform(k.begin(), k.end(), k.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-  return k;
-}
+std::string Key(const std::string& name) { return Zop_stringl::LowerCaseAscii(name); }
 
 // Function-local tables: registrations run during static initialisation of
 // other translation units.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/controls/sametext.h"
+#include "support/stringl.h"
 
 namespace Zop_platform {
 
@@ -47,7 +47,8 @@ void TStrings::Clear() {
 }
 
 int32_t TStrings::IndexOf(const std::string& S) const {
-  auto it = std::find_if(FItems.begin(), FItems.end(), [&S](const std::string& item) { return SameText(item, S); });
+  auto it = std::find_if(FItems.begin(), FItems.end(),
+                         [&S](const std::string& item) { return Zop_stringl::SameTextAscii(item, S); });
   return it == FItems.end() ? -1 : static_cast<int32_t>(it - FItems.begin());
 }
 
