@@ -155,8 +155,9 @@ void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32
 // in one 64-bit word.
 bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
   if (ax.flip || ay.flip || ax.sn % ax.dn != 0 || ay.sn % ay.dn != 0) return false;
-  const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn, n = fx * fy;
-  if (n > 256) return false;  // 16-bit lanes hold 256 sums of 255
+  const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn;
+  if (fx > 256 || fy > 256 || fx * fy > 256) return false;  // 16-bit lanes hold 256 sums of 255
+  const int64_t n = fx * fy;
   auto [xlo, xhi] = VisibleRange(ax, dst.Width());
   auto [ylo, yhi] = VisibleRange(ay, dst.Height());
   // Whole blocks inside the source only; the area path handles the rest.

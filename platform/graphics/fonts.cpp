@@ -35,7 +35,6 @@ struct FaceFile {
 // gets the configured default, the sans-serif family.
 FaceFile Resolve(const std::string& name, bool bold, bool italic) {
   FaceFile result;
-  if (!FcInit()) return result;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return result;
   if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -69,12 +68,14 @@ class Library {
  public:
   Library() {
     if (FT_Init_FreeType(&FLib) != 0) FLib = nullptr;
+    FFontconfig = FcInit();
   }
   ~Library() {
     FInstances.clear();
     for (auto& [file, face] : FFaces)
       if (face) FT_Done_Face(face);
     if (FLib) FT_Done_FreeType(FLib);
+    if (FFontconfig) FcFini();  // releases fontconfig's configuration and caches
   }
   FT_Library Handle() const { return FLib; }
 
@@ -96,6 +97,7 @@ class Library {
 
  private:
   FT_Library FLib = nullptr;
+  bool FFontconfig = false;
   std::map<FaceFile, FT_Face> FFaces;
 };
 
@@ -230,6 +232,7 @@ FontInstance* FindFont(const FontRequest& request) {
 
 std::string FontFileFor(const std::string& name) {
   std::lock_guard<std::mutex> lock(FontLock());
+  Lib();  // fontconfig is initialised and finished with the library
   return Resolve(name, false, false).Path;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/fonts.h"
 #include "test_support.h"
 
 namespace Zop_platform {
@@ -78,6 +79,13 @@ TEST(Text, RotatedOpaqueCellIsTheTurnedRectangle) {
   EXPECT_EQ(b.right, 20 + h - 1);
   EXPECT_EQ(b.bottom, 79);
   EXPECT_EQ(b.top, 80 - w);
+}
+
+TEST(Text, UnknownFaceResolvesToTheSansFont) {
+  const std::string sans = detail::FontFileFor("sans-serif");
+  ASSERT_FALSE(sans.empty());
+  EXPECT_EQ(detail::FontFileFor("No Such Face 12345"), sans);
+  EXPECT_FALSE(detail::FontFileFor("MS Sans Serif").empty());  // an alias, or the sans font
 }
 
 TEST(Text, UnknownFaceFallsBackToASansFont) {
