@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -76,6 +77,7 @@ struct TGraticuleCase {
   TSyntheticMap (*Map)();
   std::vector<double> Lats, Lons;
   double MaxError;  // pixels
+  friend void PrintTo(const TGraticuleCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class TracedGraticuleFit : public ::testing::TestWithParam<TGraticuleCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "synthetic_maps.h"
 
@@ -19,6 +20,7 @@ struct TModelCase {
   double MaxPixelToGeo;  // pixels
   double MaxGeoToPixel;  // pixels, rounding included
   double MaxRoundTrip;   // pixels
+  friend void PrintTo(const TModelCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class ModelFit : public ::testing::TestWithParam<TModelCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <limits>
 
 #include "geobasics/geobasics.h"
@@ -68,6 +69,7 @@ struct TUTMCase {
   int Zone;
   bool South;
   double Northing0, Easting0;
+  friend void PrintTo(const TUTMCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class UTMMapFit : public ::testing::TestWithParam<TUTMCase> {};
