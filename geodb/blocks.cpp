@@ -54,7 +54,7 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
     Rec.LongLow = longLow;
     Rec.LongHigh = longHigh;
 
-    TFileHandle gdd(FNameGDD, Zop_platform::fmOpenReadWrite);
+    TFileHandle& gdd = DataFile();
     Rec.BlobOffset = static_cast<int32_t>(gdd.Seek(0, SEEK_END));
     Rec.NumPoints = static_cast<int32_t>(Polygon.size());
     const size_t n = Polygon.size();
@@ -65,12 +65,11 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
         for (size_t j = first; j < first + count; ++j)
           Progress(RoundHalfEven(static_cast<double>(j) * 100 / static_cast<double>(n)));
     }
-    gdd.Close();
     return;
   }
   if (Rec.ItemKind != gitBLOB) return;  // towns and undefined items have no block
 
-  TFileHandle gdd(FNameGDD, Zop_platform::fmOpenReadWrite);
+  TFileHandle& gdd = DataFile();
   if (FromFile) {
     const std::string source = FBlobSourceFile.empty() ? MInfo.FilePath.Str() : FBlobSourceFile;
     double age = 0;
@@ -113,7 +112,6 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
     }
     if (done < SizeOfBLOBData) gdd.Write(bytes + done, SizeOfBLOBData - done);
   }
-  gdd.Close();
 }
 
 // ---- Adding and replacing BLOBs ------------------------------------------------------------

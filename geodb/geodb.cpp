@@ -95,7 +95,9 @@ bool NameMatches(std::string_view pattern, std::string_view name) {
 // ---- Construction ------------------------------------------------------------
 
 TGeoDB::TGeoDB(Zop_platform::TComponent* AOwner)
-    : Zop_platform::TComponent(AOwner), FIx(std::make_unique<TGdbIndexSet>()) {}
+    : Zop_platform::TComponent(AOwner),
+      FIx(std::make_unique<TGdbIndexSet>()),
+      FFiles(std::make_unique<TGdbKeptFiles>()) {}
 
 TGeoDB::~TGeoDB() {
   FNumSumItems = 0;
@@ -116,6 +118,27 @@ void TGeoDB::Progress(int32_t Percent) const {
   if (ProgressWanted()) OnPercentDone(const_cast<TGeoDB*>(this), Percent);
 }
 
+// ---- Files kept open ----------------------------------------------------------------
+
+TFileHandle& TGeoDB::RecordFile() {
+  if (!FFiles->Records.IsOpen()) FFiles->Records.Open(FNameGDS, Zop_platform::fmOpenReadWrite);
+  return FFiles->Records;
+}
+
+TFileHandle& TGeoDB::DataFile() {
+  if (!FFiles->Data.IsOpen()) FFiles->Data.Open(FNameGDD, Zop_platform::fmOpenReadWrite);
+  return FFiles->Data;
+}
+
+void TGeoDB::ReleaseFiles() {
+  if (!FLazyWrite) DropFiles();
+}
+
+void TGeoDB::DropFiles() {
+  FFiles->Records = TFileHandle();  // closes quietly
+  FFiles->Data = TFileHandle();
+}
+
 // ---- Opening and closing -------------------------------------------------------
 
 std::string TGeoDB::GetGDBName() const { return TGdbFileNames::For(FNameGDS).Base; }
@@ -130,6 +153,7 @@ void TGeoDB::SetGDBName(const std::string& Path) {
 void TGeoDB::CloseDatabase() {
   if (FLazyWrite) SaveAllIndexes();
   FLazyWrite = false;
+  DropFiles();
   TgdbSystemData fresh = DefaultSystemData();
   std::memcpy(fresh.Reserved, FSystemData.Reserved, sizeof(fresh.Reserved));
   FSystemData = fresh;
@@ -145,6 +169,7 @@ void TGeoDB::OpenDatabase(const std::string& path) {
   // The database open so far keeps its pending index changes.
   if (IsOpen() && FLazyWrite) SaveAllIndexes();
 
+  DropFiles();
   const TGdbFileNames names = TGdbFileNames::For(path);
   FNameGDS.clear();
   FNameGDD.clear();
@@ -266,15 +291,14 @@ void TGeoDB::SetLazyWrite(bool Value) {
   if (Value == FLazyWrite) return;
   if (!Value) SaveAllIndexes();  // on failure the changes stay pending
   FLazyWrite = Value;
+  ReleaseFiles();
 }
 
 // ---- System data ---------------------------------------------------------------------
 
 void TGeoDB::WriteSystemData(const char* operation) {
   try {
-    TFileHandle gdd(FNameGDD, Zop_platform::fmOpenReadWrite);
-    WriteAt(gdd, 0, &FSystemData, GDB_SYSTEMDATASIZE);
-    gdd.Close();
+    WriteAt(DataFile(), 0, &FSystemData, GDB_SYSTEMDATASIZE);
   } catch (const EInOutError&) {
     Fail(std::string(operation) + ": cannot open database.");
   }
@@ -286,12 +310,14 @@ void TGeoDB::SetDescription(const std::string& Value) {
   if (!IsOpen()) return;
   const std::string text = Zop_platform::Utf8ToCp1252(Value);
   FSystemData.Description.AssignRaw(std::string_view(text).substr(0, 60));
+  const TFileUse use(*this);
   WriteSystemData("SetDescription");
 }
 
 void TGeoDB::SetRevision(int32_t Value) {
   if (!IsOpen()) return;
   FSystemData.Revision = Value;
+  const TFileUse use(*this);
   WriteSystemData("SetRevision");
 }
 

@@ -25,6 +25,7 @@
 #include "support/zopbase.h"
 
 namespace Zop_platform {
+class TFileHandle;
 class TMemoryStream;
 }  // namespace Zop_platform
 
@@ -38,7 +39,8 @@ class EZOPGeoDBError : public Zop_zopbase::EZOPError {
   using Zop_zopbase::EZOPError::EZOPError;
 };
 
-class TGdbIndexSet;  // the five in-memory indexes (geodb/indexes.h)
+class TGdbIndexSet;   // the five in-memory indexes (geodb/indexes.h)
+struct TGdbKeptFiles;  // record and data file kept open under LazyWrite (geodb/storage.h)
 
 // Progress handler: Sender (the database component), then a percentage.
 using Zop_zopbase::TOnPercentDoneEvent;
@@ -89,6 +91,11 @@ class TGeoDB : public Zop_platform::TComponent {
   bool IsOpen() const { return !FNameGDS.empty(); }
 
   // Deferred saving of the index files. Setting it to false saves them.
+  // While it is on, the record and data files also stay open between
+  // operations (a batch of additions then costs no opening and closing of
+  // files; every record and block is still written before its operation
+  // returns); they are closed when it is cleared, when the database is
+  // closed and when the component is destroyed.
   bool LazyWrite() const { return FLazyWrite; }
   void SetLazyWrite(bool Value);
 
@@ -350,7 +357,23 @@ class TGeoDB : public Zop_platform::TComponent {
   void SaveIndex(int32_t n);
 
  private:
+  // Releases the files of one operation when it ends.
+  class TFileUse {
+   public:
+    explicit TFileUse(TGeoDB& db) : FDb(db) {}
+    ~TFileUse() { FDb.ReleaseFiles(); }
+    TFileUse(const TFileUse&) = delete;
+    TFileUse& operator=(const TFileUse&) = delete;
+
+   private:
+    TGeoDB& FDb;
+  };
+
   void SaveAllIndexes();
+  Zop_platform::TFileHandle& RecordFile();
+  Zop_platform::TFileHandle& DataFile();
+  void ReleaseFiles();  // closes the files unless LazyWrite keeps them
+  void DropFiles();     // closes them in any case
   void WriteSystemData(const char* operation);
   void CloseDatabase();
   void OpenDatabase(const std::string& base);
@@ -383,6 +406,7 @@ class TGeoDB : public Zop_platform::TComponent {
   int32_t FNumSumItems = 0;
   bool FLazyWrite = false;
   std::unique_ptr<TGdbIndexSet> FIx;  // the five in-memory indexes
+  std::unique_ptr<TGdbKeptFiles> FFiles;
   bool FOnPercDoneEnabled = true;
   TgdbSystemData FSystemData;
   std::vector<std::string> FOpenRepairs;

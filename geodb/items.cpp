@@ -70,6 +70,7 @@ void TGeoDB::CheckNewItem(const char* operation, const TgdbPolygon& Polygon, Tgd
     }
     blockLength = GDB_METAINFOSIZE + payload;
   }
+  if (blockLength == 0 && ItemKind != gitBLOB && !IsPolygonKind(ItemKind)) return;  // the data file does not grow
   const int64_t dataSize = std::max<int64_t>(Zop_platform::FileSize(FNameGDD), GDB_SYSTEMDATASIZE);
   if (dataSize + blockLength > GDB_MAXDATAFILESIZE) Fail(op + ": data file would exceed 2 GiB.");
 }
@@ -81,6 +82,7 @@ int32_t TGeoDB::AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool C
                         float LongLow, float LongHigh, float Altitude, int32_t UserTag, const TMetaInfo& MInfo,
                         const void* PBLOBData, int32_t SizeOfBLOBData, bool FromFile) {
   if (FNameGDD.empty()) return -1;
+  const TFileUse use(*this);
   CheckNewItem("AddData", Polygon, ItemKind, LatLow, LatHigh, LongLow, LongHigh, MInfo, PBLOBData,
                SizeOfBLOBData, FromFile);
   Progress(0);
@@ -92,9 +94,8 @@ int32_t TGeoDB::AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool C
   rec.ItemId = FSystemData.HighestID;
   WriteBlock(rec, Polygon, ClosedLine, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
 
-  TFileHandle gds(FNameGDS, Zop_platform::fmOpenReadWrite);
+  TFileHandle& gds = RecordFile();
   WriteAt(gds, gds.Size() / GDB_RECORDSIZE * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-  gds.Close();
 
   FSumData.push_back(rec);
   ++FNumSumItems;
@@ -109,6 +110,7 @@ void TGeoDB::ReplaceData(int32_t DBEntry, const TgdbName& Name, const TgdbPolygo
                          float LatHigh, float LongLow, float LongHigh, float Altitude, int32_t UserTag,
                          const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData, bool FromFile) {
   if (FNameGDD.empty() || DBEntry < 1 || DBEntry > FNumSumItems) return;
+  const TFileUse use(*this);
   CheckNewItem("ReplaceData", Polygon, ItemKind, LatLow, LatHigh, LongLow, LongHigh, MInfo, PBLOBData,
                SizeOfBLOBData, FromFile);
   Progress(0);
@@ -118,9 +120,7 @@ void TGeoDB::ReplaceData(int32_t DBEntry, const TgdbName& Name, const TgdbPolygo
   rec.ItemId = FSumData[recno].ItemId;
   WriteBlock(rec, Polygon, ClosedLine, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
 
-  TFileHandle gds(FNameGDS, Zop_platform::fmOpenReadWrite);
-  WriteAt(gds, static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-  gds.Close();
+  WriteAt(RecordFile(), static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
 
   FSumData[recno] = rec;
   RemoveIndexEntries(DBEntry);
@@ -137,14 +137,14 @@ void TGeoDB::RemoveIndexEntries(int32_t n) { FIx->Remove(n - 1); }
 
 void TGeoDB::DeleteData(int32_t DbEntry) {
   if (FNameGDS.empty() || DbEntry < 1 || DbEntry > FNumSumItems) return;
+  const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
   const int32_t lastRecno = FNumSumItems - 1;
   const TgdbData last = FSumData.back();
 
-  TFileHandle gds(FNameGDS, Zop_platform::fmOpenReadWrite);
+  TFileHandle& gds = RecordFile();
   WriteAt(gds, static_cast<int64_t>(recno) * GDB_RECORDSIZE, &last, GDB_RECORDSIZE);
   gds.Truncate(int64_t{lastRecno} * GDB_RECORDSIZE);
-  gds.Close();
 
   FSumData[recno] = last;
   FSumData.pop_back();
@@ -156,6 +156,7 @@ void TGeoDB::DeleteData(int32_t DbEntry) {
 
 bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
   if (FNameGDS.empty() || DbEntry < 1 || DbEntry > FNumSumItems) return false;
+  const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
   TgdbData rec = FSumData[recno];
   const bool ownBox = !IsPolygonKind(rec.ItemKind);
@@ -175,9 +176,7 @@ bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
   }
   NormalizeRecord(rec);
 
-  TFileHandle gds(FNameGDS, Zop_platform::fmOpenReadWrite);
-  WriteAt(gds, static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-  gds.Close();
+  WriteAt(RecordFile(), static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
 
   FSumData[recno] = rec;
   RemoveIndexEntries(DbEntry);

@@ -28,6 +28,7 @@ void TGeoDB::RecalcIndexes() {
 
 void TGeoDB::GarbageCollection() {
   if (!IsOpen()) return;
+  DropFiles();  // the files are about to be replaced
   const TGdbFileNames names = TGdbFileNames::For(FNameGDS);
   TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
   const int64_t oldSize = gdd.Size();

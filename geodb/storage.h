@@ -30,6 +30,13 @@ struct TGdbFileNames {
   std::string TmpGDD() const { return GDD + ".tmp"; }
 };
 
+// The record and data file of an open database while an operation (or,
+// under LazyWrite, a batch of operations) uses them.
+struct TGdbKeptFiles {
+  Zop_platform::TFileHandle Records;
+  Zop_platform::TFileHandle Data;
+};
+
 // Exactly `count` bytes at `offset`, or EInOutError.
 void ReadAt(Zop_platform::TFileHandle& file, int64_t offset, void* buffer, int64_t count);
 void WriteAt(Zop_platform::TFileHandle& file, int64_t offset, const void* buffer, int64_t count);

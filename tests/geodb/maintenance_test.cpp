@@ -175,3 +175,31 @@ TEST_F(Maintenance, CheckReportsBrokenRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Maintenance, LazyBatchAroundACompactionStaysConsistent) {
+  int32_t entries = 0;
+  {
+    TGeoDB db;
+    Open(db);
+    db.SetLazyWrite(true);
+    for (int i = 0; i < 50; ++i) db.AddRoad("r", Points({{float(i), 1}, {2, float(i)}}), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 50; i += 3) db.DeleteData(i + 1);
+    entries = db.NumEntries() + 10;
+    db.GarbageCollection();
+    EXPECT_EQ(SizeOf(File(".zopgdd")), 260 + (entries - 10) * 16);
+    for (int i = 0; i < 10; ++i) AddTownAt(db, "t", float(i), float(-i));
+    db.ReplaceRoad(2, "again", Points({{5, 5}}), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  EXPECT_TRUE(CheckGeoDBConsistency(base_).empty());
+  TGeoDB db;
+  Open(db);
+  EXPECT_TRUE(db.OpenRepairs().empty());
+  EXPECT_EQ(db.NumEntries(), entries);
+  TgdbPolygon p;
+  ASSERT_TRUE(db.RetrievePolygon(2, p));
+  EXPECT_EQ(p.size(), 1u);
+}
+
+}  // namespace
