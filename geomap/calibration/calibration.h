@@ -84,7 +84,7 @@ class TMapCalibration {
   void StoreCalibModel(TCalibModel model) { FCalibModel = model; }
 
   // The calibration. After changing points or lines through the mutable
-  // reference, call RecalcGratMat (lines) and FitCalibModel or
+  // reference, call Refit (points) or RecalcGratMat and Refit (lines), or
   // RecalcCalibration. Counts outside their capacities are read as clamped.
   const TCalibData& CalibData() const { return FCalibData; }
   TCalibData& CalibData() { return FCalibData; }

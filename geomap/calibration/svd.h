@@ -36,9 +36,10 @@ class TLeastSquaresSolver {
   bool Solve(std::span<const double> design, int rows, int cols, std::span<const double> rhs,
              std::span<double> solution, bool& droppedSingular);
 
-  // The factors of the last successful decomposition, A = U·diag(w)·Vᵀ:
-  // U (max(rows, cols) × cols, row by row), the singular values w (not
-  // sorted, all ≥ 0) and V (cols × cols, row by row).
+  // The factors of the last successful solve, A = U·diag(w)·Vᵀ: U
+  // (max(rows, cols) × cols, row by row), the singular values w (not
+  // sorted, all ≥ 0, the dropped ones set to 0) and V (cols × cols, row by
+  // row).
   std::span<const double> U() const { return FU; }
   std::span<const double> SingularValues() const { return FW; }
   std::span<const double> V() const { return FV; }
