@@ -1,0 +1,322 @@
+// A database survives its writer being killed at any point.
+//
+// Each round forks a writer process that runs a batch of adds, replaces,
+// deletes and a GarbageCollection on a small database and tells the parent
+// through a pipe what it starts and what has returned. The parent kills the
+// writer with SIGKILL (at a random moment of the batch, or inside the
+// GarbageCollection) and then opens the database itself:
+//  - opening succeeds;
+//  - every item whose add returned and that was not being deleted is there,
+//    with the content of the last replacement that returned (or of the one
+//    in progress), its polygon or BLOB intact;
+//  - nothing appears that the writer did not write;
+//  - the consistency check reports the state the crash left (counted);
+//  - after RecalcIndexes every index agrees with the records, and the
+//    consistency check finds nothing on disk.
+//
+// A killed process leaves everything it had written in the page cache, so
+// this is the crash of a program, not the loss of power.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "geodb/consistency.h"
+#include "geodb/geodb.h"
+#include "writer_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Zop_geodb;
+using namespace geodb_crash;
+
+// One round's scratch directory, removed afterwards.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name)
+      : path_(fs::path(ZOP_BINARY_DIR) / "geodb_crash_tmp" / (std::to_string(getpid()) + "_" + name)) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string Base() const { return (path_ / "crash").string(); }
+
+ private:
+  fs::path path_;
+};
+
+enum class KillMode { AtRandomTime, InsideGarbageCollection, Never };
+
+struct RoundResult {
+  std::vector<Event> events;
+  bool killed = false;
+  std::chrono::microseconds batchTime{0};  // only when the writer finished
+  std::chrono::microseconds gcTime{0};
+};
+
+// Forks a writer on the database `base` and kills it as `mode` says.
+RoundResult RunWriter(const std::string& base, const BatchPlan& plan, KillMode mode,
+                      std::chrono::microseconds delay) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(fds[0]);
+    _exit(RunBatch(base, plan, fds[1]));
+  }
+  close(fds[1]);
+  RoundResult result;
+  EventReader reader(fds[0]);
+  if (mode == KillMode::AtRandomTime) {
+    std::this_thread::sleep_for(delay);
+    result.killed = kill(pid, SIGKILL) == 0;
+  } else if (mode == KillMode::InsideGarbageCollection) {
+    while (auto e = reader.Next()) {
+      result.events.push_back(*e);
+      if (e->op == 'g') break;
+    }
+    std::this_thread::sleep_for(delay);
+    result.killed = kill(pid, SIGKILL) == 0;
+  }
+  while (auto e = reader.Next()) result.events.push_back(*e);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+    result.killed = true;
+  } else {
+    result.killed = false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::ostringstream text;
+      text << "writer failed on its own (status " << status << ")";
+      for (const Event& e : result.events)
+        if (e.op == 'X') text << ": " << ErrorText(e);
+      throw std::runtime_error(text.str());
+    }
+    result.batchTime = std::chrono::duration_cast<std::chrono::microseconds>(end - start);
+  }
+  for (const Event& e : result.events)
+    if (e.op == 'G') result.gcTime = std::chrono::microseconds(e.serial);
+  return result;
+}
+
+// Every index of `db` holds each entry once, with the key of its record,
+// in ascending order; the findings as text, empty when none.
+std::vector<std::string> IndexDisagreements(const TGeoDB& db) {
+  std::vector<std::string> out;
+  const int32_t n = db.NumEntries();
+  auto check = [&](const char* what, auto entry, auto field) {
+    std::vector<bool> seen(static_cast<size_t>(n) + 1, false);
+    double previous = -1e300;
+    for (int32_t k = 1; k <= n; ++k) {
+      const auto e = entry(k);
+      const double key = static_cast<double>(e.first);
+      if (e.second < 1 || e.second > n) {
+        out.push_back(std::string(what) + ": entry " + std::to_string(k) + " names entry " +
+                      std::to_string(e.second));
+        continue;
+      }
+      if (seen[static_cast<size_t>(e.second)])
+        out.push_back(std::string(what) + ": entry " + std::to_string(e.second) + " named twice");
+      seen[static_cast<size_t>(e.second)] = true;
+      if (key != static_cast<double>(field(db.GetSumdata(e.second))))
+        out.push_back(std::string(what) + ": key of position " + std::to_string(k) + " differs from its record");
+      if (key < previous) out.push_back(std::string(what) + ": position " + std::to_string(k) + " out of order");
+      previous = key;
+    }
+  };
+  check("ItemId index", [&](int32_t k) { auto e = db.GetIxItemID(k); return std::make_pair(e.ItemID, e.index); },
+        [](const TgdbData& d) { return d.ItemId; });
+  check("LatLow index", [&](int32_t k) { auto e = db.GetIxLatLow(k); return std::make_pair(e.LLValue, e.index); },
+        [](const TgdbData& d) { return d.LatLow; });
+  check("LatHigh index", [&](int32_t k) { auto e = db.GetIxLatHigh(k); return std::make_pair(e.LLValue, e.index); },
+        [](const TgdbData& d) { return d.LatHigh; });
+  check("LongLow index", [&](int32_t k) { auto e = db.GetIxLongLow(k); return std::make_pair(e.LLValue, e.index); },
+        [](const TgdbData& d) { return d.LongLow; });
+  check("LongHigh index",
+        [&](int32_t k) { auto e = db.GetIxLongHigh(k); return std::make_pair(e.LLValue, e.index); },
+        [](const TgdbData& d) { return d.LongHigh; });
+  return out;
+}
+
+// What the parent knows an item may look like after the crash.
+struct Expectation {
+  std::set<int32_t> serials;  // contents the record may hold
+  bool mayBeGone = false;     // a deletion had started
+  bool mustBeGone = false;    // a deletion had returned
+};
+
+struct Model {
+  std::map<int32_t, Expectation> items;   // by ItemId
+  std::optional<int32_t> addInFlight;     // serial of an add that had started but not returned
+};
+
+Model ReplayEvents(const std::vector<Event>& baseItems, const std::vector<Event>& events) {
+  Model m;
+  for (const Event& e : baseItems) m.items[e.id].serials = {e.serial};
+  for (const Event& e : events) {
+    switch (e.op) {
+      case 'a': m.addInFlight = e.serial; break;
+      case 'A': m.items[e.id].serials = {e.serial}; m.addInFlight.reset(); break;
+      case 'r': m.items[e.id].serials.insert(e.serial); break;
+      case 'R': m.items[e.id].serials = {e.serial}; break;
+      case 'd': m.items[e.id].mayBeGone = true; break;
+      case 'D': m.items[e.id].mustBeGone = true; break;
+      default: break;
+    }
+  }
+  return m;
+}
+
+// Compares the recovered database with what the writer reported.
+void CheckAgainstModel(TGeoDB& db, const Model& m, const std::string& round) {
+  SCOPED_TRACE(round);
+  std::set<int32_t> present;
+  for (int32_t entry = 1; entry <= db.NumEntries(); ++entry) {
+    const TgdbData rec = db.GetSumdata(entry);
+    EXPECT_TRUE(present.insert(rec.ItemId).second) << "ItemId " << rec.ItemId << " twice";
+    const auto it = m.items.find(rec.ItemId);
+    if (it == m.items.end()) {
+      EXPECT_TRUE(m.addInFlight.has_value() && rec.Tag == *m.addInFlight)
+          << "record of ItemId " << rec.ItemId << " (serial " << rec.Tag << ") was never added";
+    } else {
+      EXPECT_FALSE(it->second.mustBeGone) << "ItemId " << rec.ItemId << " was deleted but is back";
+      EXPECT_TRUE(it->second.serials.count(rec.Tag))
+          << "ItemId " << rec.ItemId << " holds serial " << rec.Tag << ", which it never had last";
+    }
+    const std::string problem = ContentProblem(db, entry);
+    EXPECT_TRUE(problem.empty()) << "entry " << entry << " (ItemId " << rec.ItemId << "): " << problem;
+  }
+  for (const auto& [id, exp] : m.items) {
+    if (exp.mayBeGone) continue;
+    EXPECT_TRUE(present.count(id)) << "ItemId " << id << " was added (add returned) but is lost";
+    if (present.count(id)) {
+      EXPECT_GT(db.SearchForItemID(id), 0) << "ItemId " << id << " not found by its index";
+    }
+  }
+}
+
+// What a round found before it repaired.
+struct Recovery {
+  size_t findings = 0;  // of the consistency check of the files as the crash left them
+  size_t repairs = 0;   // made by the opening
+};
+
+std::string FirstOf(const std::vector<std::string>& lines) { return lines.empty() ? "" : lines.front(); }
+
+// Opens the database after the crash, checks, repairs and checks again.
+Recovery RecoverAndCheck(const std::string& base, const Model& m, const std::string& round) {
+  SCOPED_TRACE(round);
+  Recovery found;
+  EXPECT_NO_THROW(found.findings = CheckGeoDBConsistency(base).size());
+  {
+    TGeoDB db;
+    EXPECT_NO_THROW(db.SetDBName(base)) << "the database does not open after the crash";
+    if (!db.IsOpen()) return found;
+    found.repairs = db.OpenRepairs().size();
+    CheckAgainstModel(db, m, round);
+    EXPECT_NO_THROW(db.RecalcIndexes());
+    const auto disagreements = IndexDisagreements(db);
+    EXPECT_TRUE(disagreements.empty()) << "after RecalcIndexes: " << FirstOf(disagreements);
+  }
+  const auto findings = CheckGeoDBConsistency(base);
+  EXPECT_TRUE(findings.empty()) << "files after RecalcIndexes: " << FirstOf(findings);
+  // What RecalcIndexes saved reads back as it was, and the database takes
+  // new items.
+  {
+    TGeoDB db;
+    db.SetDBName(base);
+    EXPECT_TRUE(db.OpenRepairs().empty()) << "reopened after RecalcIndexes: " << FirstOf(db.OpenRepairs());
+    CheckAgainstModel(db, m, round + " (reopened)");
+    const int32_t before = db.NumEntries();
+    EXPECT_EQ(db.AddTown("after the crash", 46000.0, 0, TSCoords{1.0f, 2.0f}, 0.0f, 0, -1), before + 1);
+    const auto disagreements = IndexDisagreements(db);
+    EXPECT_TRUE(disagreements.empty()) << "after a new add: " << FirstOf(disagreements);
+  }
+  EXPECT_TRUE(CheckGeoDBConsistency(base).empty()) << "files after a new add: " << FirstOf(CheckGeoDBConsistency(base));
+  return found;
+}
+
+TEST(GeoDBCrash, KilledWriterLeavesARecoverableDatabase) {
+  using namespace std::chrono;
+  // A full batch without a kill tells how long a batch and a collection
+  // take here, so kills can be spread over the whole of them.
+  microseconds batchTime{0}, gcTime{0};
+  for (bool lazy : {false, true}) {
+    ScratchDir dir(lazy ? "calibrate_lazy" : "calibrate");
+    const BatchPlan plan{1, lazy};
+    const std::vector<Event> base = WriteBaseDatabase(dir.Base());
+    const RoundResult r = RunWriter(dir.Base(), plan, KillMode::Never, {});
+    ASSERT_FALSE(r.killed);
+    ASSERT_TRUE(!r.events.empty() && r.events.back().op == 'E') << "the writer did not finish its batch";
+    batchTime = std::max(batchTime, r.batchTime);
+    gcTime = std::max(gcTime, r.gcTime);
+    RecoverAndCheck(dir.Base(), ReplayEvents(base, r.events), lazy ? "calibration, lazy" : "calibration");
+  }
+  ASSERT_GT(batchTime.count(), 0);
+  std::printf("a batch takes %lld us, a collection %lld us\n", static_cast<long long>(batchTime.count()),
+              static_cast<long long>(gcTime.count()));
+
+  // Rounds until the budget is spent (at least kMinRounds), alternating
+  // the kill mode and LazyWrite.
+  constexpr int kMinRounds = 40, kMaxRounds = 400;
+  const auto budget = seconds(14);
+  const auto started = steady_clock::now();
+  std::mt19937 rng(12345);
+  int rounds = 0, killedInGc = 0, killedBeforeEnd = 0;
+  int roundsWithFindings = 0, roundsWithRepairs = 0;
+  for (; rounds < kMaxRounds && (rounds < kMinRounds || steady_clock::now() - started < budget); ++rounds) {
+    const bool lazy = rounds % 4 >= 2;
+    const KillMode mode = rounds % 2 ? KillMode::InsideGarbageCollection : KillMode::AtRandomTime;
+    const auto span = mode == KillMode::AtRandomTime ? batchTime : gcTime + microseconds(200);
+    const microseconds delay{std::uniform_int_distribution<int64_t>(0, span.count())(rng)};
+    const std::string name = "round " + std::to_string(rounds) + (lazy ? " lazy" : "") +
+                             (mode == KillMode::AtRandomTime ? " kill after " : " kill in collection after ") +
+                             std::to_string(delay.count()) + " us";
+    ScratchDir dir("round" + std::to_string(rounds));
+    const std::vector<Event> base = WriteBaseDatabase(dir.Base());
+    const BatchPlan plan{static_cast<uint32_t>(rounds + 2), lazy};
+    RoundResult r;
+    ASSERT_NO_THROW(r = RunWriter(dir.Base(), plan, mode, delay)) << name;
+    const bool finished = !r.events.empty() && r.events.back().op == 'E';
+    killedBeforeEnd += !finished;
+    bool inGc = false;
+    for (const Event& e : r.events) inGc = e.op == 'g' ? true : e.op == 'G' ? false : inGc;
+    killedInGc += inGc && !finished;
+    const Recovery found = RecoverAndCheck(dir.Base(), ReplayEvents(base, r.events), name);
+    roundsWithFindings += found.findings > 0;
+    roundsWithRepairs += found.repairs > 0;
+    if (HasFailure()) break;  // the first failing round tells the story
+  }
+  std::printf("%d rounds: %d killed before the end of the batch, %d inside GarbageCollection; "
+              "the check found faults after %d, the opening repaired after %d\n",
+              rounds, killedBeforeEnd, killedInGc, roundsWithFindings, roundsWithRepairs);
+  EXPECT_GT(killedBeforeEnd, rounds / 3) << "kills should land inside the batch";
+  EXPECT_GT(killedInGc, 0) << "some kills should land inside GarbageCollection";
+}
+
+}  // namespace

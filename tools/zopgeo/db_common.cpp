@@ -1,0 +1,198 @@
+#include "db_common.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "platform/io/fileutil.h"
+#include "support/math1.h"
+#include "support/zopbase.h"
+
+namespace zopgeo_tool::db {
+
+using namespace Zop_geodb;
+
+std::string DatabaseBase(const std::string& name) {
+  // The database strips the final extension of the name (as the library
+  // does); a name without one is the base itself.
+  const std::filesystem::path p(name);
+  if (!p.has_extension()) return name;
+  return name.substr(0, name.size() - p.extension().string().size());
+}
+
+bool DatabaseExists(const std::string& base) { return std::filesystem::is_regular_file(base + ".zopgds"); }
+
+std::unique_ptr<TGeoDB> OpenExisting(const std::string& name, bool quiet) {
+  const std::string base = DatabaseBase(name);
+  if (!DatabaseExists(base))
+    throw std::runtime_error("no database \"" + base + "\" (its record file " + base +
+                             ".zopgds does not exist; `zopgeo db create` makes one)");
+  auto db = std::make_unique<TGeoDB>();
+  db->SetName("zopgeo");
+  db->SetDBName(base);
+  if (!quiet)
+    for (const std::string& line : db->OpenRepairs()) std::cerr << "repaired at opening: " << line << "\n";
+  return db;
+}
+
+std::string TakePositional(Args& args, const std::string& what) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    // "-" alone is a positional argument (standard input), as are negative numbers.
+    const std::string& a = args[i];
+    if (a.size() > 2 && a[0] == '-' && a[1] == '-') continue;
+    std::string v = a;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+    return v;
+  }
+  throw UsageError("missing " + what);
+}
+
+void RejectExtraArguments(const Args& args) {
+  RejectUnknownOptions(args);
+  if (!args.empty()) throw UsageError("unexpected argument \"" + args.front() + "\"");
+}
+
+TgdbItem ParseKind(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string known;
+  for (int k = 0; k < GDB_ITEMKINDCOUNT; ++k) {
+    std::string name;
+    for (const char* c = GDB_ITEMNAMES[k]; *c; ++c) name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (name == lower) return static_cast<TgdbItem>(k);
+    known += (k ? ", " : "") + name;
+  }
+  throw UsageError("unknown kind \"" + text + "\" (kinds: " + known + ")");
+}
+
+uint8_t ParseClass(const std::string& text) {
+  const int32_t v = ParseInt(text, "class number");
+  if (v < 0 || v > 255) throw UsageError("bad class number \"" + text + "\": expected 0 to 255");
+  return static_cast<uint8_t>(v);
+}
+
+double ParseDate(const std::string& text) {
+  if (text == "now") return Zop_platform::UnixTimeToDateTime(std::time(nullptr));
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) == 3) {
+    const std::string rest = text.substr(static_cast<size_t>(used));
+    bool ok = rest.empty();
+    if (!ok && (rest[0] == ' ' || rest[0] == 'T')) {
+      int end = 0;
+      const int m = std::sscanf(rest.c_str() + 1, "%2d:%2d%n:%2d%n", &h, &mi, &end, &s, &end);
+      ok = m >= 2 && static_cast<size_t>(end) + 1 == rest.size();
+    }
+    double dateTime = 0;
+    if (ok && Zop_math1::TryEncodeDateTime(y, mo, d, h, mi, s, dateTime)) return dateTime;
+    throw UsageError("bad date \"" + text + "\": expected YYYY-MM-DD [HH:MM[:SS]]");
+  }
+  try {
+    return ParseDouble(text, "date");
+  } catch (const UsageError&) {
+    throw UsageError("bad date \"" + text + "\": expected YYYY-MM-DD [HH:MM[:SS]], a day number or now");
+  }
+}
+
+std::string FormatDate(double dateTime) { return Zop_math1::FormatDateTime("yyyy-mm-dd HH:MM:SS", dateTime); }
+
+bool Box::Meets(const TgdbData& rec) const {
+  return rec.LatLow <= north && rec.LatHigh >= south && rec.LongLow <= east && rec.LongHigh >= west;
+}
+
+Box ParseBox(const std::string& text) {
+  const auto f = SplitFields(text);
+  if (f.size() != 4) throw UsageError("bad box \"" + text + "\": expected SOUTH,WEST,NORTH,EAST");
+  const Box b{ParseDouble(f[0], "south bound"), ParseDouble(f[1], "west bound"), ParseDouble(f[2], "north bound"),
+              ParseDouble(f[3], "east bound")};
+  if (b.south > b.north || b.west > b.east)
+    throw UsageError("bad box \"" + text + "\": SOUTH must not exceed NORTH, nor WEST EAST");
+  return b;
+}
+
+int32_t TakeEntry(Args& args, const TGeoDB& db) {
+  if (auto id = TakeOption(args, "id")) {
+    const int32_t itemId = ParseInt(*id, "item id");
+    const int32_t entry = db.SearchForItemID(itemId);
+    if (entry <= 0) throw UsageError("no item with ItemId " + std::to_string(itemId));
+    return entry;
+  }
+  const int32_t entry = ParseInt(TakePositional(args, "entry number (or --id ITEMID)"), "entry number");
+  if (entry < 1 || entry > db.NumEntries())
+    throw UsageError("no entry " + std::to_string(entry) + " (the database holds " + std::to_string(db.NumEntries()) +
+                     " entries)");
+  return entry;
+}
+
+const char* const kItemOptionsHelp =
+    "  --class N      class number 0..255 (default 0)\n"
+    "  --tag N        user tag (default 0)\n"
+    "  --state N      state flag (default 0)\n"
+    "  --altitude M   altitude (default 0)\n"
+    "  --date D       YYYY-MM-DD [HH:MM[:SS]], a day number or now (default now)\n";
+
+ItemOptions TakeItemOptions(Args& args) {
+  ItemOptions o;
+  if (auto v = TakeOption(args, "class")) o.classNumber = ParseClass(*v);
+  if (auto v = TakeOption(args, "tag")) o.tag = ParseInt(*v, "tag");
+  if (auto v = TakeOption(args, "state")) o.state = ParseInt(*v, "state flag");
+  if (auto v = TakeOption(args, "altitude")) o.altitude = static_cast<float>(ParseDouble(*v, "altitude"));
+  o.date = ParseDate(TakeOption(args, "date").value_or("now"));
+  return o;
+}
+
+std::string FloatText(float v) {
+  char buf[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+std::string Lat(double v) { return GeoLatitude(v, Zop_zopbase::dfDegrees, 5); }
+std::string Lon(double v) { return GeoLongitude(v, Zop_zopbase::dfDegrees, 5); }
+
+std::string RecordLine(int32_t entry, const TgdbData& rec) {
+  char buf[160];
+  const int kind = rec.ItemKind < GDB_ITEMKINDCOUNT ? rec.ItemKind : gitUndefined;
+  std::snprintf(buf, sizeof buf, "%6d  %6d  %-9s %5d  ", entry, rec.ItemId, GDB_ITEMNAMES[kind], rec.ClassFlag);
+  return buf + rec.Name.Str();
+}
+
+std::string RecordDetails(int32_t entry, const TgdbData& rec) {
+  std::ostringstream o;
+  const bool knownKind = rec.ItemKind < GDB_ITEMKINDCOUNT;
+  o << "entry " << entry << ": ItemId " << rec.ItemId << ", "
+    << (knownKind ? GDB_ITEMNAMES[rec.ItemKind] : "unknown kind") << " \"" << rec.Name.Str() << "\"\n";
+  o << "  class " << static_cast<int>(rec.ClassFlag) << ", tag " << rec.Tag << ", state " << rec.StateFlag
+    << ", altitude " << rec.Altitude << "\n";
+  o << "  date     " << FormatDate(rec.Date) << "\n";
+  if (rec.ItemKind == gitTown) {
+    o << "  location " << Lat(rec.LatLow) << ", " << Lon(rec.LongLow) << "\n";
+  } else {
+    o << "  box      " << Lat(rec.LatLow) << " .. " << Lat(rec.LatHigh) << ", " << Lon(rec.LongLow) << " .. "
+      << Lon(rec.LongHigh) << "\n";
+  }
+  if (knownKind && IsPolygonKind(rec.ItemKind))
+    o << "  polygon  " << rec.NumPoints << " points, " << (rec.Closed ? "closed" : "open") << ", at byte "
+      << rec.BlobOffset << "\n";
+  else if (rec.ItemKind == gitBLOB)
+    o << "  BLOB     " << rec.Size << " bytes, at byte " << rec.BlobOffset << "\n";
+  return o.str();
+}
+
+DbProgress::DbProgress(TGeoDB& db, const std::string& label) : db_(db), bar_(label) {
+  db_.OnPercentDone = [this](Zop_platform::TObject*, int32_t percent) { bar_.Update(percent); };
+}
+
+DbProgress::~DbProgress() {
+  db_.OnPercentDone = nullptr;
+  bar_.Finish();
+}
+
+}  // namespace zopgeo_tool::db
