@@ -124,13 +124,8 @@ TEST(Graticule, AnUnderPopulatedParallelIsKeptButNotCounted) {
   EXPECT_EQ(cal.GratMat().NrOfRows(), 1);
   EXPECT_EQ(cal.GratMat(), Zop_matrix::TMatrix(5, 1));
   cal.StoreCalibModel(cmParabolicIp);
-  bool valid = true;
-  EXPECT_EQ(cal.CalcLatitude(200, 200, valid), 0.0);
-  EXPECT_FALSE(valid);
-  int32_t x = 7, y = 8;
-  EXPECT_FALSE(cal.CalcPixelCoords(15, 5, x, y));
-  EXPECT_EQ(x, 7);
-  EXPECT_EQ(y, 8);
+  ExpectNoPosition(cal, 200, 200);
+  ExpectNoPixel(cal, 15, 5);
 }
 
 // Lines listed in order of decreasing distance: each becomes the nearest in

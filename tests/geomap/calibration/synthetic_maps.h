@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "geomap/calibration/calibration.h"
 
 namespace calib_test {
@@ -93,6 +95,24 @@ inline TMapCalibration Fitted(TCalibModel model, const TCalibData& data, int32_t
   cal.SetMapImageSize(width, height);
   cal.SetCalibModel(model);
   return cal;
+}
+
+// Expects neither a latitude nor a longitude at the pixel: 0 and not valid.
+inline void ExpectNoPosition(const TMapCalibration& cal, int32_t x, int32_t y) {
+  bool valid = true;
+  EXPECT_EQ(cal.CalcLatitude(x, y, valid), 0.0);
+  EXPECT_FALSE(valid);
+  valid = true;
+  EXPECT_EQ(cal.CalcLongitude(x, y, valid), 0.0);
+  EXPECT_FALSE(valid);
+}
+
+// Expects no pixel for the position, and x and y left as they were.
+inline void ExpectNoPixel(const TMapCalibration& cal, double lat, double lon) {
+  int32_t x = 3, y = 4;
+  EXPECT_FALSE(cal.CalcPixelCoords(lat, lon, x, y)) << lat << ", " << lon;
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
 }
 
 // ---- Projections ---------------------------------------------------------

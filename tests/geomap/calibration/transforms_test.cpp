@@ -17,27 +17,14 @@ constexpr double kCircumference = 40074155.889191404;  // sphere of 6378000 m
 TEST(Transforms, UndefinedModelConvertsNothing) {
   TMapCalibration cal = Fitted(cmEquiRect, GridPoints(AffineMap(), 3, 3));
   cal.StoreCalibModel(cmUndefined);
-  bool valid = true;
-  EXPECT_EQ(cal.CalcLatitude(10, 10, valid), 0.0);
-  EXPECT_FALSE(valid);
-  valid = true;
-  EXPECT_EQ(cal.CalcLongitude(10, 10, valid), 0.0);
-  EXPECT_FALSE(valid);
-  int32_t x = 3, y = 4;
-  EXPECT_FALSE(cal.CalcPixelCoords(50, 10, x, y));
-  EXPECT_EQ(x, 3);
-  EXPECT_EQ(y, 4);
+  ExpectNoPosition(cal, 10, 10);
+  ExpectNoPixel(cal, 50, 10);
 }
 
 TEST(Transforms, MillerBeforeAnyFit) {
   TMapCalibration cal;
   cal.StoreCalibModel(cmMillerCylindrical);
-  bool valid = true;
-  cal.CalcLatitude(10, 10, valid);
-  EXPECT_FALSE(valid);
-  valid = true;
-  cal.CalcLongitude(10, 10, valid);
-  EXPECT_FALSE(valid);
+  ExpectNoPosition(cal, 10, 10);
   int32_t x = 3, y = 4;
   EXPECT_TRUE(cal.CalcPixelCoords(50, 10, x, y));
   EXPECT_EQ(x, 0);
@@ -46,23 +33,15 @@ TEST(Transforms, MillerBeforeAnyFit) {
 
 TEST(Transforms, MillerLatitudesOutOfRangeHaveNoPixel) {
   const TMapCalibration cal = Fitted(cmMillerCylindrical, GridPoints(MillerMap(), 3, 3));
-  for (double lat : {130.0, -200.0, kNaN}) {  // tan(0.4·φ + 45°) < 0: no logarithm
-    int32_t x = 3, y = 4;
-    EXPECT_FALSE(cal.CalcPixelCoords(lat, 10, x, y)) << lat;
-    EXPECT_EQ(x, 3);
-    EXPECT_EQ(y, 4);
-  }
+  for (double lat : {130.0, -200.0, kNaN}) ExpectNoPixel(cal, lat, 10);  // tan(0.4·φ + 45°) < 0: no logarithm
   int32_t x = 0, y = 0;
   EXPECT_TRUE(cal.CalcPixelCoords(89.9, 10, x, y));  // the poles are finite in Miller
 }
 
 TEST(Transforms, PixelsOutsideThe32BitRangeAreNotValid) {
   const TMapCalibration cal = Fitted(cmEquiRect, GridPoints(AffineMap(), 3, 3));
-  int32_t x = 3, y = 4;
-  EXPECT_FALSE(cal.CalcPixelCoords(1e300, 10, x, y));
-  EXPECT_FALSE(cal.CalcPixelCoords(kNaN, 10, x, y));
-  EXPECT_EQ(x, 3);
-  EXPECT_EQ(y, 4);
+  ExpectNoPixel(cal, 1e300, 10);
+  ExpectNoPixel(cal, kNaN, 10);
 }
 
 TEST(Transforms, ConicWithoutSlopesGivesTheOrigin) {
