@@ -14,7 +14,10 @@
 namespace Zop_geobasics {
 
 // The catalogue entries. The ordinals are persistent (records store them, the
-// datum table refers to them), so the order never changes.
+// datum table refers to them), so the order never changes. The routines of
+// this unit read an ordinal outside 0..60 as gelWGS84 rather than read
+// outside the catalogue; GeoEllipsoidData and the name arrays themselves are
+// plain arrays and trust their index.
 enum TGeoEllipsoid : uint8_t {
   gelWGS84 = 0,
   gelWGS72 = 1,

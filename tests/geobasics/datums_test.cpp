@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #ifdef ZOP_HAVE_GEOGRAPHICLIB
@@ -86,7 +87,9 @@ TEST(Helmert, SameDatumRoundTripsAreApproximate) {
   for (const auto& c : cases) {
     double lat, lon, h;
     ASSERT_EQ(HelmertTransform(c.datum, c.lat, c.lon, c.h, c.datum, lat, lon, h), 0);
-    EXPECT_LT(Separation(c.lat, c.lon, c.h, lat, lon, h), c.tolerance) << c.datum;
+    const double off = Separation(c.lat, c.lon, c.h, lat, lon, h);
+    EXPECT_LT(off, c.tolerance) << c.datum;
+    if (c.datum == 183) std::printf("same-row round trip on the Great Britain row: %.4f m\n", off);
   }
   // Through WGS 84 and back is approximate in the same way.
   double lat, lon, h, lat2, lon2, h2;

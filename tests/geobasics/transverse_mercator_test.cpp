@@ -132,6 +132,14 @@ TEST(UTM, BadInputGivesNonFiniteResultsWithoutCrashing) {
     UTMToLatLong(500000, 1000, INT32_MIN, true, gelWGS84, lat, lon);
     EXPECT_TRUE(std::isfinite(lat));
   }
+  // An ordinal outside the catalogue is read as WGS 84, never outside the table.
+  int32_t zone, zone84;
+  double e, n, e84, n84;
+  LatLongToUTM(47, 8, static_cast<TGeoEllipsoid>(200), zone, e, n);
+  LatLongToUTM(47, 8, gelWGS84, zone84, e84, n84);
+  EXPECT_EQ(e, e84);
+  EXPECT_EQ(n, n84);
+  EXPECT_EQ(RecipFlattening(static_cast<TGeoEllipsoid>(61)), RecipFlattening(gelWGS84));
 }
 
 #ifdef ZOP_HAVE_GEOGRAPHICLIB
