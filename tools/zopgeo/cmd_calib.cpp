@@ -219,7 +219,13 @@ int RunCalib(const Args& args) {
     const double lat = cal.CalcLatitude(x, y, validLat), lon = cal.CalcLongitude(x, y, validLon);
     std::cout << "pixel " << x << "," << y << " -> ";
     if (validLat && validLon) {
-      std::cout << "latitude " << Fixed(lat, 6) << ", longitude " << Fixed(lon, 6) << "\n";
+      std::cout << "latitude " << Fixed(lat, 6) << ", longitude " << Fixed(lon, 6);
+      if (utm) {
+        const TEquRectPars& p = cal.EquRectPLSP();  // pixel -> metres
+        std::cout << " (northing " << Fixed(p[1][1] + p[1][2] * x + p[1][3] * y, 2) << ", easting "
+                  << Fixed(p[2][1] + p[2][2] * x + p[2][3] * y, 2) << ")";
+      }
+      std::cout << "\n";
     } else {
       std::cout << "no position in this model\n";
       status = 1;
