@@ -52,6 +52,19 @@ void BM_HalftoneHalfSize(benchmark::State& state) {
   }
 }
 
+// Magnifications that are not whole ratios take the general area-weighted path.
+void BM_HalftoneMag(benchmark::State& state, double mag) {
+  TBitmap view(kViewW, kViewH);
+  view.Canvas().SetStretchBltMode(HALFTONE);
+  const int32_t sw = static_cast<int32_t>(kViewW / mag), sh = static_cast<int32_t>(kViewH / mag);
+  for (auto _ : state) {
+    StretchBlt(view.Canvas().Handle(), 0, 0, kViewW, kViewH, Image().Canvas().Handle(), 0, 0, sw, sh, SRCCOPY);
+    benchmark::DoNotOptimize(view.Bits());
+  }
+}
+void BM_HalftoneMag1_5(benchmark::State& state) { BM_HalftoneMag(state, 1.5); }
+void BM_HalftoneMag0_6(benchmark::State& state) { BM_HalftoneMag(state, 0.6); }
+
 void BM_ColorOnColorMag2(benchmark::State& state) {
   TBitmap view(kViewW, kViewH);
   view.Canvas().SetStretchBltMode(COLORONCOLOR);
@@ -102,6 +115,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, void (*)(benchmark::State&)> entries[] = {
       {"memcpy_view", BM_Memcpy},           {"halftone_half_size", BM_HalftoneHalfSize},
       {"coloroncolor_mag2", BM_ColorOnColorMag2}, {"copyrect_1to1", BM_CopyRect1to1},
+      {"halftone_mag_1.5", BM_HalftoneMag1_5},    {"halftone_mag_0.6", BM_HalftoneMag0_6},
       {"lineto_10000", BM_LineTo10000},
   };
   for (const auto& [name, fn] : entries)

@@ -68,45 +68,52 @@ int64_t NearestSource(const Axis& a, int64_t i, int64_t sourceSize) {
 }
 
 // Area weights of one axis. Destination index i covers the source interval
-// [j sn / dn, (j + 1) sn / dn) (j its slot); measured in units of 1/dn of a
-// source pixel (reduced by the common divisor) the overlaps are integers,
-// so common ratios average exactly. Very large weights are scaled down to
-// keep the sums within 64 bits.
+// [j sn / dn, (j + 1) sn / dn) (j its slot). Measured in units of 1/dn of a
+// source pixel (reduced by the common divisor) the overlaps are exact
+// integers; they are then scaled to sum to kWeightOne for every destination
+// pixel that meets the source (the rounding remainder goes to the largest
+// weight), so the averaging runs in 32-bit integers without division.
+constexpr uint32_t kWeightBits = 12, kWeightOne = 1u << kWeightBits;
+
 struct AreaWeights {
   std::vector<int64_t> first;   // first source pixel, per visible destination index
-  std::vector<uint32_t> count;  // number of source pixels
+  std::vector<uint32_t> count;  // number of source pixels (0: nothing to copy)
   std::vector<uint32_t> offset; // into weight
-  std::vector<uint32_t> weight;
-  std::vector<uint64_t> total;  // sum of the weights (0: nothing to copy)
+  std::vector<uint32_t> weight; // kWeightOne in all per destination pixel
 };
 
 AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sourceSize) {
   AreaWeights w;
   const int64_t g = std::gcd(a.sn, a.dn);
   const int64_t dUnit = a.dn / g, sUnit = a.sn / g;  // a source pixel spans dUnit, a destination pixel sUnit
-  constexpr int64_t kMaxWeight = int64_t{1} << 15;
-  const int64_t shrink = std::max<int64_t>(1, (std::max(dUnit, sUnit) + kMaxWeight - 1) / kMaxWeight);
+  std::vector<int64_t> overlaps;
   for (int64_t i = lo; i < hi; ++i) {
     const detail::Wide j = SourceSlot(a, i);
     const detail::Wide from = j * sUnit, to = from + sUnit;  // in units
-    int64_t k0 = static_cast<int64_t>(from / dUnit), k1 = static_cast<int64_t>((to - 1) / dUnit);
+    const int64_t k0 = static_cast<int64_t>(from / dUnit), k1 = static_cast<int64_t>((to - 1) / dUnit);
     const int64_t base = a.s0;
-    w.offset.push_back(static_cast<uint32_t>(w.weight.size()));
+    overlaps.clear();
     int64_t first = -1;
-    uint32_t n = 0;
-    uint64_t sum = 0;
+    detail::Wide total = 0;
     for (int64_t k = std::max(k0, -base); k <= k1 && base + k < sourceSize; ++k) {
       const detail::Wide ps = detail::Wide{k} * dUnit, pe = ps + dUnit;
-      const int64_t overlap = static_cast<int64_t>(std::min(pe, to) - std::max(ps, from));
-      const uint32_t wt = static_cast<uint32_t>(std::max<int64_t>(1, overlap / shrink));
+      overlaps.push_back(static_cast<int64_t>(std::min(pe, to) - std::max(ps, from)));
+      total += overlaps.back();
       if (first < 0) first = base + k;
-      w.weight.push_back(wt);
-      sum += wt;
-      ++n;
     }
     w.first.push_back(first);
-    w.count.push_back(n);
-    w.total.push_back(sum);
+    w.offset.push_back(static_cast<uint32_t>(w.weight.size()));
+    w.count.push_back(static_cast<uint32_t>(overlaps.size()));
+    if (overlaps.empty()) continue;
+    uint32_t sum = 0;
+    size_t largest = 0;
+    for (size_t k = 0; k < overlaps.size(); ++k) {
+      const auto scaled = static_cast<uint32_t>(detail::Wide{overlaps[k]} * kWeightOne / total);
+      w.weight.push_back(scaled);
+      sum += scaled;
+      if (overlaps[k] > overlaps[largest]) largest = k;
+    }
+    w.weight[w.offset.back() + largest] += kWeightOne - sum;
   }
   return w;
 }
@@ -210,35 +217,57 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
   const AreaWeights wx = BuildAreaWeights(ax, xlo, xhi, src.Width());
   const AreaWeights wy = BuildAreaWeights(ay, ylo, yhi, src.Height());
   const size_t cols = static_cast<size_t>(xhi - xlo);
-  std::vector<uint64_t> acc(cols * 3);
+
+  // Source rows filtered horizontally (red, green and blue sums of at most
+  // 255 * kWeightOne per column), kept in a ring so that each row is
+  // filtered once while the vertical windows move through the source.
+  const uint32_t ringSize = std::max<uint32_t>(1, *std::max_element(wy.count.begin(), wy.count.end()));
+  struct FilteredRow {
+    int64_t source = -1;
+    std::vector<uint32_t> rgb;
+  };
+  std::vector<FilteredRow> ring(ringSize);
+  const auto filtered = [&](int64_t sy) -> const uint32_t* {
+    FilteredRow& f = ring[static_cast<size_t>(sy % ringSize)];
+    if (f.source == sy) return f.rgb.data();
+    f.source = sy;
+    f.rgb.assign(3 * cols, 0);
+    const TColor* s = src.ScanLine(static_cast<int32_t>(sy));
+    uint32_t* out = f.rgb.data();
+    for (size_t c = 0; c < cols; ++c, out += 3) {
+      const TColor* p = s + wx.first[c];
+      const uint32_t* w = wx.weight.data() + wx.offset[c];
+      uint32_t red = 0, green = 0, blue = 0;
+      for (uint32_t k = 0; k < wx.count[c]; ++k) {
+        red += w[k] * (p[k] & 0xFF);
+        green += w[k] * ((p[k] >> 8) & 0xFF);
+        blue += w[k] * ((p[k] >> 16) & 0xFF);
+      }
+      out[0] = red;
+      out[1] = green;
+      out[2] = blue;
+    }
+    return f.rgb.data();
+  };
+
+  // Sums of at most 255 * kWeightOne^2 < 2^32.
+  constexpr uint32_t kHalf = 1u << (2 * kWeightBits - 1);
+  std::vector<uint32_t> acc(3 * cols);
   for (int64_t i = ylo; i < yhi; ++i) {
     const size_t row = static_cast<size_t>(i - ylo);
-    if (wy.total[row] == 0) continue;
-    std::fill(acc.begin(), acc.end(), 0);
+    if (wy.count[row] == 0) continue;
+    std::fill(acc.begin(), acc.end(), kHalf);
     for (uint32_t r = 0; r < wy.count[row]; ++r) {
-      const uint64_t wr = wy.weight[wy.offset[row] + r];
-      const TColor* s = src.ScanLine(static_cast<int32_t>(wy.first[row] + r));
-      for (size_t c = 0; c < cols; ++c) {
-        if (wx.total[c] == 0) continue;
-        const TColor* p = s + wx.first[c];
-        const uint32_t* w = wx.weight.data() + wx.offset[c];
-        uint64_t red = 0, green = 0, blue = 0;
-        for (uint32_t k = 0; k < wx.count[c]; ++k) {
-          red += uint64_t{w[k]} * (p[k] & 0xFF);
-          green += uint64_t{w[k]} * ((p[k] >> 8) & 0xFF);
-          blue += uint64_t{w[k]} * ((p[k] >> 16) & 0xFF);
-        }
-        acc[3 * c] += wr * red;
-        acc[3 * c + 1] += wr * green;
-        acc[3 * c + 2] += wr * blue;
-      }
+      const uint32_t w = wy.weight[wy.offset[row] + r];
+      const uint32_t* h = filtered(wy.first[row] + r);
+      for (size_t k = 0; k < 3 * cols; ++k) acc[k] += w * h[k];
     }
     TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo;
     for (size_t c = 0; c < cols; ++c) {
-      if (wx.total[c] == 0) continue;
-      const uint64_t t = wx.total[c] * wy.total[row];
-      const auto mean = [&](uint64_t v) { return static_cast<TColor>((v + t / 2) / t); };
-      const TColor out = mean(acc[3 * c]) | (mean(acc[3 * c + 1]) << 8) | (mean(acc[3 * c + 2]) << 16);
+      if (wx.count[c] == 0) continue;
+      const uint32_t* a = acc.data() + 3 * c;
+      const TColor out = (a[0] >> (2 * kWeightBits)) | ((a[1] >> (2 * kWeightBits)) << 8) |
+                         ((a[2] >> (2 * kWeightBits)) << 16);
       d[c] = rop == SRCCOPY ? out : ApplyRop(rop, out, d[c]);
     }
   }

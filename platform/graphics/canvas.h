@@ -254,7 +254,7 @@ class TCanvas {
   // Text (UTF-8). (x, y) is the top-left corner of the text's cell in its
   // own frame, which the font's escapement turns counter-clockwise about
   // that corner. The cell is filled with the brush colour unless the brush
-  // is clear.
+  // is clear. The pen position moves to (x + TextWidth(text), y).
   void TextOut(int32_t x, int32_t y, const std::string& text);
   int32_t TextWidth(const std::string& text);
   int32_t TextHeight(const std::string& text);

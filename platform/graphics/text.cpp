@@ -1,4 +1,5 @@
 // Text output and measurement on the canvas.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/graphics/canvas.h"
@@ -84,9 +85,9 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   std::lock_guard<std::mutex> lock(detail::FontLock());
   detail::FontInstance* inst = InstanceFor(FFont);
   const std::u32string chars = detail::DecodeUtf8(text);
-  // The pen moves to the end of the text, as the device's update mode does.
+  const int32_t width = inst ? Width(*inst, chars) : 0;
+  MoveTo(static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + width, INT32_MIN, INT32_MAX)), y);
   if (!inst) return;
-  const int32_t width = Width(*inst, chars);
   const int32_t ascent = inst->Ascent(), height = ascent + inst->Descent();
   const int32_t esc = FFont.Escapement();
   const double angle = esc * kPi / 1800.0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/graphics/canvas.h"
 #include "test_support.h"
 
@@ -50,6 +53,52 @@ TEST(StretchBlt, HalftoneFractionalRatioWeighsByArea) {
   small.Canvas().CopyRect(Rect(0, 0, 2, 1), board.Canvas(), Rect(0, 0, 6, 3));
   EXPECT_EQ(small.ScanLine(0)[0], Grey(113));  // 4 of 9 white: 4 * 255 / 9 = 113.3
   EXPECT_EQ(small.ScanLine(0)[1], Grey(142));  // 5 of 9 white
+}
+
+// The exact area average of the source under destination pixel (i, j).
+double AreaMean(const TBitmap& src, int sw, int sh, int dw, int dh, int i, int j, int shift) {
+  const double x0 = static_cast<double>(i) * sw / dw, x1 = static_cast<double>(i + 1) * sw / dw;
+  const double y0 = static_cast<double>(j) * sh / dh, y1 = static_cast<double>(j + 1) * sh / dh;
+  double sum = 0;
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) {
+      const double ox = std::max(0.0, std::min<double>(x + 1, x1) - std::max<double>(x, x0));
+      const double oy = std::max(0.0, std::min<double>(y + 1, y1) - std::max<double>(y, y0));
+      sum += ox * oy * ((src.ScanLine(y)[x] >> shift) & 0xFF);
+    }
+  return sum / ((x1 - x0) * (y1 - y0));
+}
+
+TEST(StretchBlt, HalftoneMatchesTheAreaAverageAtAnyRatio) {
+  std::mt19937 rng(3);
+  TBitmap src(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) src.ScanLine(y)[x] = rng() & 0xFFFFFF;
+  const struct { int dw, dh; } sizes[] = {{3, 4}, {5, 3}, {11, 9}, {2, 13}, {7, 2}};
+  for (const auto& sz : sizes) {
+    TBitmap dst(sz.dw, sz.dh);
+    dst.Canvas().SetStretchBltMode(HALFTONE);
+    dst.Canvas().CopyRect(Rect(0, 0, sz.dw, sz.dh), src.Canvas(), Rect(0, 0, 7, 5));
+    for (int j = 0; j < sz.dh; ++j)
+      for (int i = 0; i < sz.dw; ++i)
+        for (int shift : {0, 8, 16}) {
+          const double exact = AreaMean(src, 7, 5, sz.dw, sz.dh, i, j, shift);
+          EXPECT_NEAR((dst.ScanLine(j)[i] >> shift) & 0xFF, exact, 1.0) << sz.dw << "x" << sz.dh << " " << i << "," << j;
+        }
+  }
+}
+
+TEST(StretchBlt, HalftoneAveragesOnlyWhatLiesInsideTheSource) {
+  // The source rectangle reaches one pixel past the right edge: the last
+  // destination pixel averages the one real source pixel it covers.
+  TBitmap src(3, 1), dst(2, 1);
+  src.ScanLine(0)[0] = Grey(10);
+  src.ScanLine(0)[1] = Grey(20);
+  src.ScanLine(0)[2] = Grey(100);
+  dst.Canvas().SetStretchBltMode(HALFTONE);
+  dst.Canvas().CopyRect(Rect(0, 0, 2, 1), src.Canvas(), Rect(0, 0, 4, 1));
+  EXPECT_EQ(dst.ScanLine(0)[0], Grey(15));
+  EXPECT_EQ(dst.ScanLine(0)[1], Grey(100));
 }
 
 TEST(StretchBlt, ColorOnColorPicksSourcePixels) {

@@ -35,6 +35,7 @@ TEST(Text, OpaqueBackgroundFillsTheCellUnlessTheBrushIsClear) {
     EXPECT_EQ(c.Pixels(x, y), clYellow) << x << "," << y;
   }
   EXPECT_EQ(c.Pixels(9, 5), clWhite);
+  EXPECT_EQ(c.PenPos(), Point(10 + w, 5));
   EXPECT_EQ(c.Pixels(10 + w, 5), clWhite);
   const auto b = BoundsOf(Changed(bmp));
   EXPECT_EQ(b.top, 5);
