@@ -166,7 +166,7 @@ const Subcommand kAddTown{
     "add-town", "DB NAME LAT LON [options]", "add a town at a location",
     "LAT and LON in decimal degrees, north and east positive. Options:\n"
     "%ITEM%\n"
-    "example: zopgeo db add-town alps Bern 46.948 7.4474 --altitude 540 --class 1\n",
+    "\nexample: zopgeo db add-town alps Bern 46.948 7.4474 --altitude 540 --class 1\n",
     RunAddTown};
 
 const Subcommand kAddPolygon{
@@ -177,7 +177,7 @@ const Subcommand kAddPolygon{
     "computed from the points. A lake is closed, a river, road or route open;\n"
     "--closed makes a border or city a closed outline. Options:\n"
     "%ITEM%\n"
-    "example: printf '46.76 7.62\\n46.69 7.72\\n46.66 7.82\\n' | zopgeo db add-polygon alps lake Thunersee\n",
+    "\nexample: printf '46.76 7.62\\n46.69 7.72\\n46.66 7.82\\n' | zopgeo db add-polygon alps lake Thunersee\n",
     RunAddPolygon};
 
 const Subcommand kAddBlob{
@@ -188,7 +188,7 @@ const Subcommand kAddBlob{
     "  --box S,W,N,E        the box the BLOB belongs to (default 0,0,0,0)\n"
     "  --keywords TEXT  --caption TEXT  --descriptor TEXT  --comment TEXT\n"
     "%ITEM%\n"
-    "example: zopgeo db add-blob alps photo.jpg --box 46.9,7.4,47.0,7.5 --caption \"Bern\"\n",
+    "\nexample: zopgeo db add-blob alps photo.jpg --box 46.9,7.4,47.0,7.5 --caption \"Bern\"\n",
     RunAddBlob};
 
 }  // namespace zopgeo_tool::db
