@@ -27,6 +27,13 @@ struct EllipsoidConstants {
   std::array<double, 4> foot;
   // The same two sums as sin 2x times a cubic in cos 2x (see SinSeries).
   std::array<double, 4> arcCubic, footCubic;
+  // The forward Transverse Mercator series as polynomials in L = l^2 whose
+  // coefficients are cubics in C = cos^2 phi (constant term first):
+  //   x = N cos(phi) l (1 + tmX[0](C) L + tmX[1](C) L^2 + tmX[2](C) L^3)
+  //   y = arc(phi) + N sin(phi) cos(phi) l^2/2 (1 + tmY[0](C) L + ...)
+  // The classical coefficients in tan^2 phi and eta^2 = e'^2 C, multiplied by
+  // the powers of C that the terms carry, with sin^2 = 1 - C.
+  std::array<std::array<double, 4>, 3> tmX, tmY;
 };
 
 // With w = cos 2x: sin 4x = sin 2x (2w), sin 6x = sin 2x (4w^2 - 1) and
@@ -54,6 +61,13 @@ constexpr EllipsoidConstants MakeConstants(TEllipsoidAxes axes) {
            -35 * n3 / 48 + 105 * n5 / 256, 315 * n4 / 512};
   c.foot = {3 * n / 2 - 27 * n3 / 32 + 269 * n5 / 512, 21 * n2 / 16 - 55 * n4 / 32,
             151 * n3 / 96 - 417 * n5 / 128, 1097 * n4 / 512};
+  const double e = c.ep2;
+  c.tmX = {{{-1.0 / 6, 2.0 / 6, e / 6, 0},
+            {1.0 / 120, -20.0 / 120, (24 - 58 * e) / 120, 72 * e / 120},
+            {-1.0 / 5040, 182.0 / 5040, -840.0 / 5040, 720.0 / 5040}}};
+  c.tmY = {{{-1.0 / 12, 6.0 / 12, 9 * e / 12, 4 * e * e / 12},
+            {1.0 / 360, -60.0 / 360, (120 - 330 * e) / 360, 600 * e / 360},
+            {-1.0 / 20160, 546.0 / 20160, -4200.0 / 20160, 5040.0 / 20160}}};
   c.arcCubic = CubicOfSineSeries(c.arc);
   c.footCubic = CubicOfSineSeries(c.foot);
   return c;
@@ -78,6 +92,11 @@ inline const EllipsoidConstants& ConstantsOf(TGeoEllipsoid ellipsoid) {
 inline double SinSeries(const std::array<double, 4>& cubic, double sin2x, double cos2x) {
   const double w2 = cos2x * cos2x;
   return sin2x * ((cubic[0] + cubic[1] * cos2x) + (cubic[2] + cubic[3] * cos2x) * w2);
+}
+
+// p[0] + p[1] C + p[2] C^2 + p[3] C^3, given C and C^2.
+inline double Cubic(const std::array<double, 4>& p, double C, double C2) {
+  return (p[0] + p[1] * C) + (p[2] + p[3] * C) * C2;
 }
 
 }  // namespace Zop_geobasics::detail

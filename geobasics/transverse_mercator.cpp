@@ -16,32 +16,24 @@ using detail::kDegree;
 double CentralMeridianDegrees(int32_t zone) { return zone >= 1 && zone <= 60 ? 6.0 * zone - 183 : 0; }
 
 // The forward series. Every term of x holds the factor N cos(phi) l, and
-// every term after the arc in y the factor N sin(phi) cos(phi) l^2 / 2; with
-// the powers of tan(phi) multiplied out by those of cos(phi), each remaining
-// coefficient is a polynomial in C = cos^2 and S = sin^2, so there is no
-// division by cos(phi) (nor trouble at the poles). One sine and one cosine
-// serve the meridian arc and the series; the polynomials in L = l^2 are
-// evaluated by Estrin's scheme to keep the chains of dependent operations
-// short.
+// every term after the arc in y the factor N sin(phi) cos(phi) l^2 / 2; the
+// remaining coefficients are cubics in C = cos^2 phi, prepared per ellipsoid
+// (EllipsoidConstants::tmX, tmY), so there is no tangent and no division by
+// cos phi (nor trouble at the poles). One sine and one cosine serve the
+// meridian arc and the series; the polynomials are evaluated by Estrin's
+// scheme, which keeps the chains of dependent operations short.
 void ForwardTM(const EllipsoidConstants& k, double phi, double l, double& x, double& y) {
   double s, c;
   detail::SinCos(phi, s, c);
-  const double C = c * c, S = s * s;
-  const double arc = k.arcScale * (phi + detail::SinSeries(k.arcCubic, 2 * s * c, C - S));
-  const double eta2 = k.ep2 * C;
-  const double N = k.a2OverB / std::sqrt(1 + eta2);
-  const double C2 = C * C, CS = C * S, S2 = S * S, eC = eta2 * C;
+  const double C = c * c, C2 = C * C;
+  const double arc = k.arcScale * (phi + detail::SinSeries(k.arcCubic, 2 * s * c, 2 * C - 1));
+  const double N = k.a2OverB / std::sqrt(1 + k.ep2 * C);
   const double L = l * l, L2 = L * L;
-
-  const double x3 = (C - S + eC) * (1.0 / 6);
-  const double x5 = (5 * C2 - 18 * CS + S2 + 14 * eC * C - 58 * eC * S) * (1.0 / 120);
-  const double x7 = (61 * C2 * C - 479 * C2 * S + 179 * CS * S - S2 * S) * (1.0 / 5040);
-  x = N * c * l * ((1 + L * x3) + L2 * (x5 + L * x7));
-
-  const double y4 = (5 * C - S + 9 * eC + 4 * eC * eta2) * (1.0 / 12);
-  const double y6 = (61 * C2 - 58 * CS + S2 + 270 * eC * C - 330 * eC * S) * (1.0 / 360);
-  const double y8 = (1385 * C2 * C - 3111 * C2 * S + 543 * CS * S - S2 * S) * (1.0 / 20160);
-  y = arc + 0.5 * N * s * c * L * ((1 + L * y4) + L2 * (y6 + L * y8));
+  using detail::Cubic;
+  x = N * c * l *
+      ((1 + L * Cubic(k.tmX[0], C, C2)) + L2 * (Cubic(k.tmX[1], C, C2) + L * Cubic(k.tmX[2], C, C2)));
+  y = arc + 0.5 * N * s * c * L *
+                ((1 + L * Cubic(k.tmY[0], C, C2)) + L2 * (Cubic(k.tmY[1], C, C2) + L * Cubic(k.tmY[2], C, C2)));
 }
 
 // The inverse series about the footpoint latitude phi_f. The footpoint is
@@ -77,9 +69,8 @@ void InverseTM(const EllipsoidConstants& k, double x, double y, double& phi, dou
   l = w * invCf * ((1 + v * q3) + v2 * (q5 + v * q7));
 }
 
-}  // namespace
-
-void GeoToUTMZone(double latitude, double longitude, int32_t& zone, char& letter) {
+// Zone and band of a point; inline so that the forward conversion pays no call.
+inline void ZoneAndBand(double latitude, double longitude, int32_t& zone, char& letter) {
   zone = 0;
   letter = ' ';
   // Written so that a NaN fails the test.
@@ -97,6 +88,12 @@ void GeoToUTMZone(double latitude, double longitude, int32_t& zone, char& letter
   if (letter == 'V' && longitude >= 3 && longitude < 12) zone = 32;  // south-west Norway
   if (letter == 'X' && longitude >= 0 && longitude < 42)                // Svalbard
     zone = 2 * static_cast<int32_t>((longitude + 3) / 12) + 31;
+}
+
+}  // namespace
+
+void GeoToUTMZone(double latitude, double longitude, int32_t& zone, char& letter) {
+  ZoneAndBand(latitude, longitude, zone, letter);
 }
 
 std::string GeoToUTMZone(double latitude, double longitude) {
@@ -131,7 +128,7 @@ void TMToLatLong(double x, double y, double lambda0, TGeoEllipsoid ellipsoid, do
 void LatLongToUTM(double latitude, double longitude, TGeoEllipsoid ellipsoid, int32_t& zone,
                   double& easting, double& northing) {
   char letter;
-  GeoToUTMZone(latitude, longitude, zone, letter);
+  ZoneAndBand(latitude, longitude, zone, letter);
   double x, y;
   // The longitude difference is formed in degrees, where it is exact.
   ForwardTM(detail::ConstantsOf(ellipsoid), latitude * kDegree,
