@@ -22,7 +22,7 @@ them against the file layout and the rules that tie the files together:
     - conventions every writer of this format keeps: name bytes beyond the
       length are blanks, the box of a polygon is the box of its points
       (90/-90/180/-180 without points), a town's box is a single point,
-      DBVersion 4, a Description of at most 60 characters, ItemId >= 1,
+      a lake is closed and a river, road or route open, DBVersion 4, a Description of at most 60 characters, ItemId >= 1,
       blocks of different records do not overlap
 
 Usage: check_geodb.py [--strict] [--quiet] [--summary] PATH
@@ -44,7 +44,9 @@ MAX_FILE_SIZE = 2**31 - 1
 
 ITEM_NAMES = ["Border", "Town", "City", "Lake", "River", "Road", "Route", "BLOB", "Undefined"]
 POLYGON_KINDS = {0, 2, 3, 4, 5, 6}
-TOWN, BLOB, UNDEFINED = 1, 7, 8
+TOWN, LAKE, BLOB, UNDEFINED = 1, 3, 7, 8
+# Lakes are stored closed, rivers, roads and routes open.
+CLOSED_BY_KIND = {3: 1, 4: 0, 5: 0, 6: 0}
 
 # Meta information block: (offset, capacity) of its five short strings.
 META_FIELDS = [("Keywords", 0, 255), ("Caption", 256, 127), ("FilePath", 384, 127),
@@ -164,6 +166,8 @@ def check_record(rec, data_size, report):
     if rec.kind in POLYGON_KINDS:
         if rec.closed not in (0, 1):
             report.error("%s: Closed byte %d is not a Boolean" % (lbl, rec.closed))
+        elif CLOSED_BY_KIND.get(rec.kind, rec.closed) != rec.closed:
+            report.warning("%s: %s stored %s" % (lbl, rec.kind_name(), "closed" if rec.closed else "open"))
         if rec.num_points < 0:
             report.error("%s: %s with NumPoints %d" % (lbl, rec.kind_name(), rec.num_points))
             return None

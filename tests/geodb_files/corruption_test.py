@@ -81,6 +81,7 @@ def corruptions(source, base):
     polygon = first_of_kind(source, {0, 2, 3, 4, 5, 6})
     blob = first_of_kind(source, {7})
     town = first_of_kind(source, {1})
+    river = first_of_kind(source, {4})
     data_size = os.path.getsize(source + ".zopgdd")
     max_id = max(struct.unpack_from("<i", raw, 0)[0] for _, raw in records(source))
     other_id = struct.unpack_from("<i", records(source)[town][1], 0)[0]
@@ -117,6 +118,11 @@ def corruptions(source, base):
          lambda: write(base, ".zopgdd", read(base, ".zopgdd")[:200]), "shorter than"),
         ("meta information string too long",
          lambda: patch_meta(base, blob, 384, 200), "FilePath: length byte 200"),
+        # Conventions of every writer, reported as warnings (fatal with --strict).
+        ("--strict: river stored closed",
+         lambda: patch_record(base, river, 116, "<B", 1), "River stored closed"),
+        ("--strict: name padding not blank",
+         lambda: patch_record(base, town, 62, "<B", 0), "not blanks"),
     ]
 
 
@@ -143,7 +149,8 @@ def main(argv):
             for ext in EXTENSIONS:
                 shutil.copyfile(source + ext, base + ext)
             damage()
-            status, output = run_checker(base)
+            options = ["--strict"] if description.startswith("--strict") else []
+            status, output = run_checker(base, *options)
             if status == 0 or expected not in output:
                 failures += 1
                 print("NOT CAUGHT: %s (status %d, expected \"%s\")\n%s"
