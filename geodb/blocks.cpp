@@ -164,18 +164,11 @@ int32_t TGeoDB::AddBLOB(const TgdbName& Name, double Date, int32_t StateFlag, fl
                  LongHigh, Altitude, UserTag, MInfo, PBLOBData, SizeOfBLOBData, false);
 }
 
-namespace {
-// The memory of a stream as a BLOB payload; more than 2 GiB cannot be stored.
-int32_t StreamPayloadSize(const Zop_platform::TMemoryStream& Data) {
-  return static_cast<int32_t>(std::min<int64_t>(Data.Size(), INT32_MAX));
-}
-}  // namespace
-
 int32_t TGeoDB::AddBLOB(const TgdbName& Name, double Date, int32_t StateFlag, float LatLow, float LatHigh,
                         float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag,
                         const TMetaInfo& MInfo, Zop_platform::TMemoryStream& Data) {
   return AddBLOB(Name, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag, MInfo,
-                 Data.Memory(), StreamPayloadSize(Data));
+                 Data.Memory(), StreamPayloadSize("AddData", Data));
 }
 
 void TGeoDB::ReplaceBLOB(int32_t DBEntry, const std::string& FileName, double Date, int32_t StateFlag,
@@ -199,10 +192,16 @@ void TGeoDB::ReplaceBLOB(int32_t DBEntry, const TgdbName& Name, double Date, int
                          float LatHigh, float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber,
                          int32_t UserTag, const TMetaInfo& MInfo, Zop_platform::TMemoryStream& Data) {
   ReplaceBLOB(DBEntry, Name, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag,
-              MInfo, Data.Memory(), StreamPayloadSize(Data));
+              MInfo, Data.Memory(), StreamPayloadSize("ReplaceData", Data));
 }
 
 // ---- Reading ------------------------------------------------------------------------------
+
+int32_t TGeoDB::StreamPayloadSize(const char* operation, const Zop_platform::TMemoryStream& Data) const {
+  if (Data.Size() > GDB_MAXDATAFILESIZE - GDB_SYSTEMDATASIZE - GDB_METAINFOSIZE && IsOpen())
+    Fail(std::string(operation) + ": data file would exceed 2 GiB.");
+  return static_cast<int32_t>(std::min<int64_t>(Data.Size(), INT32_MAX));
+}
 
 void TGeoDB::CheckBlock(const char* operation, const TgdbData& Rec, int64_t dataFileSize) const {
   if (!BlockFits(Rec, dataFileSize)) Fail(std::string(operation) + ": block lies outside the data file.");

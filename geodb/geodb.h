@@ -393,6 +393,9 @@ class TGeoDB : public Zop_platform::TComponent {
   void WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLine,
                   const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
                   bool FromFile);
+  // The size of a stream's payload; a stream too large for the data file
+  // raises (when a database is open).
+  int32_t StreamPayloadSize(const char* operation, const Zop_platform::TMemoryStream& Data) const;
   void CheckBlock(const char* operation, const TgdbData& Rec, int64_t dataFileSize) const;
   int32_t AddBLOBFromFile(const std::string& FileName, const std::string& FNameInDB,
                           double Date, int32_t StateFlag, float LatLow, float LatHigh,

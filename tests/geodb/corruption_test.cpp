@@ -187,6 +187,18 @@ TEST_F(Corruption, AddingBeyond2GiBIsRefusedBeforeAnythingChanges) {
                EZOPGeoDBError);
 }
 
+TEST_F(Corruption, SourceFileOf2GiBIsRefusedBeforeAnythingChanges) {
+  Fill();
+  const std::string source = Path("huge.bin");
+  WriteBytes(source, {});
+  std::filesystem::resize_file(source, int64_t{1} << 31);  // sparse
+  TGeoDB db;
+  Open(db);
+  EXPECT_THROW(db.AddBLOB(source, 0, 0, 0, 0, 0, 0, 0, 0, 0, TMetaInfo{}), EZOPGeoDBError);
+  EXPECT_EQ(db.SystemData().HighestID, 3);
+  EXPECT_EQ(SizeOf(File(".zopgdd")), 260 + 24 + 1524);
+}
+
 TEST_F(Corruption, RandomDamageNeverCrashes) {
   Fill();
   const char* exts[] = {".zopgds", ".zopgdd", ".zopgi0", ".zopgi1", ".zopgi2", ".zopgi3", ".zopgi4"};
