@@ -66,18 +66,24 @@ class ScratchDir {
   fs::path path_;
 };
 
-enum class KillMode { AtRandomTime, InsideGarbageCollection, Never };
+// When the writer dies: never, `delay` after its start, or `delay` after it
+// announced the start of a step ('g' GarbageCollection, 's' the deferred
+// saving of the indexes).
+struct KillPlan {
+  enum { Never, AtRandomTime, InsideStep } when = Never;
+  char step = 0;
+  std::chrono::microseconds delay{0};
+};
 
 struct RoundResult {
   std::vector<Event> events;
   bool killed = false;
   std::chrono::microseconds batchTime{0};  // only when the writer finished
-  std::chrono::microseconds gcTime{0};
+  std::map<char, std::chrono::microseconds> stepTime;  // 'g', 's': how long the step took
 };
 
-// Forks a writer on the database `base` and kills it as `mode` says.
-RoundResult RunWriter(const std::string& base, const BatchPlan& plan, KillMode mode,
-                      std::chrono::microseconds delay) {
+// Forks a writer on the database `base` and kills it as `kill` says.
+RoundResult RunWriter(const std::string& base, const BatchPlan& plan, const KillPlan& kill) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   const auto start = std::chrono::steady_clock::now();
@@ -90,16 +96,15 @@ RoundResult RunWriter(const std::string& base, const BatchPlan& plan, KillMode m
   close(fds[1]);
   RoundResult result;
   EventReader reader(fds[0]);
-  if (mode == KillMode::AtRandomTime) {
-    std::this_thread::sleep_for(delay);
-    result.killed = kill(pid, SIGKILL) == 0;
-  } else if (mode == KillMode::InsideGarbageCollection) {
+  if (kill.when == KillPlan::InsideStep) {
     while (auto e = reader.Next()) {
       result.events.push_back(*e);
-      if (e->op == 'g') break;
+      if (e->op == kill.step) break;
     }
-    std::this_thread::sleep_for(delay);
-    result.killed = kill(pid, SIGKILL) == 0;
+  }
+  if (kill.when != KillPlan::Never) {
+    std::this_thread::sleep_for(kill.delay);
+    ::kill(pid, SIGKILL);
   }
   while (auto e = reader.Next()) result.events.push_back(*e);
   close(fds[0]);
@@ -120,7 +125,7 @@ RoundResult RunWriter(const std::string& base, const BatchPlan& plan, KillMode m
     result.batchTime = std::chrono::duration_cast<std::chrono::microseconds>(end - start);
   }
   for (const Event& e : result.events)
-    if (e.op == 'G') result.gcTime = std::chrono::microseconds(e.serial);
+    if (e.op == 'G' || e.op == 'S') result.stepTime[static_cast<char>(e.op - 'A' + 'a')] = std::chrono::microseconds(e.serial);
   return result;
 }
 
@@ -263,60 +268,69 @@ Recovery RecoverAndCheck(const std::string& base, const Model& m, const std::str
 
 TEST(GeoDBCrash, KilledWriterLeavesARecoverableDatabase) {
   using namespace std::chrono;
-  // A full batch without a kill tells how long a batch and a collection
-  // take here, so kills can be spread over the whole of them.
-  microseconds batchTime{0}, gcTime{0};
+  // A full batch without a kill tells how long a batch and its steps take
+  // here, so kills can be spread over the whole of them.
+  microseconds batchTime{0};
+  std::map<char, microseconds> stepTime;
   for (bool lazy : {false, true}) {
     ScratchDir dir(lazy ? "calibrate_lazy" : "calibrate");
-    const BatchPlan plan{1, lazy};
     const std::vector<Event> base = WriteBaseDatabase(dir.Base());
-    const RoundResult r = RunWriter(dir.Base(), plan, KillMode::Never, {});
+    const RoundResult r = RunWriter(dir.Base(), BatchPlan{1, lazy}, KillPlan{});
     ASSERT_FALSE(r.killed);
     ASSERT_TRUE(!r.events.empty() && r.events.back().op == 'E') << "the writer did not finish its batch";
     batchTime = std::max(batchTime, r.batchTime);
-    gcTime = std::max(gcTime, r.gcTime);
+    for (const auto& [step, t] : r.stepTime) stepTime[step] = std::max(stepTime[step], t);
     RecoverAndCheck(dir.Base(), ReplayEvents(base, r.events), lazy ? "calibration, lazy" : "calibration");
   }
   ASSERT_GT(batchTime.count(), 0);
-  std::printf("a batch takes %lld us, a collection %lld us\n", static_cast<long long>(batchTime.count()),
-              static_cast<long long>(gcTime.count()));
+  std::printf("a batch takes %lld us, a collection %lld us, the deferred index save %lld us\n",
+              static_cast<long long>(batchTime.count()), static_cast<long long>(stepTime['g'].count()),
+              static_cast<long long>(stepTime['s'].count()));
 
-  // Rounds until the budget is spent (at least kMinRounds), alternating
-  // the kill mode and LazyWrite.
+  // Rounds until the budget is spent (at least kMinRounds). Of every four:
+  // a kill at a random time and one inside GarbageCollection, both with
+  // and without LazyWrite; every other lazy round aims at the deferred save
+  // of the indexes instead of the collection.
   constexpr int kMinRounds = 40, kMaxRounds = 400;
   const auto budget = seconds(14);
   const auto started = steady_clock::now();
   std::mt19937 rng(12345);
-  int rounds = 0, killedInGc = 0, killedBeforeEnd = 0;
-  int roundsWithFindings = 0, roundsWithRepairs = 0;
+  int rounds = 0, killedBeforeEnd = 0, roundsWithFindings = 0, roundsWithRepairs = 0;
+  std::map<char, int> killedInStep;
   for (; rounds < kMaxRounds && (rounds < kMinRounds || steady_clock::now() - started < budget); ++rounds) {
     const bool lazy = rounds % 4 >= 2;
-    const KillMode mode = rounds % 2 ? KillMode::InsideGarbageCollection : KillMode::AtRandomTime;
-    const auto span = mode == KillMode::AtRandomTime ? batchTime : gcTime + microseconds(200);
-    const microseconds delay{std::uniform_int_distribution<int64_t>(0, span.count())(rng)};
-    const std::string name = "round " + std::to_string(rounds) + (lazy ? " lazy" : "") +
-                             (mode == KillMode::AtRandomTime ? " kill after " : " kill in collection after ") +
-                             std::to_string(delay.count()) + " us";
+    KillPlan kill;
+    kill.when = rounds % 2 ? KillPlan::InsideStep : KillPlan::AtRandomTime;
+    kill.step = lazy && rounds % 8 == 7 ? 's' : 'g';
+    const auto span = kill.when == KillPlan::AtRandomTime ? batchTime : stepTime[kill.step] + microseconds(200);
+    kill.delay = microseconds{std::uniform_int_distribution<int64_t>(0, span.count())(rng)};
+    const std::string name = "round " + std::to_string(rounds) + (lazy ? " lazy" : "") + " kill " +
+                             (kill.when == KillPlan::AtRandomTime ? std::string("after ")
+                              : kill.step == 'g'                  ? std::string("in the collection after ")
+                                                                  : std::string("in the index save after ")) +
+                             std::to_string(kill.delay.count()) + " us";
     ScratchDir dir("round" + std::to_string(rounds));
     const std::vector<Event> base = WriteBaseDatabase(dir.Base());
-    const BatchPlan plan{static_cast<uint32_t>(rounds + 2), lazy};
     RoundResult r;
-    ASSERT_NO_THROW(r = RunWriter(dir.Base(), plan, mode, delay)) << name;
+    ASSERT_NO_THROW(r = RunWriter(dir.Base(), BatchPlan{static_cast<uint32_t>(rounds + 2), lazy}, kill)) << name;
     const bool finished = !r.events.empty() && r.events.back().op == 'E';
     killedBeforeEnd += !finished;
-    bool inGc = false;
-    for (const Event& e : r.events) inGc = e.op == 'g' ? true : e.op == 'G' ? false : inGc;
-    killedInGc += inGc && !finished;
+    char openStep = 0;  // the step that had started and not returned
+    for (const Event& e : r.events) {
+      if (e.op == 'g' || e.op == 's') openStep = e.op;
+      if (e.op == 'G' || e.op == 'S') openStep = 0;
+    }
+    if (openStep && !finished) ++killedInStep[openStep];
     const Recovery found = RecoverAndCheck(dir.Base(), ReplayEvents(base, r.events), name);
     roundsWithFindings += found.findings > 0;
     roundsWithRepairs += found.repairs > 0;
     if (HasFailure()) break;  // the first failing round tells the story
   }
-  std::printf("%d rounds: %d killed before the end of the batch, %d inside GarbageCollection; "
-              "the check found faults after %d, the opening repaired after %d\n",
-              rounds, killedBeforeEnd, killedInGc, roundsWithFindings, roundsWithRepairs);
+  std::printf("%d rounds: %d killed before the end of the batch, %d inside GarbageCollection, %d inside the "
+              "deferred index save; the check found faults after %d, the opening repaired after %d\n",
+              rounds, killedBeforeEnd, killedInStep['g'], killedInStep['s'], roundsWithFindings, roundsWithRepairs);
   EXPECT_GT(killedBeforeEnd, rounds / 3) << "kills should land inside the batch";
-  EXPECT_GT(killedInGc, 0) << "some kills should land inside GarbageCollection";
+  EXPECT_GT(killedInStep['g'], 0) << "some kills should land inside GarbageCollection";
 }
 
 }  // namespace

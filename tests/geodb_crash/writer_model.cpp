@@ -179,7 +179,13 @@ int RunBatch(const std::string& base, const BatchPlan& plan, int fd) {
         }
       }
     }
-    db.SetLazyWrite(false);
+    if (plan.lazyWrite) {
+      Send(fd, 's');
+      const auto t0 = std::chrono::steady_clock::now();
+      db.SetLazyWrite(false);
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+      Send(fd, 'S', 0, static_cast<int32_t>(us.count()));
+    }
     Send(fd, 'E');
     return 0;
   } catch (const std::exception& e) {

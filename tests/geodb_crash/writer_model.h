@@ -21,6 +21,8 @@ namespace geodb_crash {
 //   'd' id           a deletion starts      'D' id          it returned
 //   'g'              GarbageCollection starts
 //   'G' serial=µs    it returned, after that many microseconds
+//   's', 'S'         the same for the deferred saving of the indexes
+//                    (LazyWrite set back to false at the end of a lazy batch)
 //   'E'              the batch is complete  'X' text        the writer failed
 struct Event {
   char op = 0;
