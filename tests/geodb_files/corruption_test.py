@@ -2,11 +2,17 @@
 """The independent reader must catch every kind of damage.
 
 Takes a consistent database written by the library (at least one town, one
-polygon with points and one BLOB), checks that check_geodb.py accepts it,
-then damages copies of it one way at a time and checks that each copy is
-rejected with the finding that names the damage.
+polygon with points, a river and one BLOB), checks that check_geodb.py
+accepts it, then damages copies of it one way at a time and checks that each
+copy is rejected with the finding that names the damage.
 
-Usage: corruption_test.py PATH   (PATH: base name or any of the seven files)
+With --tool ZOPGEO the library is held against the reader on every damaged
+copy: `zopgeo db check` must reject it too, `zopgeo db repair` must not
+crash, and a copy the library calls consistent after repairing must pass the
+reader.
+
+Usage: corruption_test.py [--tool ZOPGEO] PATH
+PATH is the base name or any of the seven files.
 """
 
 import os
@@ -133,11 +139,46 @@ def patch_meta(base, blob, offset, value):
     write(base, ".zopgdd", gdd)
 
 
+# Damage that only the reader looks for: the library's check covers the
+# record, index and system data rules and where blocks lie, not the text
+# inside a BLOB's meta block (which it reads safely, cut to capacity).
+READER_ONLY = {"meta information string too long"}
+
+
+def run_tool(tool, *args):
+    proc = subprocess.run([tool, "db", *args], capture_output=True, text=True)
+    return proc.returncode, proc.stdout + proc.stderr
+
+
+def cross_check_with_tool(tool, base, description):
+    """The library's own check must also reject the damage, opening and
+    repairing must not crash, and what the library calls consistent after
+    its repair the independent reader must accept. The findings as text."""
+    problems = []
+    status, output = run_tool(tool, "check", base)
+    if status != 1:
+        problems.append("zopgeo db check exited %d, expected 1:\n%s" % (status, output))
+    status, output = run_tool(tool, "repair", base)
+    if status not in (0, 1):
+        problems.append("zopgeo db repair exited %d (crash?):\n%s" % (status, output))
+    elif status == 0:
+        reader_status, reader_output = run_checker(base)
+        if reader_status != 0:
+            problems.append("the library repaired it to \"consistent\", the reader disagrees:\n"
+                            + output + reader_output)
+    print("  library: %s" % output.strip().splitlines()[-1] if output.strip() else "  library: (no output)")
+    return problems
+
+
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: corruption_test.py PATH\n")
+    args = argv[1:]
+    tool = None
+    if len(args) == 3 and args[0] == "--tool":
+        tool, args = args[1], args[2:]
+    if len(args) != 1:
+        sys.stderr.write("usage: corruption_test.py [--tool ZOPGEO] PATH\n")
         return 2
-    source = os.path.splitext(argv[1])[0]
+    source = os.path.splitext(args[0])[0]
     status, output = run_checker(source, "--strict")
     if status != 0:
         print("the pristine database is not accepted:\n" + output)
@@ -149,15 +190,19 @@ def main(argv):
             for ext in EXTENSIONS:
                 shutil.copyfile(source + ext, base + ext)
             damage()
-            options = ["--strict"] if description.startswith("--strict") else []
-            status, output = run_checker(base, *options)
+            strict = description.startswith("--strict")
+            status, output = run_checker(base, *(["--strict"] if strict else []))
             if status == 0 or expected not in output:
                 failures += 1
                 print("NOT CAUGHT: %s (status %d, expected \"%s\")\n%s"
                       % (description, status, expected, output))
-            else:
-                print("caught: %s" % description)
-    print("%d damage(s) not caught" % failures if failures else "every damage caught")
+                continue
+            print("caught: %s" % description)
+            if tool and not strict and description not in READER_ONLY:
+                for problem in cross_check_with_tool(tool, base, description):
+                    failures += 1
+                    print("LIBRARY DISAGREES on %s: %s" % (description, problem))
+    print("%d failure(s)" % failures if failures else "every damage caught")
     return 1 if failures else 0
 
 

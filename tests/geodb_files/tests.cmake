@@ -25,8 +25,14 @@ foreach(db IN ITEMS empty mixed lazy compacted)
     FIXTURES_REQUIRED geodb_samples LABELS geodb_files)
 endforeach()
 
+# With the tool at hand, the library's own check and repair face the same
+# damaged copies.
+if(TARGET zopgeo_tool)
+  set(_zop_geodb_tool_args --tool $<TARGET_FILE:zopgeo_tool>)
+endif()
 add_test(NAME geodb_files.reader.damaged_copies
-         COMMAND ${ZOP_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/corruption_test.py ${_zop_geodb_samples}/mixed)
+         COMMAND ${ZOP_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/corruption_test.py ${_zop_geodb_tool_args}
+                 ${_zop_geodb_samples}/mixed)
 set_tests_properties(geodb_files.reader.damaged_copies PROPERTIES
   FIXTURES_REQUIRED geodb_samples LABELS geodb_files)
 
