@@ -1,0 +1,53 @@
+// The map control's calibration: state changes, refits and the geographic
+// queries of the last click. The calibration logic itself is
+// TMapCalibration; the control adds the image size it works with and the
+// repaint after a change.
+#include "geomap/control/erevuv.h"
+
+namespace Zop_geomap {
+
+void DEreVuv::ClearCalibData() {
+  FCalib.ClearCalibData();
+  Paint();
+}
+
+void DEreVuv::SetCalibModel(TCalibModel Value) {
+  FCalib.StoreCalibModel(Value);
+  RecalcCalibration();
+}
+
+void DEreVuv::RecalcCalibration() {
+  FCalib.RecalcGratMat();
+  FitCalibModel();
+  CalcExtentsAndResolution();
+  Paint();
+}
+
+void DEreVuv::FitCalibModel() {
+  UseFitImageSize();
+  FCalib.FitCalibModel();
+}
+
+void DEreVuv::CalcConicCalibration() {
+  UseFitImageSize();
+  FCalib.CalcConicCalibration();
+}
+
+void DEreVuv::CalcExtentsAndResolution() {
+  UseExtentImageSize();
+  FCalib.CalcExtentsAndResolution();
+}
+
+double DEreVuv::LastClickLatitude() const {
+  bool valid = false;
+  const double lat = FCalib.CalcLatitude(FLastMClickPosX, FLastMClickPosY, valid);
+  return valid ? lat : 0.0;
+}
+
+double DEreVuv::LastClickLongitude() const {
+  bool valid = false;
+  const double lon = FCalib.CalcLongitude(FLastMClickPosX, FLastMClickPosY, valid);
+  return valid ? lon : 0.0;
+}
+
+}  // namespace Zop_geomap

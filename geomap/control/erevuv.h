@@ -1,0 +1,411 @@
+// DEreVuv: the map control. It shows a raster map image, relates its pixels
+// to latitude and longitude through a calibration, and draws graticule,
+// grid, calibration points, landmarks and a mouse trace over it.
+//
+// This header holds the control's whole state. Its operations live in the
+// .cpp files beside it, one concern each (lifecycle and copying, property
+// setters, calibration, painting, zoom history).
+//
+// Two pixel spaces: map-image pixels (origin at the top-left of the
+// full-resolution image, independent of zoom) and control pixels.
+// TopLeft() is the map-image pixel shown at the control's top-left corner,
+// Magnification() the number of control pixels per map-image pixel.
+//
+// Painting: every setter that changes the picture calls Paint at once (a
+// full synchronous render into the off-screen bitmap AuxBmp, then one copy
+// to the control's surface). While SuppressPaint() is true Paint does
+// nothing; clearing it paints once.
+//
+// Ownership: the control owns its bitmaps (GrafBmp, AuxBmp, FImgCache) and
+// its calibration (with the graticule matrix); the landmark and trace
+// arrays are value members. Created with an owner, the control is deleted
+// by it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geobasics/ellipsoids.h"
+#include "geomap/calibration/calibration.h"
+#include "geomap/calibration/calibrecords.h"
+#include "geomap/control/geomaperror.h"
+#include "geomap/control/mapcontroltypes.h"
+#include "geomap/landmarks/landmarkrecords.h"
+#include "platform/controls/control.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/geometry.h"
+#include "platform/io/progress.h"
+#include "support/drawframe.h"
+#include "support/zopbase.h"
+
+namespace Zop_geomap {
+
+// Capacities and limits of the map control.
+inline constexpr int32_t LandMarkCapacityStep = 1000;  // landmark storage grows in steps of this
+inline constexpr int32_t MTraceCapacity = 5000;        // mouse-trace points, never grown
+inline constexpr int32_t ZoomStackSize = 16;           // views kept by the zoom history
+inline constexpr int32_t LMClassCount = 256;           // landmark classes (a ClassFlag byte)
+inline constexpr double MaxCacheMagLimit = 2.0 / 3.0;  // the image cache is never larger than the image
+inline constexpr double MaxGratLineDist = 60.0;        // degrees
+inline constexpr int32_t MaxUTMGridDist = 10000000;    // metres
+inline constexpr int32_t MinLMRandSampleLimit = 1000;  // thresholds up to this are ignored
+
+class DEreVuv : public Zop_platform::TCustomControl {
+ public:
+  using TBitmap = Zop_platform::TBitmap;
+  using TColor = Zop_platform::TColor;
+  using TPoint = Zop_platform::TPoint;
+
+  // A 500 x 400 control with the initial state of every field (see the
+  // field list below), 1000 landmark slots, 5000 trace slots, the zoom
+  // history holding the initial view (0, 0, 1.0), empty bitmaps, no
+  // calibration (model cmUndefined). Raises EZOPGeoMapError
+  // "...: insufficient memory" when the landmark storage cannot be had.
+  explicit DEreVuv(Zop_platform::TComponent* AOwner);
+  ~DEreVuv() override;
+
+  // ---- Copying ----------------------------------------------------------
+
+  // From another map control: the bitmaps, the view, the colours and
+  // styles, the landmarks (storage rounded up to whole steps of 1000), the
+  // calibration with its fitted parameters, the zoom history, the mouse
+  // state and the last click and mouse positions. Not copied: the event
+  // handlers and the mouse trace (points, colour, invert flag). No repaint.
+  // Any other source: the platform's Assign (which raises EConvertError).
+  // Assigning a control to itself does nothing.
+  void Assign(const Zop_platform::TPersistent* Source) override;
+  // Into another map control: Dest->Assign(this); otherwise the platform's
+  // AssignTo (which raises EConvertError).
+  void AssignTo(Zop_platform::TPersistent* Dest) const override;
+
+  // Empties the calibration (ClearCalibData, which paints), sets the model
+  // to cmUndefined, empties the map file name and caption of the
+  // calibration, the mouse trace and the image name, sets the image size
+  // to 0 x 0, and paints. Bitmap contents, landmarks and view stay.
+  void Clear();
+
+  // ---- Painting -----------------------------------------------------------
+
+  // Renders the view into AuxBmp and copies (0, 0, Width, Height) of it to
+  // the control's surface. Does nothing while SuppressPaint() is true.
+  void Paint() override;
+
+  // ---- View geometry ------------------------------------------------------
+
+  // Control pixel -> map-image pixel:
+  //   (Round(X / Magnification) + TopLeft.X, Round(Y / Magnification) + TopLeft.Y).
+  // Map-image pixel -> control pixel:
+  //   (Round((X - TopLeft.X) * Magnification), Round((Y - TopLeft.Y) * Magnification)).
+  // Round has halves to even; results beyond the 32-bit range saturate.
+  TPoint ControlToMapImage(const TPoint& APoint) const;
+  TPoint MapImageToControl(const TPoint& APoint) const;
+
+  // Confines the view to the image: TopLeft.X is lowered to
+  // Round(MapImgWidth - Width / Magnification) when beyond it, TopLeft.Y
+  // alike, then negative coordinates become 0 (a view larger than the
+  // image shows it at the top-left). No paint.
+  void PanMapToFillWindow();
+
+  // ---- Zoom history ---------------------------------------------------------
+  //
+  // A ring buffer of the last 16 views. Relative index 0 is the view stored
+  // last, -1 the one before, down to -15. Entries (0, 0, 0.0) are empty.
+
+  // Stores the current view (TopLeft, Magnification); the oldest view is
+  // overwritten when all 16 slots are used. Nothing while loading.
+  void ZoomStateOnStack();
+  // Empties the history, then stores the current view.
+  void ClearZoomHistory();
+  // The entry at relative index -15..0; an all-zero entry for any other
+  // index.
+  TgmZoomStackEntry GetZoomStackEntry(int32_t StackIx) const;
+  TgmZoomStackEntry ZoomStack(int32_t StackIx) const { return GetZoomStackEntry(StackIx); }
+  // Restores the view at relative index -15..0 and paints; nothing for an
+  // index outside that range, an empty entry, or an entry whose
+  // magnification is not positive. Stores no new entry and raises no
+  // OnZoomPan.
+  void ZoomHistory(int32_t Index);
+
+  // ---- Published properties ---------------------------------------------
+
+  // True while MouseAction is 1 (pan in both directions). Setting it
+  // selects mode 1 (true) or 0 (false); no paint.
+  bool AllowPan() const { return FMouseAction == Zop_zopbase::maPan; }
+  void SetAllowPan(bool Value);
+  // Scale the image with averaging (true) or by picking pixels. Paints.
+  bool AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(bool Value);
+  // The scaled-image cache serves only magnifications below this limit.
+  // Clamped to [0, 2/3] (a NaN is ignored); paints only while the
+  // magnification is below 2/3.
+  double CacheMagLimit() const { return FCacheMagLimit; }
+  void SetCacheMagLimit(double Value);
+  // Colours; each setter paints.
+  TColor ColorBackGnd() const { return FColorBakGnd; }
+  void SetColorBackGnd(TColor Value);
+  TColor ColorGraticule() const { return FColorGratLine; }
+  void SetColorGraticule(TColor Value);
+  TColor ColorCalibPoints() const { return FColorGratPoints; }
+  void SetColorCalibPoints(TColor Value);
+  // The colour of the empty-map message.
+  TColor ColorFrame() const { return FFrameColor; }
+  void SetColorFrame(TColor Value);
+  // Panning keeps the image filling the window. Setting it true confines
+  // the view at once (PanMapToFillWindow); no paint.
+  bool ConfinePanToMapImage() const { return FConfinePan; }
+  void SetConfinePanToMapImage(bool Value);
+  // The text shown while no map is loaded. Paints.
+  const std::string& EmptyMsg() const { return FEmptyMsg; }
+  void SetEmptyMsg(const std::string& Value);
+  // Paints when changed.
+  Zop_zopbase::TFrameStyle FrameStyle() const { return FFrameStyle; }
+  void SetFrameStyle(Zop_zopbase::TFrameStyle Value);
+  // Graticule spacing in degrees, 0 = automatic; clamped to [0, 60] (a NaN
+  // is ignored). Paints.
+  double GratLineDist() const { return FGratLineDist; }
+  void SetGratLineDist(double Value);
+  // UTM grid spacing in metres, 0 = automatic; clamped to [0, 10,000,000].
+  // Paints.
+  int32_t UTMGridDist() const { return FUTMGridDist; }
+  void SetUTMGridDist(int32_t Value);
+  // What the mouse does; no side effect.
+  Zop_zopbase::TMouseActMode MouseAction() const { return FMouseAction; }
+  void SetMouseAction(Zop_zopbase::TMouseActMode Value) { FMouseAction = Value; }
+  // Colour and exclusive-or drawing of trace points recorded from now on.
+  TColor MouseTraceColor() const { return FColorMTrace; }
+  void SetMouseTraceColor(TColor Value) { FColorMTrace = Value; }
+  bool MouseTraceInvert() const { return FMTraceInvert; }
+  void SetMouseTraceInvert(bool Value) { FMTraceInvert = Value; }
+  // The overlay; paints when changed.
+  TShowGrat ShowGraticule() const { return FShowGrat; }
+  void SetShowGraticule(TShowGrat Value);
+
+  // ---- Public properties ----------------------------------------------------
+
+  // The calibration record. Writing it stores the record as it is: nothing
+  // is refitted or painted.
+  const TCalibData& CalibData() const { return FCalib.CalibData(); }
+  void SetCalibData(const TCalibData& Value) { FCalib.SetCalibData(Value); }
+  // Name of the calibration file last set.
+  const std::string& CalibDataFile() const { return FCalDatName; }
+  // The caption of the calibration (not the control's window caption).
+  // Setting it does not paint.
+  const std::string& Caption() const { return FCalib.CalibData().Caption; }
+  void SetCaption(const std::string& Value) { FCalib.CalibData().Caption = Value; }
+  // 1-based index of the highlighted landmark, 0 = none. An index outside
+  // 1..NumLandMarks becomes 0; paints when changed.
+  int32_t HighLightLandMark() const { return FHighLM; }
+  void SetHighLightLandMark(int32_t Value);
+  // Colours and transparency of the highlighted landmark. Paints.
+  void SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent);
+  // The template of new landmarks.
+  const TLandMark& LandMarkDefault() const { return FDefaultLM; }
+  void SetLandMarkDefault(const TLandMark& Value) { FDefaultLM = Value; }
+  // Position of the last mouse press, in degrees; 0 when the calibration
+  // cannot convert it.
+  double LastClickLatitude() const;
+  double LastClickLongitude() const;
+  double GetLastMClickLatitude() const { return LastClickLatitude(); }
+  double GetLastMClickLongitude() const { return LastClickLongitude(); }
+  // Last press and last mouse position, in map-image pixels.
+  int32_t LastClickPosX() const { return FLastMClickPosX; }
+  int32_t LastClickPosY() const { return FLastMClickPosY; }
+  int32_t LastMousePosX() const { return FLastMMousePosX; }
+  int32_t LastMousePosY() const { return FLastMMousePosY; }
+  // Landmark count from which the render thins landmarks out at random.
+  // Only values above 1000 that differ from the current one are taken
+  // (and paint); others are ignored.
+  int32_t LMRandomDisplayThreshold() const { return FLMRandSampleLimit; }
+  void SetLMRandomDisplayThreshold(int32_t Value);
+  // Control pixels per map-image pixel. The top-left pixel of the view
+  // stays; no zoom history entry, no event. Paints. Only positive finite
+  // values are taken; others are ignored.
+  double Magnification() const { return FMagnify; }
+  void SetMagnification(double Value);
+  // File name of the map image ("$unknown$" for an image set from memory).
+  const std::string& MapImgFile() const { return FMapImgName; }
+  int32_t MapImgWidth() const { return FMapImgWidth; }
+  int32_t MapImgHeight() const { return FMapImgHeight; }
+  // The map image at full resolution.
+  const TBitmap& MapBitmap() const { return *GrafBmp; }
+  TBitmap& MapBitmap() { return *GrafBmp; }
+  int32_t NumLandMarks() const { return FNumLandMarks; }
+  int32_t NumMTracePoints() const { return FNumMTrace; }
+  // Suspends painting; clearing it paints once.
+  bool SuppressPaint() const { return FSuppressPaint; }
+  void SetSuppressPaint(bool Value);
+  // The map-image pixel at the control's top-left corner. Paints (no
+  // confinement, no zoom history entry, no event).
+  TPoint TopLeft() const { return FTopLeft; }
+  void SetTopLeft(const TPoint& Value);
+  Zop_zopbase::TZoomState ZoomState() const { return FZoomState; }
+
+  // ---- Calibration state ------------------------------------------------------
+
+  // The calibration with its fitted parameters.
+  const TMapCalibration& Calibration() const { return FCalib; }
+
+  TCalibModel CalibModel() const { return FCalib.CalibModel(); }
+  // Stores the model without any check, then RecalcCalibration (which
+  // paints), also when the model is unchanged.
+  void SetCalibModel(TCalibModel Value);
+
+  // Empties the calibration (see TMapCalibration::ClearCalibData: the map
+  // file name, caption, model, Miller and conic parameters, the restore
+  // state and the calibration file name stay), then paints.
+  void ClearCalibData();
+
+  // UTM zone of the calibration (-1 = not set). Only 1..60 is stored;
+  // nothing is refitted or painted.
+  int32_t GetUTMZone() const { return FCalib.GetUTMZone(); }
+  int32_t UTMZone() const { return GetUTMZone(); }
+  void SetUTMZone(int32_t Value) { FCalib.SetUTMZone(Value); }
+  // Hemisphere of the UTM coordinates; nothing is refitted or painted.
+  Zop_geobasics::THemisphere GetUTMHemisphere() const { return FCalib.GetUTMHemisphere(); }
+  Zop_geobasics::THemisphere UTMHemisphere() const { return GetUTMHemisphere(); }
+  void SetUTMHemisphere(Zop_geobasics::THemisphere Value) { FCalib.SetUTMHemisphere(Value); }
+
+  // ---- Fitting ------------------------------------------------------------------
+
+  // The full refit: RecalcGratMat, the model fit (FitCalibModel),
+  // CalcExtentsAndResolution, then Paint.
+  void RecalcCalibration();
+  // The model fit alone (no extents, no paint): what readers of calibration
+  // files and point editing run after changing the points.
+  void FitCalibModel();
+  // The fits of the single models (see TMapCalibration). The conic apex
+  // search starts from the bounding box of the points within the image
+  // size MapImgWidth x MapImgHeight.
+  bool RecalcGratMat() { return FCalib.RecalcGratMat(); }
+  void CalcBiquadraticCalibration() { FCalib.CalcBiquadraticCalibration(); }
+  void CalcConicCalibration();
+  void CalcMillerCylCalibration() { FCalib.CalcMillerCylCalibration(); }
+  void CalcEquiRectCalibration() { FCalib.CalcEquiRectCalibration(); }
+
+  // ---- Transforms -------------------------------------------------------------
+
+  // Latitude and longitude of a map-image pixel; `valid` false (and 0) when
+  // the calibration gives no value there.
+  double CalcLatitude(int32_t x, int32_t y, bool& valid) const { return FCalib.CalcLatitude(x, y, valid); }
+  double CalcLatitude(const TPoint& APoint, bool& valid) const { return FCalib.CalcLatitude(APoint, valid); }
+  double CalcLongitude(int32_t x, int32_t y, bool& valid) const { return FCalib.CalcLongitude(x, y, valid); }
+  double CalcLongitude(const TPoint& APoint, bool& valid) const { return FCalib.CalcLongitude(APoint, valid); }
+  // The map-image pixel of a position; false when there is none.
+  bool CalcPixelCoords(double Lat, double Long, int32_t& x, int32_t& y) const {
+    return FCalib.CalcPixelCoords(Lat, Long, x, y);
+  }
+  // The map-image pixel of a UTM position; false (and 0, 0) unless cmUTM.
+  bool CalcPixelCoordsUTM(double Northing, double Easting, int32_t& x, int32_t& y) const {
+    return FCalib.CalcPixelCoordsUTM(Northing, Easting, x, y);
+  }
+  // Crossings of UTM grid lines with a pixel column or row (cmUTM fit).
+  int32_t CalcUTMyFromNorthingX(double Northing, int32_t px) const { return FCalib.CalcUTMyFromNorthingX(Northing, px); }
+  int32_t CalcUTMxFromEastingY(double Easting, int32_t py) const { return FCalib.CalcUTMxFromEastingY(Easting, py); }
+  // Corners and resolution of the calibration, for the image size of
+  // MapBitmap().
+  void CalcExtentsAndResolution();
+  // The position lies strictly inside the quadrilateral of the corners.
+  bool IsPositionWithinMap(double Latit, double Longit) const { return FCalib.IsPositionWithinMap(Latit, Longit); }
+
+  // ---- Events -------------------------------------------------------------------
+
+  Zop_zopbase::TOnRubberBandActionEvent OnBeginRubberBand;
+  Zop_zopbase::TOnRubberBandActionEvent OnContinueRubberBand;
+  Zop_zopbase::TOnRubberBandActionEvent OnEndRubberBand;
+  Zop_platform::TProgressEvent OnDataLoading;  // load/save progress of the image files
+  TRenderEvent OnDataRendered;                 // after the landmarks, before the highlighted one
+  TRenderEvent OnBeforeRenderData;             // after the image, before the overlays
+  TDrawLandMarkEvent OnDrawLandmark;
+  Zop_zopbase::TSelectRectEvent OnSelectRect;
+  TMapImgRequestEvent OnMapImageRequest;
+  TLandMarkActionEvent OnLandMarkAction;
+  Zop_zopbase::TZoomPanEvent OnZoomPan;
+
+ protected:
+  // Renders the whole view into AuxBmp (grown to the control's size,
+  // never shrunk).
+  void ConstructInternalMapImg();
+
+  // ---- Fields, in the order of the control's state ----------------------------
+
+  std::unique_ptr<TBitmap> AuxBmp;     // off-screen view; 15 bits per pixel
+  std::unique_ptr<TBitmap> FImgCache;  // the image scaled to FCacheMag; 15 bits per pixel
+  double FCacheMag = 0.0;              // 0: no valid cache
+  bool FCacheAA = true;                // anti-aliasing FImgCache was built with
+  double FCacheMagLimit = MaxCacheMagLimit;
+  int32_t FNumLandMarks = 0;
+  std::vector<TLandMark> FLandMarks;   // storage; entries 1..FNumLandMarks at [0..n-1]
+  TLandMark FDefaultLM;
+  TColor FColorBakGnd = 0xC0C0C0;
+  Zop_zopbase::TFrameStyle FFrameStyle = Zop_zopbase::fsLowered;
+  TColor FFrameColor = 0x000000;       // colour of the empty-map message
+  TColor FColorGratLine = 0xFF0000;
+  TColor FColorGratPoints = 0x0000FF;
+  TColor FColBlackLine = 0x000000;     // frame: dark line
+  TColor FColGrayLine = 0x808080;      // frame: grey line
+  TColor FColWhiteLine = 0xFFFFFF;     // frame: light line
+  std::string FEmptyMsg = "GeoMap: empty";
+  bool FLButtonWasDown = false;        // a pan or drag-zoom drag is in progress
+  std::array<bool, LMClassCount> FLMClassVisible{};
+  int32_t FLMRandSampleLimit = 20000;
+  std::string FMapImgName;
+  int32_t FMapImgWidth = 0;
+  int32_t FMapImgHeight = 0;
+  double FMagnify = 1.0;
+  Zop_zopbase::TZoomState FZoomState = Zop_zopbase::zsIdle;
+  Zop_zopbase::TMouseBoxState FMouseBoxState = Zop_zopbase::mbsIdle;
+  int32_t FMouseBoxX1 = 0, FMouseBoxX2 = 0, FMouseBoxY1 = 0, FMouseBoxY2 = 0;  // control pixels
+  std::vector<Zop_zopbase::TColoredPoint> FMTrace;  // MTraceCapacity entries
+  int32_t FNumMTrace = 0;
+  TColor FColorMTrace = 0xFFFFFF;
+  bool FMTraceInvert = true;
+  int32_t FWindOldCornerX = 0, FWindOldCornerY = 0;  // last drawn corner of a rubber rectangle
+  int32_t FWindAnchorX = 0, FWindAnchorY = 0;        // anchor corner of a rubber rectangle
+  TShowGrat FShowGrat = sgNone;
+  TPoint FTopLeft{0, 0};
+  TCalQuad FBiQuadOops;         // last removed calibration point
+  TCalibLine FParaIpOops;       // line of the last removed graticule point
+  bool FRestoreBiQuadOK = false;
+  bool FRestoreParaIpOK = false;
+  bool FSuppressPaint = false;
+  bool FConfinePan = true;
+  Zop_zopbase::TMouseActMode FMouseAction = Zop_zopbase::maPan;
+  bool FRubberBandOn = false;
+  bool FSelectRectOn = false;
+  int32_t FRubberBAnchorX = 0, FRubberBAnchorY = 0;  // control pixels
+  int32_t FRubberBandOldX = 0, FRubberBandOldY = 0;
+  bool FAntiAlias = true;
+  double FGratLineDist = 0.0;
+  int32_t FUTMGridDist = 0;
+  // Model, calibration data, graticule matrix and fitted parameters
+  // (FCalibModel, FCalibData, FGratMat, FEquRectSPPL, FEquRectPLSP,
+  // FCalParsPLSP, FCalParsSPPL, FMillercylPar, FConicPars).
+  TMapCalibration FCalib;
+  int32_t FHighLM = 0;
+  TColor FHighLMColFG = 0xFF0000;
+  TColor FHighLMColBG = 0x00FFFF;
+  bool FHighLMTrans = false;
+  int32_t FTopLeftXAnchor = 0, FTopLeftYAnchor = 0;  // FTopLeft when a drag began
+  TArray1<TgmZoomStackEntry, ZoomStackSize> FZoomStack;
+  int32_t FZStackPoi = 1;       // slot written next, 1..16
+  std::string FCalDatName;      // calibration file name
+  int32_t MouseAnchorX = 0, MouseAnchorY = 0;  // control pixel where a drag began
+  int32_t FLastMClickPosX = 0, FLastMClickPosY = 0;  // map-image pixels
+  int32_t FLastMMousePosX = 0, FLastMMousePosY = 0;  // map-image pixels
+  std::unique_ptr<TBitmap> GrafBmp;  // the map image at full resolution
+
+ private:
+  // Storage for `count` landmarks, the capacity rounded up to whole steps
+  // of 1000 (at least 1000); EZOPGeoMapError "...: insufficient memory"
+  // when it cannot be had.
+  void ResizeLandMarkStorage(int32_t count);
+  // The image size the calibration works with: the conic fit starts from
+  // MapImgWidth x MapImgHeight, the extents span the size of MapBitmap().
+  void UseFitImageSize() { FCalib.SetMapImageSize(FMapImgWidth, FMapImgHeight); }
+  void UseExtentImageSize() { FCalib.SetMapImageSize(GrafBmp->Width(), GrafBmp->Height()); }
+};
+
+}  // namespace Zop_geomap

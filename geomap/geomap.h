@@ -1,0 +1,11 @@
+// Zop_geomap: the calibrated raster-map control and everything it works
+// with — calibration records and the calibration logic, landmark records,
+// and the map control DEreVuv with its types and events.
+#pragma once
+
+#include "geomap/calibration/calibrecords.h"
+#include "geomap/calibration/calibration.h"
+#include "geomap/control/erevuv.h"
+#include "geomap/control/geomaperror.h"
+#include "geomap/control/mapcontroltypes.h"
+#include "geomap/landmarks/landmarkrecords.h"

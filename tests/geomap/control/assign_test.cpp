@@ -1,0 +1,244 @@
+// Copying one map control into another, and Clear.
+#include <string>
+
+#include "map_probe.h"
+#include "platform/controls/object.h"
+#include "platform/controls/stdctrls.h"
+
+using namespace map_test;
+using Zop_platform::TPoint;
+
+namespace {
+
+using AssignTest = MapTest;
+
+// A source control with a state that differs from the initial one almost
+// everywhere.
+void MakeDistinct(ProbeMap& src) {
+  src.SetSuppressPaint(true);
+  src.MapBitmap().SetSize(30, 20);
+  src.MapBitmap().Canvas().SetPixels(3, 4, 0x123456);
+  src.AuxBmp->SetSize(600, 500);
+  src.FImgCache->SetSize(15, 10);
+  src.FCacheMag = 0.5;
+  src.FCacheAA = false;
+  src.SetCacheMagLimit(0.25);
+  for (int i = 0; i < 1500; ++i) {
+    src.FLandMarks.resize(2000);
+    src.FLandMarks[static_cast<size_t>(i)].Latitude = i;
+  }
+  src.FNumLandMarks = 1500;
+  TLandMark def = InitialDefaultLandMark();
+  def.Tag = 77;
+  src.SetLandMarkDefault(def);
+  src.SetColorBackGnd(0x010203);
+  src.SetFrameStyle(Zop_zopbase::fsSimple);
+  src.SetColorFrame(0x0000FF);
+  src.SetColorGraticule(0x00FF00);
+  src.SetColorCalibPoints(0x00FFFF);
+  src.FColBlackLine = 0x111111;
+  src.FColGrayLine = 0x222222;
+  src.FColWhiteLine = 0x333333;
+  src.SetEmptyMsg("nothing here");
+  src.FLButtonWasDown = true;
+  src.FLMClassVisible[7] = false;
+  src.SetLMRandomDisplayThreshold(5000);
+  src.FMapImgName = "maps/vienna.jpg";
+  src.FMapImgWidth = 30;
+  src.FMapImgHeight = 20;
+  src.SetMagnification(2.5);
+  src.FZoomState = Zop_zopbase::zsDraggingWindow;
+  src.FMouseBoxState = Zop_zopbase::mbsDragging;
+  src.FMouseBoxX1 = 9;
+  src.FWindAnchorX = 8;
+  src.SetShowGraticule(sgLines);
+  src.SetTopLeft({4, 5});
+  src.FBiQuadOops.MapX = 44;
+  src.FParaIpOops.LineValue = 12.5;
+  src.FRestoreBiQuadOK = true;
+  src.FRestoreParaIpOK = true;
+  src.SetConfinePanToMapImage(false);
+  src.SetMouseAction(Zop_zopbase::maZoomWindow);
+  src.FRubberBandOn = true;
+  src.FSelectRectOn = true;
+  src.SetAntiAlias(false);
+  src.SetGratLineDist(0.5);
+  src.SetUTMGridDist(1000);
+  src.SetCalibData(EquiRectPoints());
+  src.SetCaption("Vienna");
+  src.SetUTMZone(33);
+  src.FCalib.StoreCalibModel(cmEquiRect);
+  src.FCalib.FitCalibModel();
+  src.SetHighLightLandMark(3);
+  src.SetHighLightProperties(0x0A0B0C, 0x0C0B0A, true);
+  src.ZoomStateOnStack();
+  src.FCalDatName = "maps/vienna.xml";
+  src.MouseAnchorX = 17;
+  src.FLastMClickPosX = 21;
+  src.FLastMClickPosY = 22;
+  src.FLastMMousePosX = 23;
+}
+
+TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
+  ProbeMap src;
+  MakeDistinct(src);
+  src.FNumMTrace = 2;
+  src.SetMouseTraceColor(0x0000FF);
+  src.SetMouseTraceInvert(false);
+  src.OnZoomPan = [](Zop_platform::TObject*) {};
+
+  ProbeMap dst;
+  int dstZooms = 0;
+  dst.OnZoomPan = [&](Zop_platform::TObject*) { ++dstZooms; };
+  dst.OnMapImageRequest = nullptr;
+  dst.FNumMTrace = 1;
+  dst.FMTrace[0].X = 99;
+  dst.Paints = 0;
+
+  dst.Assign(&src);
+
+  EXPECT_EQ(dst.Paints, 0) << "Assign does not repaint";
+  // Bitmaps.
+  EXPECT_EQ(dst.MapBitmap().Width(), 30);
+  EXPECT_EQ(dst.MapBitmap().Canvas().Pixels(3, 4), 0x123456u);
+  EXPECT_EQ(dst.AuxBmp->Width(), 600);
+  EXPECT_EQ(dst.FImgCache->Height(), 10);
+  EXPECT_EQ(dst.FCacheMag, 0.5);
+  EXPECT_FALSE(dst.FCacheAA);
+  EXPECT_EQ(dst.CacheMagLimit(), 0.25);
+  // Landmarks: the storage in whole steps of 1000.
+  EXPECT_EQ(dst.NumLandMarks(), 1500);
+  EXPECT_EQ(dst.FLandMarks.size(), 2000u);
+  EXPECT_EQ(dst.FLandMarks[1499].Latitude, 1499.0);
+  EXPECT_EQ(dst.LandMarkDefault().Tag, 77);
+  // Look, view and state.
+  EXPECT_EQ(dst.ColorBackGnd(), 0x010203u);
+  EXPECT_EQ(dst.FrameStyle(), Zop_zopbase::fsSimple);
+  EXPECT_EQ(dst.ColorFrame(), 0x0000FFu);
+  EXPECT_EQ(dst.ColorGraticule(), 0x00FF00u);
+  EXPECT_EQ(dst.ColorCalibPoints(), 0x00FFFFu);
+  EXPECT_EQ(dst.FColBlackLine, 0x111111u);
+  EXPECT_EQ(dst.FColGrayLine, 0x222222u);
+  EXPECT_EQ(dst.FColWhiteLine, 0x333333u);
+  EXPECT_EQ(dst.EmptyMsg(), "nothing here");
+  EXPECT_TRUE(dst.FLButtonWasDown);
+  EXPECT_FALSE(dst.FLMClassVisible[7]);
+  EXPECT_TRUE(dst.FLMClassVisible[8]);
+  EXPECT_EQ(dst.LMRandomDisplayThreshold(), 5000);
+  EXPECT_EQ(dst.MapImgFile(), "maps/vienna.jpg");
+  EXPECT_EQ(dst.MapImgWidth(), 30);
+  EXPECT_EQ(dst.MapImgHeight(), 20);
+  EXPECT_EQ(dst.Magnification(), 2.5);
+  EXPECT_EQ(dst.ZoomState(), Zop_zopbase::zsDraggingWindow);
+  EXPECT_EQ(dst.FMouseBoxState, Zop_zopbase::mbsDragging);
+  EXPECT_EQ(dst.FMouseBoxX1, 9);
+  EXPECT_EQ(dst.FWindAnchorX, 8);
+  EXPECT_EQ(dst.ShowGraticule(), sgLines);
+  EXPECT_EQ(dst.TopLeft(), (TPoint{4, 5}));
+  EXPECT_EQ(dst.FBiQuadOops.MapX, 44);
+  EXPECT_EQ(dst.FParaIpOops.LineValue, 12.5);
+  EXPECT_TRUE(dst.FRestoreBiQuadOK);
+  EXPECT_TRUE(dst.FRestoreParaIpOK);
+  EXPECT_TRUE(dst.SuppressPaint());
+  EXPECT_FALSE(dst.ConfinePanToMapImage());
+  EXPECT_EQ(dst.MouseAction(), Zop_zopbase::maZoomWindow);
+  EXPECT_TRUE(dst.FRubberBandOn);
+  EXPECT_TRUE(dst.FSelectRectOn);
+  EXPECT_FALSE(dst.AntiAlias());
+  EXPECT_EQ(dst.GratLineDist(), 0.5);
+  EXPECT_EQ(dst.UTMGridDist(), 1000);
+  // Calibration with its fitted parameters.
+  EXPECT_EQ(dst.CalibModel(), cmEquiRect);
+  EXPECT_EQ(dst.CalibData(), src.CalibData());
+  EXPECT_EQ(dst.Caption(), "Vienna");
+  EXPECT_EQ(dst.UTMZone(), 33);
+  EXPECT_EQ(dst.Calibration(), src.Calibration());
+  bool valid = false;
+  EXPECT_NEAR(dst.CalcLatitude(500, 400, valid), 49.6, 1e-9);
+  EXPECT_TRUE(valid);
+  // Highlight, zoom history, names, mouse positions.
+  EXPECT_EQ(dst.HighLightLandMark(), 3);
+  EXPECT_EQ(dst.FHighLMColFG, 0x0A0B0Cu);
+  EXPECT_EQ(dst.FHighLMColBG, 0x0C0B0Au);
+  EXPECT_TRUE(dst.FHighLMTrans);
+  EXPECT_EQ(dst.FZStackPoi, src.FZStackPoi);
+  for (int k = -15; k <= 0; ++k) EXPECT_EQ(dst.ZoomStack(k), src.ZoomStack(k)) << k;
+  EXPECT_EQ(dst.CalibDataFile(), "maps/vienna.xml");
+  EXPECT_EQ(dst.MouseAnchorX, 17);
+  EXPECT_EQ(dst.LastClickPosX(), 21);
+  EXPECT_EQ(dst.LastClickPosY(), 22);
+  EXPECT_EQ(dst.LastMousePosX(), 23);
+
+  // Left alone: the handlers and the trace.
+  ASSERT_TRUE(dst.OnZoomPan);
+  dst.OnZoomPan(&dst);
+  EXPECT_EQ(dstZooms, 1);
+  EXPECT_FALSE(dst.OnMapImageRequest);
+  EXPECT_EQ(dst.NumMTracePoints(), 1);
+  EXPECT_EQ(dst.FMTrace[0].X, 99.0);
+  EXPECT_EQ(dst.MouseTraceColor(), 0xFFFFFFu);
+  EXPECT_TRUE(dst.MouseTraceInvert());
+}
+
+TEST_F(AssignTest, EmptyLandmarkListsGetTheFirstStep) {
+  ProbeMap src, dst;
+  dst.FLandMarks.resize(3000);
+  dst.FNumLandMarks = 2500;
+  dst.Assign(&src);
+  EXPECT_EQ(dst.NumLandMarks(), 0);
+  EXPECT_EQ(dst.FLandMarks.size(), 1000u);
+}
+
+TEST_F(AssignTest, AssignToACopiesIntoAnotherMap) {
+  ProbeMap src, dst;
+  src.SetEmptyMsg("from AssignTo");
+  src.AssignTo(&dst);
+  EXPECT_EQ(dst.EmptyMsg(), "from AssignTo");
+}
+
+TEST_F(AssignTest, OtherClassesCannotBeAssigned) {
+  ProbeMap map;
+  Zop_platform::TPanel panel(nullptr);
+  EXPECT_THROW(map.Assign(&panel), Zop_platform::EConvertError);
+  EXPECT_THROW(map.AssignTo(&panel), Zop_platform::EConvertError);
+  EXPECT_THROW(map.Assign(nullptr), Zop_platform::EConvertError);
+}
+
+TEST_F(AssignTest, AssigningToItselfChangesNothing) {
+  ProbeMap m;
+  MakeDistinct(m);
+  m.Assign(&m);
+  EXPECT_EQ(m.NumLandMarks(), 1500);
+  EXPECT_EQ(m.FLandMarks[1499].Latitude, 1499.0);
+  EXPECT_EQ(m.MapBitmap().Canvas().Pixels(3, 4), 0x123456u);
+}
+
+TEST_F(AssignTest, ClearEmptiesTheCalibrationAndImageNameButKeepsTheRest) {
+  ProbeMap m;
+  MakeDistinct(m);
+  m.SetSuppressPaint(false);
+  m.FCalib.CalibData().MapFName = "vienna.jpg";
+  m.FNumMTrace = 3;
+  m.Paints = 0;
+
+  m.Clear();
+
+  EXPECT_EQ(m.CalibModel(), cmUndefined);
+  EXPECT_EQ(m.CalibData().NumCalQuads, 0);
+  EXPECT_EQ(m.CalibData().MapFName, "");
+  EXPECT_EQ(m.Caption(), "");
+  EXPECT_EQ(m.UTMZone(), -1);
+  EXPECT_EQ(m.NumMTracePoints(), 0);
+  EXPECT_EQ(m.MapImgFile(), "");
+  EXPECT_EQ(m.MapImgWidth(), 0);
+  EXPECT_EQ(m.MapImgHeight(), 0);
+  EXPECT_GE(m.Paints, 1);
+  // Bitmap contents, landmarks and view stay.
+  EXPECT_EQ(m.MapBitmap().Canvas().Pixels(3, 4), 0x123456u);
+  EXPECT_EQ(m.NumLandMarks(), 1500);
+  EXPECT_EQ(m.TopLeft(), (TPoint{4, 5}));
+  EXPECT_EQ(m.Magnification(), 2.5);
+  EXPECT_EQ(m.CalibDataFile(), "maps/vienna.xml");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// A map control for tests: counts the calls of Paint and opens the fields
+// to the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "geomap/geomap.h"
+#include "platform/controls/application.h"
+
+namespace map_test {
+
+using namespace Zop_geomap;
+
+class ProbeMap : public DEreVuv {
+ public:
+  explicit ProbeMap(Zop_platform::TComponent* owner = nullptr) : DEreVuv(owner) {}
+
+  int Paints = 0;
+  void Paint() override {
+    ++Paints;
+    DEreVuv::Paint();
+  }
+
+  using DEreVuv::AuxBmp;
+  using DEreVuv::FBiQuadOops;
+  using DEreVuv::FCacheAA;
+  using DEreVuv::FCacheMag;
+  using DEreVuv::FCalDatName;
+  using DEreVuv::FCalib;
+  using DEreVuv::FColBlackLine;
+  using DEreVuv::FColGrayLine;
+  using DEreVuv::FColWhiteLine;
+  using DEreVuv::FHighLMColBG;
+  using DEreVuv::FHighLMColFG;
+  using DEreVuv::FHighLMTrans;
+  using DEreVuv::FImgCache;
+  using DEreVuv::FLandMarks;
+  using DEreVuv::FLastMClickPosX;
+  using DEreVuv::FLastMClickPosY;
+  using DEreVuv::FLastMMousePosX;
+  using DEreVuv::FLButtonWasDown;
+  using DEreVuv::FLMClassVisible;
+  using DEreVuv::FMapImgHeight;
+  using DEreVuv::FMapImgName;
+  using DEreVuv::FMapImgWidth;
+  using DEreVuv::FMouseBoxState;
+  using DEreVuv::FMouseBoxX1;
+  using DEreVuv::FMTrace;
+  using DEreVuv::FNumLandMarks;
+  using DEreVuv::FNumMTrace;
+  using DEreVuv::FParaIpOops;
+  using DEreVuv::FRestoreBiQuadOK;
+  using DEreVuv::FRestoreParaIpOK;
+  using DEreVuv::FRubberBandOn;
+  using DEreVuv::FSelectRectOn;
+  using DEreVuv::FWindAnchorX;
+  using DEreVuv::FZoomState;
+  using DEreVuv::FZStackPoi;
+  using DEreVuv::GrafBmp;
+  using DEreVuv::MouseAnchorX;
+};
+
+// Drops the paint requests that size changes of the controls queue.
+class MapTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Zop_platform::Application().ClearMessages(); }
+};
+
+// An equirectangular calibration of a 1000 x 800 image: latitude 50° at the
+// top falling 0.001° per row, longitude 10° at the left rising 0.0015° per
+// column, given by four points.
+inline TCalibData EquiRectPoints() {
+  TCalibData data;
+  const int32_t xs[] = {100, 900, 100, 900}, ys[] = {100, 100, 700, 700};
+  for (int i = 0; i < 4; ++i) {
+    TCalQuad& q = data.CalQuads[++data.NumCalQuads];
+    q.MapX = xs[i];
+    q.MapY = ys[i];
+    q.Latitude = 50.0 - 0.001 * ys[i];
+    q.Longitude = 10.0 + 0.0015 * xs[i];
+  }
+  return data;
+}
+
+}  // namespace map_test

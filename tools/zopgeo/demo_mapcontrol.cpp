@@ -1,0 +1,88 @@
+// Demo step: a map control without a window. It is given an
+// equirectangular calibration, answers which position lies under a few of
+// its pixels at a zoomed and panned view, finds the pixel of a town, and
+// writes its view — still without a map image — as a PNG.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "geomap/geomap.h"
+#include "platform/imagefiles/png.h"
+#include "tools/zopgeo/command.h"
+
+namespace zopgeo_tool {
+namespace {
+
+using namespace Zop_geomap;
+using Zop_platform::TPoint;
+
+// A 1000 x 800 map of Austria: 49.0°N at the top row, 46.4°N at the bottom,
+// 9.5°E at the left column, 17.2°E at the right.
+constexpr int32_t kMapWidth = 1000, kMapHeight = 800;
+constexpr double kLatTop = 49.0, kLatBottom = 46.4, kLonLeft = 9.5, kLonRight = 17.2;
+
+TCalibData AustriaPoints() {
+  TCalibData data;
+  data.Caption = "Austria (equirectangular)";
+  const int32_t xs[] = {50, 950, 50, 950}, ys[] = {40, 40, 760, 760};
+  for (int i = 0; i < 4; ++i) {
+    TCalQuad& q = data.CalQuads[++data.NumCalQuads];
+    q.MapX = xs[i];
+    q.MapY = ys[i];
+    q.Latitude = kLatTop + (kLatBottom - kLatTop) * ys[i] / kMapHeight;
+    q.Longitude = kLonLeft + (kLonRight - kLonLeft) * xs[i] / kMapWidth;
+  }
+  return data;
+}
+
+void PrintPixel(const DEreVuv& map, TPoint control) {
+  const TPoint image = map.ControlToMapImage(control);
+  bool validLat = false, validLon = false;
+  const double lat = map.CalcLatitude(image, validLat), lon = map.CalcLongitude(image, validLon);
+  std::printf("  control pixel %4d,%4d -> map-image pixel %4d,%4d -> ", control.X, control.Y, image.X, image.Y);
+  if (validLat && validLon)
+    std::printf("%.5f N, %.5f E\n", lat, lon);
+  else
+    std::printf("no position\n");
+}
+
+int RunDemo(const std::string& workDir) {
+  DEreVuv map(nullptr);
+  map.SetName("GeoMap1");
+  map.SetSuppressPaint(true);  // one paint after all settings
+  map.MapBitmap().SetSize(kMapWidth, kMapHeight);
+  map.SetCalibData(AustriaPoints());
+  map.SetCalibModel(cmEquiRect);
+  map.SetMagnification(0.5);
+  map.SetTopLeft({200, 100});
+  map.SetEmptyMsg("GeoMap: empty (calibrated, no image loaded yet)");
+  map.SetSuppressPaint(false);
+
+  const TCalibData& d = map.CalibData();
+  std::printf("%s, %d calibration points, model equirectangular\n", map.Caption().c_str(), d.NumCalQuads);
+  std::printf("  corners: top-left %.4f N %.4f E, bottom-right %.4f N %.4f E; %.1f m per pixel\n",
+              d.Corners[gcoTopLeft].Latit, d.Corners[gcoTopLeft].Longit, d.Corners[gcoBottomRight].Latit,
+              d.Corners[gcoBottomRight].Longit, d.Resolution);
+  std::printf("view %dx%d at magnification %.2f, top-left map-image pixel %d,%d:\n", map.Width(), map.Height(),
+              map.Magnification(), map.TopLeft().X, map.TopLeft().Y);
+  for (TPoint p : {TPoint{0, 0}, TPoint{250, 200}, TPoint{499, 399}}) PrintPixel(map, p);
+
+  const double viennaLat = 48.2082, viennaLon = 16.3738;
+  int32_t x = 0, y = 0;
+  if (map.CalcPixelCoords(viennaLat, viennaLon, x, y)) {
+    const TPoint c = map.MapImageToControl({x, y});
+    std::printf("  Vienna %.4f N, %.4f E -> map-image pixel %d,%d -> control pixel %d,%d (inside the map: %s)\n",
+                viennaLat, viennaLon, x, y, c.X, c.Y, map.IsPositionWithinMap(viennaLat, viennaLon) ? "yes" : "no");
+  }
+
+  const std::string png = (std::filesystem::path(workDir) / "mapcontrol-empty.png").string();
+  Zop_platform::SaveBitmapToPng(map.Surface(), png);
+  std::cout << "the empty view (background, message, lowered frame) is in " << png << "\n";
+  return 0;
+}
+
+const ZopDemoRegistration demo{{500, "Map control: a calibrated view without a window", RunDemo}};
+
+}  // namespace
+}  // namespace zopgeo_tool
