@@ -435,6 +435,9 @@ TSCoords ExtractLocation(const TgdbData& GdbData);
 // data file does not exist or is shorter than 260 bytes; raises
 // Zop_platform::EInOutError when it exists but cannot be read.
 bool ReadSystemInformation(const std::string& DBName, TgdbSystemData& SystemData);
+// The same as a result; a missing or short data file raises EZOPGeoDBError
+// "ReadSystemInformation: no database "<DBName>".".
+TgdbSystemData ReadSystemInformation(const std::string& DBName);
 
 // ---- Text ------------------------------------------------------------------
 

@@ -144,4 +144,11 @@ bool ReadSystemInformation(const std::string& DBName, TgdbSystemData& SystemData
   return true;
 }
 
+TgdbSystemData ReadSystemInformation(const std::string& DBName) {
+  TgdbSystemData info;
+  if (!ReadSystemInformation(DBName, info))
+    throw EZOPGeoDBError("ReadSystemInformation: no database \"" + DBName + "\".");
+  return info;
+}
+
 }  // namespace Zop_geodb

@@ -229,6 +229,13 @@ TEST_F(Lifecycle, ReadSystemInformationWithoutOpening) {
   EXPECT_EQ(info.HighestID, 1);
   EXPECT_EQ(info.Description.Str(), "Atlas");
   EXPECT_EQ(info.DBVersion, 4);
+  EXPECT_EQ(ReadSystemInformation(base_).Description.Str(), "Atlas");
+  try {
+    ReadSystemInformation(Path("missing"));
+    FAIL() << "expected EZOPGeoDBError";
+  } catch (const EZOPGeoDBError& e) {
+    EXPECT_EQ(std::string(e.what()), "ReadSystemInformation: no database \"" + Path("missing") + "\".");
+  }
 }
 
 TEST_F(Lifecycle, ExistingFileThatCannotBeOpenedIsNotReplaced) {
