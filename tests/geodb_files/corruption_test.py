@@ -7,9 +7,10 @@ accepts it, then damages copies of it one way at a time and checks that each
 copy is rejected with the finding that names the damage.
 
 With --tool ZOPGEO the library is held against the reader on every damaged
-copy: `zopgeo db check` must reject it too, `zopgeo db repair` must not
-crash, and a copy the library calls consistent after repairing must pass the
-reader.
+copy: retrieving each entry's points or BLOB must answer or refuse without
+crashing, `zopgeo db check` must reject the copy too, `zopgeo db repair`
+must not crash, and a copy the library calls consistent after repairing
+must pass the reader.
 
 Usage: corruption_test.py [--tool ZOPGEO] PATH
 PATH is the base name or any of the seven files.
@@ -158,6 +159,14 @@ def cross_check_with_tool(tool, base, description):
     status, output = run_tool(tool, "check", base)
     if status != 1:
         problems.append("zopgeo db check exited %d, expected 1:\n%s" % (status, output))
+    # Retrieval from the damaged files (the opening mends what it can)
+    # answers or refuses, never crashes.
+    for entry in range(1, len(read(base, ".zopgds")) // REC + 1):
+        for extra in (["--points"], ["--out", os.devnull]):
+            status, output = run_tool(tool, "get", base, str(entry), *extra)
+            if status not in (0, 1, 2):
+                problems.append("zopgeo db get %d %s exited %d (crash?):\n%s"
+                                % (entry, " ".join(extra), status, output))
     status, output = run_tool(tool, "repair", base)
     if status not in (0, 1):
         problems.append("zopgeo db repair exited %d (crash?):\n%s" % (status, output))

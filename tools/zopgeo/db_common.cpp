@@ -36,7 +36,7 @@ std::unique_ptr<TGeoDB> OpenExisting(const std::string& name, bool quiet) {
   db->SetName("zopgeo");
   db->SetDBName(base);
   if (!quiet)
-    for (const std::string& line : db->OpenRepairs()) std::cerr << "repaired at opening: " << line << "\n";
+    for (const std::string& line : db->OpenRepairs()) std::cerr << "zopgeo db: at opening: " << line << "\n";
   return db;
 }
 

@@ -32,7 +32,8 @@ std::string DatabaseBase(const std::string& name);
 bool DatabaseExists(const std::string& base);
 
 // Opens an existing database (never creates one: "no database ..." is an
-// error). Lines of OpenRepairs are printed to standard error unless quiet.
+// error). What the opening found or mended (OpenRepairs) is printed to
+// standard error unless quiet.
 std::unique_ptr<Zop_geodb::TGeoDB> OpenExisting(const std::string& name, bool quiet = false);
 
 // Takes the first positional argument (not starting with "--"); UsageError
