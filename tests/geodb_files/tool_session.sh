@@ -41,6 +41,16 @@ head -c 50000 /dev/urandom > "$work/payload.bin"
 expect 0 'BLOB +50000 bytes'             -- "$zopgeo" db add-blob "$db" "$work/payload.bin" --box 46,7,47,8 --caption Payload
 out=$(printf 'hello' | "$zopgeo" db add-blob "$db" - --name hello.txt 2>&1) || fail "BLOB from stdin: $out"
 
+# A batch of towns from a file.
+awk 'BEGIN { print "# generated"; for (i = 0; i < 2000; i++) printf "%.4f %.4f Town number %d\n", -60 + (i * 7 % 1300) / 10, -170 + (i * 13 % 3400) / 10, i }' > "$work/towns.txt"
+expect 0 'created database'              -- "$zopgeo" db create "$work/many"
+expect 0 'added 2000 towns, entries 1 to 2000' -- "$zopgeo" db add-town "$work/many" --file "$work/towns.txt" --class 4
+expect 0 '2000 of 2000 entries match'    -- "$zopgeo" db list "$work/many" --class 4 --limit 3
+expect 0 'Town number 1999'              -- "$zopgeo" db search "$work/many" "town number 1999"
+"$python" "$reader" --strict "$work/many" > /dev/null || fail "the reader rejects the batch of towns"
+printf '46.1 7.1\n' > "$work/nameless.txt"
+expect 2 'expected LAT LON NAME'         -- "$zopgeo" db add-town "$work/many" --file "$work/nameless.txt"
+
 expect 0 'entries +7'                    -- "$zopgeo" db info "$db"
 expect 0 'description +Alpine towns'     -- "$zopgeo" db info "$db"
 expect 0 '7 of 7 entries match'          -- "$zopgeo" db list "$db"

@@ -41,9 +41,69 @@ float ParseCoordinate(const std::string& text, const std::string& what, double l
   return static_cast<float>(v);
 }
 
+struct TownLine {
+  float lat, lon;
+  std::string name;
+};
+
+// Lines "LAT LON NAME" (the name is the rest of the line, blanks included);
+// blank lines and lines starting with '#' are skipped.
+std::vector<TownLine> ReadTowns(std::istream& in, const std::string& source) {
+  std::vector<TownLine> towns;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto f = SplitFields(line);
+    if (f.empty() || f[0][0] == '#') continue;
+    const std::string where = source + " line " + std::to_string(number);
+    if (f.size() < 3) throw UsageError(where + ": expected LAT LON NAME, found \"" + line + "\"");
+    // The name starts after the second field and its separators.
+    size_t at = line.find(f[1], line.find(f[0]) + f[0].size()) + f[1].size();
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == ',')) ++at;
+    towns.push_back({ParseCoordinate(f[0], "latitude in " + where, 90), ParseCoordinate(f[1], "longitude in " + where, 180),
+                     line.substr(at)});
+  }
+  return towns;
+}
+
+// Many towns at once: one batch under LazyWrite, the indexes saved once at
+// the end.
+int AddTownsFromFile(const std::string& name, const std::string& source, const ItemOptions& o) {
+  std::vector<TownLine> towns;
+  if (source == "-") {
+    towns = ReadTowns(std::cin, "standard input");
+  } else {
+    std::ifstream in(source);
+    if (!in) throw std::runtime_error("cannot open towns file \"" + source + "\"");
+    towns = ReadTowns(in, source);
+  }
+  auto db = OpenExisting(name);
+  const int32_t first = db->NumEntries() + 1;
+  {
+    ProgressBar bar("adding " + std::to_string(towns.size()) + " towns");
+    db->SetLazyWrite(true);
+    for (size_t i = 0; i < towns.size(); ++i) {
+      const TownLine& t = towns[i];
+      db->AddTown(t.name, o.date, o.state, TSCoords{t.lat, t.lon}, o.altitude, o.classNumber, o.tag);
+      bar.Update(static_cast<int>((i + 1) * 100 / towns.size()));
+    }
+    db->SetLazyWrite(false);
+  }
+  if (towns.empty())
+    std::cout << "no towns in " << source << "\n";
+  else
+    std::cout << "added " << towns.size() << " towns, entries " << first << " to " << db->NumEntries() << "\n";
+  return 0;
+}
+
 int RunAddTown(Args& args) {
   const ItemOptions o = TakeItemOptions(args);
+  const auto file = TakeOption(args, "file");
   const std::string name = TakePositional(args, "database name");
+  if (file) {
+    RejectExtraArguments(args);
+    return AddTownsFromFile(name, *file, o);
+  }
   const std::string townName = TakePositional(args, "town name");
   const float lat = ParseCoordinate(TakePositional(args, "latitude"), "latitude", 90);
   const float lon = ParseCoordinate(TakePositional(args, "longitude"), "longitude", 180);
@@ -163,10 +223,14 @@ const Subcommand kCreate{
     RunCreate};
 
 const Subcommand kAddTown{
-    "add-town", "DB NAME LAT LON [options]", "add a town at a location",
-    "LAT and LON in decimal degrees, north and east positive. Options:\n"
+    "add-town", "DB NAME LAT LON [options] | DB --file FILE|- [options]", "add a town at a location, or many",
+    "LAT and LON in decimal degrees, north and east positive. With --file, the\n"
+    "towns are read from FILE (- for standard input), one \"LAT LON NAME\" a line\n"
+    "('#' starts a comment line), and added in one batch whose indexes are saved\n"
+    "once at the end; the options apply to every town. Options:\n"
     "%ITEM%\n"
-    "\nexample: zopgeo db add-town alps Bern 46.948 7.4474 --altitude 540 --class 1\n",
+    "\nexamples: zopgeo db add-town alps Bern 46.948 7.4474 --altitude 540 --class 1\n"
+    "          zopgeo db add-town alps --file towns.txt --class 2\n",
     RunAddTown};
 
 const Subcommand kAddPolygon{

@@ -61,7 +61,7 @@ int RunRepair(Args& args) {
   std::cout << "before: " << before.Summary() << "\n";
   {
     auto db = OpenExisting(base, true);
-    for (const std::string& line : db->OpenRepairs()) std::cout << "  repaired: " << line << "\n";
+    for (const std::string& line : db->OpenRepairs()) std::cout << "  at opening: " << line << "\n";
     db->RecalcIndexes();
     std::cout << "  rebuilt the five indexes from " << db->NumEntries() << " records\n";
   }
