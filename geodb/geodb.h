@@ -64,10 +64,14 @@ class TGeoDB : public Zop_platform::TComponent {
   // A non-empty path opens the database named by it (its extension is
   // ignored), creating whatever of the seven files does not exist; an empty
   // path closes the database. Raises Zop_platform::EInOutError when a file
-  // exists but cannot be read or written.
+  // exists but cannot be read or written, and EZOPGeoDBError
+  // "...: SetDBName: data file exceeds 2 GiB." for a data file beyond the
+  // reach of the 32-bit offsets; the component is then closed.
   //
   // Assigning a new path while a database is open under LazyWrite first
-  // saves that database's pending index changes.
+  // saves that database's pending index changes. The system data starts
+  // from the defaults for every opening, so a database whose data file is
+  // missing never takes over the system data of the one open before.
   //
   // Opening also checks the files against each other and repairs what a
   // crash or a foreign writer can leave behind; OpenRepairs() lists what was
