@@ -3,8 +3,9 @@
 // Each round forks a writer process that runs a batch of adds, replaces,
 // deletes and a GarbageCollection on a small database and tells the parent
 // through a pipe what it starts and what has returned. The parent kills the
-// writer with SIGKILL (at a random moment of the batch, or inside the
-// GarbageCollection) and then opens the database itself:
+// writer with SIGKILL (at a random moment of the batch, inside the
+// GarbageCollection, or inside the deferred saving of the indexes of a
+// LazyWrite batch) and then opens the database itself:
 //  - opening succeeds;
 //  - every item whose add returned and that was not being deleted is there,
 //    with the content of the last replacement that returned (or of the one
@@ -18,8 +19,6 @@
 // this is the crash of a program, not the loss of power.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
