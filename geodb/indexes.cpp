@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Zop_geodb {
 
@@ -70,6 +71,11 @@ bool VerifyEntries(const std::vector<Entry>& ix, const std::vector<TgdbData>& re
     why = std::to_string(ix.size()) + " entries for " + std::to_string(records.size()) + " records";
     return false;
   }
+  // The keys in a compact array first: the entries then look them up in
+  // random order without touching the 120-byte records again.
+  using Key = decltype(keyOf(std::declval<const TgdbData&>()));
+  std::vector<Key> keys(records.size());
+  for (size_t i = 0; i < records.size(); ++i) keys[i] = keyOf(records[i]);
   std::vector<bool> named(records.size(), false);
   for (size_t p = 0; p < ix.size(); ++p) {
     const Entry& e = ix[p];
@@ -83,7 +89,7 @@ bool VerifyEntries(const std::vector<Entry>& ix, const std::vector<TgdbData>& re
       return false;
     }
     named[static_cast<size_t>(e.index)] = true;
-    if (!KeySame(StoredKey(e), keyOf(records[static_cast<size_t>(e.index)]))) {
+    if (!KeySame(StoredKey(e), keys[static_cast<size_t>(e.index)])) {
       why = "entry " + std::to_string(p + 1) + " has a key that differs from its record";
       return false;
     }
@@ -105,15 +111,6 @@ void SortIxInto(TIxLLRecArray& Ix, const TIxLLRec& NewEntry) {
 void SortIxItemIDInto(TIxItemIDRecArray& Ix, const TIxItemIDRec& NewEntry) {
   if (Ix.empty()) return;
   InsertSorted(Ix, NewEntry, NewEntry.ItemID);
-}
-
-float CoordKeyOfRecord(int n, const TgdbData& rec) {
-  switch (n) {
-    case 1: return rec.LatLow;
-    case 2: return rec.LatHigh;
-    case 3: return rec.LongLow;
-    default: return rec.LongHigh;
-  }
 }
 
 void TGdbIndexSet::Clear() {

@@ -58,8 +58,15 @@ int32_t BisectIndex(const Entry* entries, int32_t m, Key key) {
 void SortIxInto(TIxLLRecArray& Ix, const TIxLLRec& NewEntry);
 void SortIxItemIDInto(TIxItemIDRecArray& Ix, const TIxItemIDRec& NewEntry);
 
-// The key of record `rec` in index n (0..4), as index 1..4 store it.
-float CoordKeyOfRecord(int n, const TgdbData& rec);
+// The key of record `rec` in coordinate index n (1..4).
+inline float CoordKeyOfRecord(int n, const TgdbData& rec) {
+  switch (n) {
+    case 1: return rec.LatLow;
+    case 2: return rec.LatHigh;
+    case 3: return rec.LongLow;
+    default: return rec.LongHigh;
+  }
+}
 
 // The index files' extensions, by index number.
 inline constexpr const char* GDB_INDEXEXT[5] = {".zopgi0", ".zopgi1", ".zopgi2", ".zopgi3",
