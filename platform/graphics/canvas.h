@@ -115,6 +115,7 @@ class TFontStyles {
  private:
   uint8_t FBits = 0;
 };
+static_assert(sizeof(TFontStyles) == 1, "a font style set is one byte in records");
 
 // Logical description of a font, as GetObject delivers it and
 // CreateFontIndirect takes it.
