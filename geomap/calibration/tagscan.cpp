@@ -37,9 +37,12 @@ std::string Align(std::string text, size_t width, bool zeroFill) {
   return text;
 }
 
-std::string Scientific(double x, int32_t w) {
-  const int32_t decimals = std::max(std::abs(w) - 5, 1);
-  char buf[64];
+// More decimals than this are not written (the field is still filled).
+constexpr int64_t kMaxDecimals = 60;
+
+std::string Scientific(double x, int64_t width) {
+  const int decimals = static_cast<int>(std::clamp<int64_t>(width - 5, 1, kMaxDecimals));
+  char buf[96];  // sign, digit, point, kMaxDecimals decimals, "e-308"
   std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, decimals);
   std::string text(buf, r.ptr);
   // Upper-case "E", a sign on the exponent, and a leading blank for
@@ -64,11 +67,11 @@ std::string RealToFixedStr(double x, int32_t w, int32_t d) {
   if (d >= 0) {
     char buf[400];
     const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, std::min(d, 60));
+        std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, static_cast<int>(std::min<int64_t>(d, kMaxDecimals)));
     text.assign(buf, r.ptr);
     return Align(text, width, w < 0);
   }
-  return Align(Scientific(x, w), width + 2, w < 0);
+  return Align(Scientific(x, static_cast<int64_t>(width)), width + 2, w < 0);
 }
 
 std::string BoolToKeyword(bool b, int32_t style) {

@@ -19,8 +19,8 @@ namespace Zop_geomap {
 // x as text in a field of |w| characters (right-aligned with blanks; a
 // longer text is not cut). With d >= 0: fixed-point with exactly d decimals
 // and a full stop whatever the locale. With d < 0: scientific notation in a
-// field of |w| + 2 characters, "-1.2345E+05" style, |w| - 5 (at least 1)
-// decimals in the mantissa and a two-digit exponent; an exponent that needs
+// field of |w| + 2 characters, "-1.2345E+05" style, |w| - 5 (at least 1,
+// at most 60) decimals in the mantissa and a two-digit exponent; an exponent that needs
 // three or four digits fills the text with "*". When w is negative, leading
 // blanks become "0" and a minus sign after them moves to the front
 // (-3, -6, 1 gives "-003.0"). NaN and infinities give "nan", "inf", "-inf";

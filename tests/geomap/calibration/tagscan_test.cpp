@@ -36,6 +36,9 @@ TEST(RealToFixedStr, Scientific) {
   const std::string big = RealToFixedStr(1e150, 12, -2);
   EXPECT_EQ(big, std::string(big.size(), '*'));
   EXPECT_EQ(RealToFixedStr(-2.5e-7, 8, -2), "-2.500E-07");
+  // A wide field gets at most 60 decimals and is filled with blanks.
+  const std::string wide = RealToFixedStr(1.5, 100, -2);
+  EXPECT_EQ(wide, std::string(102 - 66, ' ') + "1.5" + std::string(59, '0') + "E+00");
 }
 
 TEST(BoolToKeyword, AllStyles) {
