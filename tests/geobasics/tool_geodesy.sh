@@ -34,6 +34,10 @@ expect 0 "31n 500000 0" convert --precision 0 0 3
 expect 0 "32n" convert --ellipsoid 10 60 5
 expect 0 "32n" convert --ellipsoid gelInt24 60,5
 expect 1 "outside the UTM grid" convert 85 0
+expect 0 "n 2000000.000 2000000.000" convert --to utmups 90 0
+expect 0 "13n 500000.000 4427757.219" convert --to utmups 40 -105
+expect 0 "90.00000000" convert --from utmups --to geo n 2000000 2000000
+expect 0 "40.00000000 -105.00000000" convert --from utmups --to geo 13n 500000 4427757.219
 expect 1 "latitude 95 is not in -90..90" convert 95 0
 expect 1 "bad latitude" convert abc 0
 expect 1 "bad latitude" convert nan 0

@@ -36,6 +36,8 @@ constexpr const char* kHelp =
     "                                 latitude band (32U, 33H) also tells it\n"
     "  ups    HEMI EASTING NORTHING   HEMI n (north polar cap) or s (south)\n"
     "  ecef   X Y Z                   metres from the Earth's centre\n"
+    "  utmups UTM inside its grid, UPS beyond it (input: a UPS point starts\n"
+    "         with n or s, anything else is read as UTM)\n"
     "\n"
     "options:\n"
     "  --from FORM      form of the input (default geo)\n"
@@ -44,23 +46,26 @@ constexpr const char* kHelp =
     "                   the ellipsoid; `zopgeo ellipsoids` lists them\n"
     "  --precision N    decimals of metres, 0..9 (default 3); degrees get N + 5\n"
     "\n"
-    "UTM covers latitudes -80 to 84; beyond it use ups. Bad input gives a\n"
-    "message naming the line, and the exit status is 1 when any point failed.\n"
+    "UTM covers latitudes -80 to 84; beyond it use ups or utmups. Bad input\n"
+    "gives a message naming the line, and the exit status is 1 when any point\n"
+    "failed.\n"
     "\n"
     "examples:\n"
-    "  zopgeo convert 48.2082 16.3738                 # to UTM: 33n 601...\n"
+    "  zopgeo convert 48.2082 16.3738                 # 33n 602065.207 5340353.594\n"
     "  zopgeo convert --from utm --to geo 33n 601000 5340000\n"
     "  zopgeo convert --to ecef --ellipsoid gelAiry30 51.4778 -0.0014 45\n"
-    "  printf '85 40\\n-88 0\\n' | zopgeo convert --to ups\n";
+    "  printf '85 40\\n-88 0\\n' | zopgeo convert --to ups\n"
+    "  zopgeo convert --to utmups 86 10\n";
 
-enum class Form { geo, utm, ups, ecef };
+enum class Form { geo, utm, ups, ecef, utmups };
 
 Form ParseForm(const std::string& text, const char* option) {
   if (text == "geo") return Form::geo;
   if (text == "utm") return Form::utm;
   if (text == "ups") return Form::ups;
   if (text == "ecef") return Form::ecef;
-  throw UsageError(std::string("bad ") + option + " \"" + text + "\": expected geo, utm, ups or ecef");
+  if (text == "utmups") return Form::utmups;
+  throw UsageError(std::string("bad ") + option + " \"" + text + "\": expected geo, utm, ups, ecef or utmups");
 }
 
 // A point on its way through: geographic is the hub every form passes.
@@ -91,9 +96,12 @@ void ParseZone(const std::string& text, int32_t& zone, bool& south) {
   south = letter == 'S' || (letter != 'N' && letter < 'N');
 }
 
+bool NorthWord(const std::string& text) { return text == "n" || text == "N" || text == "north"; }
+bool SouthWord(const std::string& text) { return text == "s" || text == "S" || text == "south"; }
+
+// The hemisphere of a UPS point: true for the south.
 bool ParseHemisphere(const std::string& text) {
-  if (text == "n" || text == "N" || text == "north") return false;
-  if (text == "s" || text == "S" || text == "south") return true;
+  if (NorthWord(text) || SouthWord(text)) return SouthWord(text);
   throw PointError("bad UPS hemisphere \"" + text + "\": expected n or s");
 }
 
@@ -105,7 +113,10 @@ void CheckFieldCount(const std::vector<std::string>& f, size_t min, size_t max, 
 
 GeoPoint ReadPoint(Form from, const std::vector<std::string>& f, TGeoEllipsoid ell) {
   GeoPoint p;
+  if (from == Form::utmups) from = !f.empty() && (NorthWord(f[0]) || SouthWord(f[0])) ? Form::ups : Form::utm;
   switch (from) {
+    case Form::utmups:  // resolved above
+      break;
     case Form::geo: {
       CheckFieldCount(f, 2, 3, "LAT LON [HEIGHT]");
       p.lat = Field(f[0], "latitude");
@@ -164,7 +175,10 @@ std::string Line(std::initializer_list<std::string> fields) {
 }
 
 std::string WritePoint(Form to, const GeoPoint& p, TGeoEllipsoid ell, int precision) {
+  if (to == Form::utmups) to = p.lat >= UTMMinLatitude && p.lat <= UTMMaxLatitude ? Form::utm : Form::ups;
   switch (to) {
+    case Form::utmups:  // resolved above
+      break;
     case Form::geo: {
       const std::string latLon = Line({Fixed(p.lat, precision + 5), Fixed(p.lon, precision + 5)});
       return p.hasHeight ? Line({latLon, Fixed(p.height, precision)}) : latLon;
@@ -174,7 +188,7 @@ std::string WritePoint(Form to, const GeoPoint& p, TGeoEllipsoid ell, int precis
       double e, n;
       LatLongToUTM(p.lat, p.lon, ell, zone, e, n);
       if (zone == 0)
-        throw PointError("latitude " + Fixed(p.lat, 5) + " is outside the UTM grid (-80..84); use --to ups");
+        throw PointError("latitude " + Fixed(p.lat, 5) + " is outside the UTM grid (-80..84); use --to ups or utmups");
       return Line({std::to_string(zone) + (p.lat < 0 ? "s" : "n"), Fixed(e, precision), Fixed(n, precision)});
     }
     case Form::ups: {
