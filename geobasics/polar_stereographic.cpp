@@ -1,9 +1,9 @@
 #include "geobasics/polar_stereographic.h"
 
 #include <cmath>
-#include <limits>
 
 #include "geobasics/ellipsoid_constants.h"
+#include "support/univconst.h"
 
 namespace Zop_geobasics {
 
@@ -11,10 +11,10 @@ namespace {
 
 using detail::kDegree;
 
-// The Newton iteration stops once a step is below this (the square root of
-// the smallest positive double, scaled): in practice when a step is exactly
-// zero, or after the step limit.
-const double kNewtonTolerance = 0.1 * std::sqrt(std::numeric_limits<double>::min());
+// The Newton iteration stops once a step is below this (a tenth of the
+// square root of the smallest positive double): in practice when a step is
+// exactly zero, or after the step limit.
+const double kNewtonTolerance = 0.1 * std::sqrt(Zop_univconst::uc_MinDouble);
 constexpr int kNewtonSteps = 6;
 
 }  // namespace
