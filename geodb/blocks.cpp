@@ -319,21 +319,23 @@ bool TGeoDB::RetrievePolygon(int32_t DBEntry, TgdbPolygon& Polygon) {
 
 // ---- Meta information -------------------------------------------------------------------------
 
+const TgdbData* TGeoDB::LocateBlob(int32_t DBEntry) const {
+  const TgdbData* rec = IsOpen() ? LocateEntry(DBEntry) : nullptr;
+  return rec && rec->ItemKind == gitBLOB ? rec : nullptr;
+}
+
 bool TGeoDB::GetMetaInfo(int32_t DBEntry, TMetaInfo& MetaInfo) const {
-  if (!IsOpen()) return false;
-  const TgdbData* rec = LocateEntry(DBEntry);
-  if (!rec || rec->ItemKind != gitBLOB) return false;
+  const TgdbData* rec = LocateBlob(DBEntry);
+  if (!rec) return false;
   TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
   CheckBlock("GetMetaInfo", *rec, gdd.Size());
   ReadAt(gdd, rec->BlobOffset, &MetaInfo, GDB_METAINFOSIZE);
-  gdd.Close();
   return true;
 }
 
 bool TGeoDB::UpdateMetaInfo(int32_t DBEntry, const TMetaInfo& MetaInfo) {
-  if (!IsOpen()) return false;
-  const TgdbData* rec = LocateEntry(DBEntry);
-  if (!rec || rec->ItemKind != gitBLOB) return false;
+  const TgdbData* rec = LocateBlob(DBEntry);
+  if (!rec) return false;
   TFileHandle gdd(FNameGDD, Zop_platform::fmOpenReadWrite);
   CheckBlock("UpdateMetaInfo", *rec, gdd.Size());
   WriteAt(gdd, rec->BlobOffset, &MetaInfo, GDB_METAINFOSIZE);

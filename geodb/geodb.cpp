@@ -334,45 +334,38 @@ TgdbData TGeoDB::GetSumdata(int32_t ix) const {
   return FSumData[ClampedPosition(ix, FNumSumItems)];
 }
 
-TIxItemIDRec TGeoDB::GetIxItemID(int32_t ix) const {
-  const auto& index = FIx->ItemIDs();
+namespace {
+
+// The entry at one-based position ix (clamped), handing out the one-based
+// entry number; an empty entry for an empty index.
+template <class Entry>
+Entry EntryAt(const std::vector<Entry>& index, int32_t ix) {
   if (index.empty()) return {};
-  TIxItemIDRec entry = index[ClampedPosition(ix, static_cast<int32_t>(index.size()))];
+  Entry entry = index[ClampedPosition(ix, static_cast<int32_t>(index.size()))];
   ++entry.index;
   return entry;
 }
 
-namespace {
-TIxLLRec CoordEntryAt(const TIxLLRecArray& index, int32_t ix) {
-  if (index.empty()) return {};
-  TIxLLRec entry = index[ClampedPosition(ix, static_cast<int32_t>(index.size()))];
-  ++entry.index;
-  return entry;
+template <class Entry, class Key>
+int32_t ClosestPosition(const std::vector<Entry>& index, Key key) {
+  return BisectIndex(index.data(), static_cast<int32_t>(index.size()), key) + 1;
 }
+
 }  // namespace
 
-TIxLLRec TGeoDB::GetIxLatLow(int32_t ix) const { return CoordEntryAt(FIx->Coords(1), ix); }
-TIxLLRec TGeoDB::GetIxLatHigh(int32_t ix) const { return CoordEntryAt(FIx->Coords(2), ix); }
-TIxLLRec TGeoDB::GetIxLongLow(int32_t ix) const { return CoordEntryAt(FIx->Coords(3), ix); }
-TIxLLRec TGeoDB::GetIxLongHigh(int32_t ix) const { return CoordEntryAt(FIx->Coords(4), ix); }
+TIxItemIDRec TGeoDB::GetIxItemID(int32_t ix) const { return EntryAt(FIx->ItemIDs(), ix); }
+TIxLLRec TGeoDB::GetIxLatLow(int32_t ix) const { return EntryAt(FIx->Coords(1), ix); }
+TIxLLRec TGeoDB::GetIxLatHigh(int32_t ix) const { return EntryAt(FIx->Coords(2), ix); }
+TIxLLRec TGeoDB::GetIxLongLow(int32_t ix) const { return EntryAt(FIx->Coords(3), ix); }
+TIxLLRec TGeoDB::GetIxLongHigh(int32_t ix) const { return EntryAt(FIx->Coords(4), ix); }
 
 // ---- Searching ---------------------------------------------------------------------------
 
-int32_t TGeoDB::GetClosestItemIDIx(int32_t ItemID) const {
-  const auto& index = FIx->ItemIDs();
-  return BisectIndex(index.data(), static_cast<int32_t>(index.size()), ItemID) + 1;
-}
-
-namespace {
-int32_t ClosestCoord(const TIxLLRecArray& index, double key) {
-  return BisectIndex(index.data(), static_cast<int32_t>(index.size()), key) + 1;
-}
-}  // namespace
-
-int32_t TGeoDB::GetClosestLatLowIx(double Latit) const { return ClosestCoord(FIx->Coords(1), Latit); }
-int32_t TGeoDB::GetClosestLatHighIx(double Latit) const { return ClosestCoord(FIx->Coords(2), Latit); }
-int32_t TGeoDB::GetClosestLongLowIx(double Longit) const { return ClosestCoord(FIx->Coords(3), Longit); }
-int32_t TGeoDB::GetClosestLongHighIx(double Longit) const { return ClosestCoord(FIx->Coords(4), Longit); }
+int32_t TGeoDB::GetClosestItemIDIx(int32_t ItemID) const { return ClosestPosition(FIx->ItemIDs(), ItemID); }
+int32_t TGeoDB::GetClosestLatLowIx(double Latit) const { return ClosestPosition(FIx->Coords(1), Latit); }
+int32_t TGeoDB::GetClosestLatHighIx(double Latit) const { return ClosestPosition(FIx->Coords(2), Latit); }
+int32_t TGeoDB::GetClosestLongLowIx(double Longit) const { return ClosestPosition(FIx->Coords(3), Longit); }
+int32_t TGeoDB::GetClosestLongHighIx(double Longit) const { return ClosestPosition(FIx->Coords(4), Longit); }
 
 int32_t TGeoDB::SearchForItemID(int32_t ItemID) const {
   const auto& index = FIx->ItemIDs();

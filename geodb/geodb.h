@@ -387,6 +387,7 @@ class TGeoDB : public Zop_platform::TComponent {
   bool ProgressWanted() const { return OnPercentDone && FOnPercDoneEnabled; }
   [[noreturn]] void Fail(const std::string& operationAndText) const;
   const TgdbData* LocateEntry(int32_t DBEntry) const;
+  const TgdbData* LocateBlob(int32_t DBEntry) const;  // nullptr unless open and a BLOB
   TgdbData BuildRecord(const TgdbName& Name, TgdbItem ItemKind, uint8_t ClassNumber, double Date,
                        int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
                        float LongHigh, float Altitude, int32_t UserTag) const;
