@@ -31,7 +31,13 @@ int32_t SaturatedSum(int64_t a, int64_t b) {
 
 }  // namespace
 
-DEreVuv::DEreVuv(Zop_platform::TComponent* AOwner) : Zop_platform::TCustomControl(AOwner) {
+// The bitmaps exist before anything else happens, so that a paint asked for
+// during construction finds them.
+DEreVuv::DEreVuv(Zop_platform::TComponent* AOwner)
+    : Zop_platform::TCustomControl(AOwner),
+      AuxBmp(NewBufferBitmap()),
+      FImgCache(NewBufferBitmap()),
+      GrafBmp(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 500, 400);
   // The other fields start at the initial values of their declarations.
   ResizeLandMarkStorage(0);
@@ -39,9 +45,6 @@ DEreVuv::DEreVuv(Zop_platform::TComponent* AOwner) : Zop_platform::TCustomContro
   FMTrace.resize(static_cast<size_t>(MTraceCapacity));
   FDefaultLM = InitialDefaultLandMark();
   ClearZoomHistory();
-  GrafBmp = std::make_unique<TBitmap>();
-  AuxBmp = NewBufferBitmap();
-  FImgCache = NewBufferBitmap();
   FCacheMag = 0.0;
   FCacheAA = FAntiAlias;
   FCacheMagLimit = MaxCacheMagLimit;
