@@ -116,14 +116,14 @@ void Texts(TCanvas& c) {
 // as the landmark layer does it.
 void RotatedCaptions(TCanvas& c) {
   Heading(c, 330, 210, "Rotated captions");
-  const int32_t x = 470, y = 380;
+  const int32_t x = 470, y = 345;
   c.Pen().SetColor(clRed);
   c.MoveTo(x - 6, y);
   c.LineTo(x + 7, y);
   c.MoveTo(x, y - 6);
   c.LineTo(x, y + 7);
   c.Font().SetName("DejaVu Sans");
-  c.Font().SetSize(9);
+  c.Font().SetStyle({});
   c.Font().SetColor(clNavy);
   c.Brush().SetStyle(bsClear);
   for (int32_t direction = 0; direction < 360; direction += 45) {
@@ -156,6 +156,7 @@ void Stretching(TCanvas& c) {
   c.StretchDraw(Rect(170, 350, 266, 446), tile);  // 4 x, averaged
   c.Font().SetName("DejaVu Sans");
   c.Font().SetSize(7);
+  c.Font().SetStyle({});
   c.Font().SetColor(clBlack);
   c.Brush().SetStyle(bsClear);
   c.TextOut(60, 430, "COLORONCOLOR x4");
@@ -167,6 +168,7 @@ void Frames(TCanvas& c) {
   const char* names[] = {"none", "lowered", "raised", "embossed", "engraved", "simple", "double"};
   c.Font().SetName("DejaVu Sans");
   c.Font().SetSize(7);
+  c.Font().SetStyle({});
   c.Font().SetColor(clBlack);
   for (int s = 0; s <= Zop_zopbase::fsDouble; ++s) {
     const int32_t x = 90 + s * 88, y = 462;
