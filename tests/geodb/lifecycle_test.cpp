@@ -190,6 +190,40 @@ TEST_F(Lifecycle, LazyWriteDefersIndexFilesUntilCleared) {
   EXPECT_EQ(ValueAt<int32_t>(ix1, 4), 1);  // zero-based record number of "B"
 }
 
+TEST_F(Lifecycle, LazyWriteDefersIndexFilesOfReplaceAndDeleteToo) {
+  TGeoDB db;
+  Open(db);
+  AddTownAt(db, "A", 1, 2);
+  AddTownAt(db, "B", 3, 4);
+  const std::vector<uint8_t> before = ReadBytes(File(".zopgi1"));
+  db.SetLazyWrite(true);
+  db.ReplaceTown(1, "A2", 0, 0, TSCoords{9, 9}, 0, 0, 0);
+  db.DeleteData(2);
+  EXPECT_EQ(ReadBytes(File(".zopgi1")), before);
+  EXPECT_EQ(SizeOf(File(".zopgds")), 120);  // records change at once
+  db.SetLazyWrite(false);
+  EXPECT_EQ(SizeOf(File(".zopgi1")), 8);
+  EXPECT_FLOAT_EQ(ValueAt<float>(ReadBytes(File(".zopgi1")), 0), 9.0f);
+}
+
+TEST_F(Lifecycle, AnOwnerDeletesTheComponent) {
+  Zop_platform::TComponent owner(nullptr);
+  auto* db = new TGeoDB(&owner);
+  db->SetName("Places");
+  db->SetDBName(base_);
+  db->SetLazyWrite(true);
+  AddTownAt(*db, "A", 1, 2);
+  EXPECT_EQ(owner.ComponentCount(), 1);
+  EXPECT_EQ(owner.FindComponent("Places"), db);
+  // The owner's destruction deletes the database component, which saves its indexes.
+  std::filesystem::remove(File(".zopgi0"));
+  {
+    Zop_platform::TComponent scoped(nullptr);
+    scoped.InsertComponent(db);
+  }
+  EXPECT_EQ(SizeOf(File(".zopgi0")), 8);
+}
+
 TEST_F(Lifecycle, DestructionSavesLazyIndexes) {
   {
     TGeoDB db;
