@@ -109,6 +109,22 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // image shows it at the top-left). No paint.
   void PanMapToFillWindow();
 
+  // ---- Copies of the map image ----------------------------------------------
+
+  // Draws the map image as a view would show it at map-image pixel TopLeft
+  // and magnification MagFact (no overlays) into the Width x Height
+  // rectangle of DestBmp whose top-left corner is (PosHoriz, PosVert):
+  // the rectangle is filled with ColorBackGnd, then the window of the image
+  // is stretched into it (averaging when AntiAlias is true, else picking
+  // pixels). Parts of the window beyond the image stay in the background
+  // colour; the rectangle is clipped to DestBmp. Nothing for a magnification
+  // that is not positive and finite, or an empty rectangle.
+  void CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_t PosHoriz, int32_t PosVert, int32_t Width,
+                 int32_t Height) const;
+  // Puts the whole map image at full resolution on the clipboard (nothing
+  // when there is no image).
+  void CopyEntireMapToClipboard() const;
+
   // ---- Zoom history ---------------------------------------------------------
   //
   // A ring buffer of the last 16 views. Relative index 0 is the view stored
