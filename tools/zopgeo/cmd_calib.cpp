@@ -2,10 +2,12 @@
 // and convert between map-image pixels and geographic positions.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -199,9 +201,13 @@ int RunCalib(const Args& args) {
     height = ParseInt(size->substr(x + 1), "image height");
     if (width < 1 || height < 1) throw UsageError("the image size must be positive");
   } else {
+    // One past the largest pixel, at most the largest 32-bit size.
+    const auto past = [](int32_t pixel) {
+      return static_cast<int32_t>(std::min<int64_t>(int64_t{pixel} + 1, std::numeric_limits<int32_t>::max()));
+    };
     for (int32_t i = 1; i <= data.NumCalQuads; ++i) {
-      width = std::max(width, data.CalQuads[i].MapX + 1);
-      height = std::max(height, data.CalQuads[i].MapY + 1);
+      width = std::max(width, past(data.CalQuads[i].MapX));
+      height = std::max(height, past(data.CalQuads[i].MapY));
     }
   }
 

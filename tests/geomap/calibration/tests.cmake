@@ -13,6 +13,10 @@ if(TARGET zopgeo_tool)
            COMMAND zopgeo_tool calib --model utm --zone 33 --to-pixel 48.3,16.2 ${_calib_data}/utm-points.txt)
   set_tests_properties(zopgeo_calib.utm PROPERTIES PASS_REGULAR_EXPRESSION "rms 0.00 pixels.*-> pixel [0-9]+,[0-9]+")
 
+  # The image size taken from the points stops at the largest 32-bit size.
+  add_test(NAME zopgeo_calib.far_column COMMAND zopgeo_tool calib ${_calib_data}/far-column-points.txt)
+  set_tests_properties(zopgeo_calib.far_column PROPERTIES PASS_REGULAR_EXPRESSION "image 2147483647 x 801 pixels")
+
   # Bad input, a missing zone, too few points and a conversion without a
   # result end with a non-zero status.
   add_test(NAME zopgeo_calib.bad_number COMMAND zopgeo_tool calib ${_calib_data}/bad-points.txt)
@@ -22,7 +26,8 @@ if(TARGET zopgeo_tool)
            COMMAND zopgeo_tool calib --model miller --to-pixel 130,10 ${_calib_data}/affine-points.txt)
   set_tests_properties(zopgeo_calib.bad_number zopgeo_calib.utm_without_zone zopgeo_calib.missing_file
                        zopgeo_calib.no_pixel PROPERTIES WILL_FAIL TRUE)
-  set_tests_properties(zopgeo_calib.help zopgeo_calib.equirect zopgeo_calib.utm zopgeo_calib.bad_number
+  set_tests_properties(zopgeo_calib.help zopgeo_calib.equirect zopgeo_calib.utm zopgeo_calib.far_column
+                       zopgeo_calib.bad_number
                        zopgeo_calib.utm_without_zone zopgeo_calib.missing_file zopgeo_calib.no_pixel
                        PROPERTIES LABELS geomap_calibration)
 endif()
