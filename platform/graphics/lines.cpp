@@ -35,7 +35,47 @@ bool DashOn(const DashPattern& p, int32_t phase) {
 }
 
 // Smallest integer >= a / b for b > 0.
-Wide CeilDiv(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+template <class I>
+I CeilDiv(I a, I b) {
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// The steps of a line that land inside the bitmap, and the minor offset q
+// and its remainder r at the first of them; false when there is none. I is
+// the integer type of the products: 64 bits for coordinates within the
+// bitmap's neighbourhood, 128 bits for the rest of the 32-bit range.
+struct StepRange {
+  int64_t first, last, q, r;
+};
+template <class I>
+bool VisibleSteps(int64_t m0, int64_t c0, int64_t am, int64_t ac, int64_t sm, int64_t sc, int64_t limM,
+                  int64_t limC, StepRange& out) {
+  // Steps with the major coordinate inside [0, limM).
+  I lo = 0, hi = I{am} - 1;
+  if (sm > 0) {
+    lo = std::max<I>(lo, -I{m0});
+    hi = std::min<I>(hi, I{limM} - 1 - m0);
+  } else {
+    lo = std::max<I>(lo, I{m0} - (limM - 1));
+    hi = std::min<I>(hi, I{m0});
+  }
+  // Steps with the minor coordinate inside [0, limC): the minor offset
+  // q(i) = floor((2 i ac + am) / (2 am)) must lie in [qLo, qHi].
+  const I qLo = sc > 0 ? -I{c0} : I{c0} - (limC - 1);
+  const I qHi = sc > 0 ? I{limC} - 1 - c0 : I{c0};
+  if (ac == 0) {
+    if (qLo > 0 || qHi < 0) return false;
+  } else {
+    // q(i) >= k  <=>  i >= ceil((2k - 1) am / (2 ac));  q(i) <= k  <=>  i < (2k + 1) am / (2 ac).
+    lo = std::max(lo, CeilDiv<I>((2 * qLo - 1) * am, 2 * I{ac}));
+    hi = std::min(hi, CeilDiv<I>((2 * qHi + 1) * am, 2 * I{ac}) - 1);
+  }
+  if (lo > hi) return false;
+  const I num = 2 * lo * ac + am, den = 2 * I{am};
+  out = StepRange{static_cast<int64_t>(lo), static_cast<int64_t>(hi), static_cast<int64_t>(num / den),
+                  static_cast<int64_t>(num % den)};
+  return true;
+}
 
 // One-pixel line. The line steps along its major axis; at step i the minor
 // coordinate has moved by floor((2 i |dminor| + |dmajor|) / (2 |dmajor|)),
@@ -58,33 +98,16 @@ void ThinLine(const raster::Painter& painter, TPenStyle style, int64_t x0, int64
   phase = static_cast<int32_t>((static_cast<int64_t>(phase) + n) % 24);  // every period divides 24
   if (n == 0 || limM <= 0 || limC <= 0) return;
 
-  // Steps with the major coordinate inside [0, limM).
-  Wide lo = 0, hi = n - 1;
-  if (sm > 0) {
-    lo = std::max<Wide>(lo, -m0);
-    hi = std::min<Wide>(hi, Wide{limM} - 1 - m0);
-  } else {
-    lo = std::max<Wide>(lo, Wide{m0} - (limM - 1));
-    hi = std::min<Wide>(hi, m0);
-  }
-  // Steps with the minor coordinate inside [0, limC): the minor offset
-  // q(i) = floor((2 i ac + am) / (2 am)) must lie in [qLo, qHi].
-  const Wide qLo = sc > 0 ? -Wide{c0} : Wide{c0} - (limC - 1);
-  const Wide qHi = sc > 0 ? Wide{limC} - 1 - c0 : Wide{c0};
-  if (ac == 0) {
-    if (qLo > 0 || qHi < 0) return;
-  } else {
-    // q(i) >= k  <=>  i >= ceil((2k - 1) am / (2 ac));  q(i) <= k  <=>  i < (2k + 1) am / (2 ac).
-    lo = std::max(lo, CeilDiv((2 * qLo - 1) * am, 2 * Wide{ac}));
-    hi = std::min(hi, CeilDiv((2 * qHi + 1) * am, 2 * Wide{ac}) - 1);
-  }
-  if (lo > hi) return;
-
-  const int64_t first = static_cast<int64_t>(lo), last = static_cast<int64_t>(hi);
-  Wide num = 2 * Wide{first} * ac + am;
-  const Wide den = 2 * Wide{am};
-  const int64_t q = static_cast<int64_t>(num / den);
-  int64_t r = static_cast<int64_t>(num % den);
+  // 64-bit products suffice while every term stays below 2^30.
+  constexpr int64_t kSmall = int64_t{1} << 30;
+  const bool small = am < kSmall && std::llabs(m0) < kSmall && std::llabs(c0) < kSmall && limM < kSmall &&
+                     limC < kSmall;
+  StepRange range{};
+  if (!(small ? VisibleSteps<int64_t>(m0, c0, am, ac, sm, sc, limM, limC, range)
+              : VisibleSteps<Wide>(m0, c0, am, ac, sm, sc, limM, limC, range)))
+    return;
+  const int64_t first = range.first, last = range.last, q = range.q;
+  int64_t r = range.r;
   const int64_t den64 = 2 * am, step = 2 * ac;
   // Every step from `first` to `last` lies inside the bitmap: walk a pointer.
   const int64_t x = xMajor ? m0 + sm * first : c0 + sc * q;
@@ -96,8 +119,20 @@ void ThinLine(const raster::Painter& painter, TPenStyle style, int64_t x0, int64
   int32_t dash = static_cast<int32_t>((startPhase + first) % 24);
   const TColor color = painter.Color();
   const TPenMode mode = painter.Mode();
+  if (!dashed && mode == pmCopy) {  // the common case, kept tight
+    for (int64_t i = first; i <= last; ++i) {
+      *p = color;
+      p += majorStep;
+      r += step;
+      if (r >= den64) {
+        r -= den64;
+        p += minorStep;
+      }
+    }
+    return;
+  }
   for (int64_t i = first; i <= last; ++i) {
-    if (!dashed || PenDashOn(style, dash)) *p = mode == pmCopy ? color : raster::Mix(mode, *p, color);
+    if (!dashed || PenDashOn(style, dash)) *p = raster::Mix(mode, *p, color);
     if (++dash == 24) dash = 0;
     p += majorStep;
     r += step;
