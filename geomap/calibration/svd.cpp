@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "support/zopbase.h"
 
@@ -23,7 +24,8 @@ inline double WithSignOf(double a, double b) { return b >= 0.0 ? std::fabs(a) : 
 // cancel the computation.
 bool ProgressStepCancelled() {
   using namespace Zop_zopbase;
-  ++ProcStat;
+  // The counter wraps around like the 32-bit integer it is, never overflows.
+  ProcStat = static_cast<int32_t>(static_cast<uint32_t>(ProcStat) + 1u);
   if (MathFeedBackProc) MathFeedBackProc(ProcStat);
   return AbortMathProc;
 }

@@ -107,6 +107,15 @@ TEST_F(Solver, CountsProgressAndCallsBack) {
   EXPECT_EQ(last, 8);
 }
 
+TEST_F(Solver, ProgressCounterWrapsAround) {
+  const std::vector<double> a = {1, 0, 0, 1, 1, 1}, b = {1, 2, 3};
+  Zop_zopbase::ProcStat = std::numeric_limits<int32_t>::max();
+  double solution[2] = {};
+  bool dropped = false;
+  ASSERT_TRUE(solver.Solve(a, 3, 2, b, solution, dropped));
+  EXPECT_EQ(Zop_zopbase::ProcStat, std::numeric_limits<int32_t>::min() + 7);
+}
+
 TEST_F(Solver, CallbackCanCancel) {
   const std::vector<double> a = {1, 0, 0, 1, 1, 1}, b = {1, 2, 3};
   Zop_zopbase::MathFeedBackProc = [](int32_t stat) {
