@@ -55,7 +55,7 @@ void FitPolynomialPair(const TCalibData& data, TArray1<TArray1<double, Terms>, 2
   const auto solveInto = [&](const std::vector<double>& rhs, TArray1<double, Terms>& row) {
     std::array<double, Terms> solution{};
     bool dropped = false;
-    if (solver.Solve(design, n, Terms, rhs, solution, dropped))
+    if (solver.SolveLeastSquares(design, n, Terms, rhs, solution, dropped))
       std::copy(solution.begin(), solution.end(), row.Items.begin());
   };
 

@@ -245,9 +245,9 @@ bool TLeastSquaresSolver::Decompose(int m, int n) {
   return true;
 }
 
-bool TLeastSquaresSolver::Solve(std::span<const double> design, int rows, int cols,
-                                std::span<const double> rhs, std::span<double> solution,
-                                bool& droppedSingular) {
+bool TLeastSquaresSolver::SolveLeastSquares(std::span<const double> design, int rows, int cols,
+                                             std::span<const double> rhs, std::span<double> solution,
+                                             bool& droppedSingular) {
   droppedSingular = false;
   if (rows < 1 || cols < 1) return false;
   const size_t nRows = static_cast<size_t>(rows), nCols = static_cast<size_t>(cols);

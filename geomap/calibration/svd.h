@@ -33,8 +33,8 @@ class TLeastSquaresSolver {
   // does not converge, when it is cancelled through AbortMathProc, when the
   // design or the right-hand side holds a value that is not finite, or when
   // the sizes do not match. rows = 0 or cols = 0 fails as well.
-  bool Solve(std::span<const double> design, int rows, int cols, std::span<const double> rhs,
-             std::span<double> solution, bool& droppedSingular);
+  bool SolveLeastSquares(std::span<const double> design, int rows, int cols, std::span<const double> rhs,
+                         std::span<double> solution, bool& droppedSingular);
 
   // The factors of the last successful solve, A = U·diag(w)·Vᵀ: U
   // (max(rows, cols) × cols, row by row), the singular values w (not

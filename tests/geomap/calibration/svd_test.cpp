@@ -50,7 +50,7 @@ TEST_F(Solver, DecomposesAndSolvesAnOverdeterminedSystem) {
   }
   double solution[3] = {};
   bool dropped = true;
-  ASSERT_TRUE(solver.Solve(a, 7, 3, b, solution, dropped));
+  ASSERT_TRUE(solver.SolveLeastSquares(a, 7, 3, b, solution, dropped));
   EXPECT_FALSE(dropped);
   EXPECT_LT(ReconstructionError(solver, a, 7, 3), 1e-12);
   for (double w : solver.SingularValues()) EXPECT_GE(w, 0.0);
@@ -71,7 +71,7 @@ TEST_F(Solver, OneEquationGivesTheMinimumNormSolution) {
   const std::vector<double> a = {1, 2, 2}, b = {9};
   double solution[3] = {};
   bool dropped = false;
-  ASSERT_TRUE(solver.Solve(a, 1, 3, b, solution, dropped));
+  ASSERT_TRUE(solver.SolveLeastSquares(a, 1, 3, b, solution, dropped));
   EXPECT_TRUE(dropped);
   EXPECT_NEAR(solution[0], 1.0, 1e-12);
   EXPECT_NEAR(solution[1], 2.0, 1e-12);
@@ -83,7 +83,7 @@ TEST_F(Solver, RankDeficientDesignDropsTheZeroSingularValue) {
   const std::vector<double> a = {1, 0, 2, 1, 1, 2, 1, 2, 2, 1, 3, 2}, b = {1, 2, 3, 4};
   double solution[3] = {};
   bool dropped = false;
-  ASSERT_TRUE(solver.Solve(a, 4, 3, b, solution, dropped));
+  ASSERT_TRUE(solver.SolveLeastSquares(a, 4, 3, b, solution, dropped));
   EXPECT_TRUE(dropped);
   // y = 1 + x, the constant shared as c1 + 2·c3 = 1 with least norm.
   EXPECT_NEAR(solution[0], 0.2, 1e-12);
@@ -100,7 +100,7 @@ TEST_F(Solver, CountsProgressAndCallsBack) {
   };
   double solution[2] = {};
   bool dropped = false;
-  ASSERT_TRUE(solver.Solve(a, 3, 2, b, solution, dropped));
+  ASSERT_TRUE(solver.SolveLeastSquares(a, 3, 2, b, solution, dropped));
   // Four phases of two passes each.
   EXPECT_EQ(Zop_zopbase::ProcStat, 8);
   EXPECT_EQ(calls, 8);
@@ -112,7 +112,7 @@ TEST_F(Solver, ProgressCounterWrapsAround) {
   Zop_zopbase::ProcStat = std::numeric_limits<int32_t>::max();
   double solution[2] = {};
   bool dropped = false;
-  ASSERT_TRUE(solver.Solve(a, 3, 2, b, solution, dropped));
+  ASSERT_TRUE(solver.SolveLeastSquares(a, 3, 2, b, solution, dropped));
   EXPECT_EQ(Zop_zopbase::ProcStat, std::numeric_limits<int32_t>::min() + 7);
 }
 
@@ -123,7 +123,7 @@ TEST_F(Solver, CallbackCanCancel) {
   };
   double solution[2] = {42, 42};
   bool dropped = false;
-  EXPECT_FALSE(solver.Solve(a, 3, 2, b, solution, dropped));
+  EXPECT_FALSE(solver.SolveLeastSquares(a, 3, 2, b, solution, dropped));
   EXPECT_EQ(Zop_zopbase::ProcStat, 3);
   EXPECT_EQ(solution[0], 42);
 }
@@ -132,10 +132,10 @@ TEST_F(Solver, RejectsWhatItCannotSolve) {
   double solution[2] = {42, 42};
   bool dropped = false;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_FALSE(solver.Solve(std::vector<double>{1, nan, 0, 1}, 2, 2, std::vector<double>{1, 2}, solution, dropped));
-  EXPECT_FALSE(solver.Solve(std::vector<double>{1, 0, 0, 1}, 2, 2, std::vector<double>{1, nan}, solution, dropped));
-  EXPECT_FALSE(solver.Solve(std::vector<double>{}, 0, 2, std::vector<double>{}, solution, dropped));
-  EXPECT_FALSE(solver.Solve(std::vector<double>{1, 0}, 2, 2, std::vector<double>{1, 2}, solution, dropped));
+  EXPECT_FALSE(solver.SolveLeastSquares(std::vector<double>{1, nan, 0, 1}, 2, 2, std::vector<double>{1, 2}, solution, dropped));
+  EXPECT_FALSE(solver.SolveLeastSquares(std::vector<double>{1, 0, 0, 1}, 2, 2, std::vector<double>{1, nan}, solution, dropped));
+  EXPECT_FALSE(solver.SolveLeastSquares(std::vector<double>{}, 0, 2, std::vector<double>{}, solution, dropped));
+  EXPECT_FALSE(solver.SolveLeastSquares(std::vector<double>{1, 0}, 2, 2, std::vector<double>{1, 2}, solution, dropped));
   EXPECT_EQ(solution[0], 42);
 }
 
@@ -143,7 +143,7 @@ TEST_F(Solver, AllZeroDesignGivesZero) {
   const std::vector<double> a(6, 0.0), b = {1, 2};
   double solution[3] = {5, 5, 5};
   bool dropped = false;
-  ASSERT_TRUE(solver.Solve(a, 2, 3, b, solution, dropped));
+  ASSERT_TRUE(solver.SolveLeastSquares(a, 2, 3, b, solution, dropped));
   EXPECT_EQ(solution[0], 0.0);
   EXPECT_EQ(solution[1], 0.0);
   EXPECT_EQ(solution[2], 0.0);
