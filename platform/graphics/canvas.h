@@ -11,7 +11,11 @@
 //   and block copies ignore it.
 // - Dashed and dotted styles apply to one-pixel pens (wider pens draw solid);
 //   the dash pattern runs on across consecutive LineTo calls and restarts at
-//   MoveTo and at every shape.
+//   MoveTo and at every shape (round an ellipse it follows the rows).
+// - A one-pixel pen paints each pixel of a shape's outline once, so an
+//   exclusive-or shape drawn twice leaves the surface as it was. Wider pens
+//   draw a band of their width centred on the outline (lines get round
+//   ends); the bands of a polygon's sides overlap at its corners.
 #pragma once
 
 #include <cstdint>
@@ -236,6 +240,7 @@ class TCanvas {
   void Polyline(const std::vector<TPoint>& points);
 
   // Shapes: outlined with the pen, filled with the brush (unless clear).
+  // With a clear pen the brush fills the whole box Left..Right-1.
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -261,8 +266,9 @@ class TCanvas {
   int32_t TextHeight(const std::string& text);
   TPoint TextExtent(const std::string& text);
 
-  // Block copies. CopyRect stretches when the sizes differ (stretch mode of
-  // this canvas) and uses CopyMode; Draw copies a bitmap 1:1.
+  // Block copies with CopyMode. CopyRect stretches when the sizes differ
+  // (stretch mode of this canvas); a rectangle with Right < Left or
+  // Bottom < Top mirrors, covering Right..Left-1. Draw copies a bitmap 1:1.
   void CopyRect(const TRect& dest, TCanvas& source, const TRect& src);
   void Draw(int32_t x, int32_t y, const TBitmap& source);
   void StretchDraw(const TRect& dest, const TBitmap& source);
@@ -289,7 +295,8 @@ int32_t SetStretchBltMode(HDC dc, int32_t mode);
 int32_t GetStretchBltMode(HDC dc);
 // Copies the source rectangle (xs, ys, ws, hs) into the destination
 // rectangle (xd, yd, wd, hd), stretching by the destination's stretch mode.
-// A negative width or height mirrors. Source pixels outside the source
+// A negative width or height mirrors (the rectangle then runs from x + w to
+// x - 1, likewise in y). Source pixels outside the source
 // bitmap are not copied: the destination keeps its pixels there. Returns
 // false for an empty handle or an unknown raster operation.
 bool StretchBlt(HDC dest, int32_t xd, int32_t yd, int32_t wd, int32_t hd, HDC source, int32_t xs,
