@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string_view>
 
@@ -303,13 +305,23 @@ uint32_t ScanHex(const std::string& text, int32_t& pos) {
 double Round125(double x) {
   if (!(x > 0.0)) return 0.0;
   if (std::isinf(x)) return x;
-  double p = std::pow(10.0, std::floor(std::log10(x)));
-  if (!(p > 0.0)) return x;  // subnormal x: no decade below it to round in
-  double m = x / p;
-  if (m >= 10.0) { m /= 10.0; p *= 10.0; }  // log10 rounding at a decade boundary
-  if (m < 1.0) { m *= 10.0; p /= 10.0; }
-  const double k = m < 1.5 ? 1.0 : m < 3.5 ? 2.0 : m < 7.5 ? 5.0 : 10.0;
-  return k * p;
+  // Decade and mantissa from the decimal form of x, so exact powers of ten
+  // and the decade boundaries are judged without the error of log10/pow:
+  // "%.16e" gives one digit, the decimal point (whatever the locale calls
+  // it), 16 digits and the exponent.
+  char text[40];
+  std::snprintf(text, sizeof text, "%.16e", x);
+  uint64_t mantissa = static_cast<uint64_t>(text[0] - '0');  // 17 digits, 1.0 = 10^16
+  for (int i = 2; i < 18; ++i) mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+  int exponent = std::atoi(text + 19);
+  constexpr uint64_t kOne = 10'000'000'000'000'000;
+  int k = mantissa < 15 * kOne / 10 ? 1 : mantissa < 35 * kOne / 10 ? 2 : mantissa < 75 * kOne / 10 ? 5 : 10;
+  if (k == 10) k = 1, ++exponent;
+  // The series value as the double nearest to k * 10^exponent.
+  std::snprintf(text, sizeof text, "%de%d", k, exponent);
+  const double r = std::strtod(text, nullptr);
+  // Beyond the largest double the series ends at 1e308.
+  return std::isinf(r) ? 1e308 : r;
 }
 
 bool BRandom(double p) {

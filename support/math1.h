@@ -74,7 +74,10 @@ uint32_t ScanHex(const std::string& text, int32_t& pos);
 // of ten) nearest to x: within a decade the mantissa m in [1, 10) becomes 1
 // below 1.5, 2 below 3.5, 5 below 7.5 and 10 from 7.5 on. Round125(0.0004)
 // = 0.0005, Round125(340) = 200, Round125(360) = 500, Round125(760) = 1000.
-// x <= 0 or NaN gives 0; +infinity gives +infinity.
+// The result is the double nearest to the series value (so Round125(5e-6)
+// == 5e-6 and every value of the series is returned unchanged); the series
+// ends at 1e308, which values from 7.5e307 on give. x <= 0 or NaN gives 0;
+// +infinity gives +infinity.
 double Round125(double x);
 
 // True with probability p: always true for p >= 1, always false for p <= 0

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace Zop_math1;
 using Zop_zopbase::lgEnglish;
@@ -113,6 +114,20 @@ TEST(Round125, NearestOfTheSeries) {
                {1000, 1000}, {2e5, 2e5}, {123456, 1e5},   {0, 0},      {-5, 0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Round125(c.x), c.r) << c.x;
   EXPECT_EQ(Round125(std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
+
+TEST(Round125, SeriesValuesComeBackExactlyInEveryDecade) {
+  // log10/pow would miss these by an ulp (5e-6, 5e-15, 2e23, ...).
+  for (int e = -307; e <= 307; ++e)
+    for (int k : {1, 2, 5}) {
+      const double x = std::stod(std::to_string(k) + "e" + std::to_string(e));
+      EXPECT_EQ(Round125(x), x) << k << "e" << e;
+    }
+  EXPECT_EQ(Round125(1e308), 1e308);
+  EXPECT_EQ(Round125(std::numeric_limits<double>::max()), 1e308);  // no overflow to infinity
+  EXPECT_EQ(Round125(std::nextafter(1.5e-7, 0.0)), 1e-7);
+  EXPECT_EQ(Round125(7500.0), 1e4);
+  EXPECT_EQ(Round125(7.5e-3), 5e-3);  // the double 7.5e-3 lies just below 0.0075
 }
 
 TEST(BRandom, ProbabilityBounds) {
