@@ -142,6 +142,19 @@ TEST_F(Blobs, RetrieveToAPathEndingInASeparatorUsesTheItemName) {
   EXPECT_EQ(ReadBytes(Path("copy.bin")), Pattern(10));
 }
 
+TEST_F(Blobs, EmptyPathWritesIntoTheCurrentDirectory) {
+  TGeoDB db;
+  Open(db);
+  AddFromMemory(db, Pattern(12), "notes.txt");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  TMetaInfo meta;
+  const bool done = db.RetrieveBLOB(1, "", meta);
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(ReadBytes(Path("notes.txt")), Pattern(12));
+}
+
 TEST_F(Blobs, NameWithoutAllowedCharactersIsAnInvalidFileName) {
   TGeoDB db;
   Open(db);
