@@ -32,6 +32,7 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+  if (count < 0) throw EReadError("Cannot copy from", source.Name(), EInOutError::ErrInvalidArgument);
   if (count == 0) {
     source.SetPosition(0);
     count = source.Size();
@@ -49,8 +50,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 
 // ---- TMemoryStream -----------------------------------------------------------
 
-void TMemoryStream::Reserve(int64_t capacity) {
-  if (capacity <= FCapacity) return;
+std::unique_ptr<uint8_t[]> TMemoryStream::Reserve(int64_t capacity) {
+  if (capacity <= FCapacity) return nullptr;
   if (capacity > kMaxMemorySize) throw EWriteError("Cannot grow", Name(), ENOMEM);
   // Grow by half again at least, in 8 KiB steps: amortised constant cost
   // for a stream written in small pieces.
@@ -59,8 +60,9 @@ void TMemoryStream::Reserve(int64_t capacity) {
   std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(target)]);
   if (!grown) throw EWriteError("Cannot grow", Name(), ENOMEM);
   if (FSize > 0) std::memcpy(grown.get(), FMemory.get(), static_cast<size_t>(FSize));
-  FMemory = std::move(grown);
+  std::swap(FMemory, grown);
   FCapacity = target;
+  return grown;  // the old block
 }
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
@@ -75,8 +77,11 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   if (count > kMaxMemorySize || FPosition > kMaxMemorySize - count) throw EWriteError("Cannot grow", Name(), ENOMEM);
   const int64_t end = FPosition + count;
+  // The old block lives until the copy is done: `buffer` may point into it
+  // (a stream appending its own Memory()).
+  std::unique_ptr<uint8_t[]> old;
   if (end > FSize) {
-    Reserve(end);
+    old = Reserve(end);
     // A gap left by seeking beyond the end reads as zero bytes.
     if (FPosition > FSize) std::memset(FMemory.get() + FSize, 0, static_cast<size_t>(FPosition - FSize));
     FSize = end;
@@ -113,6 +118,10 @@ void TMemoryStream::Clear() {
 }
 
 void TMemoryStream::LoadFromStream(TStream& stream) {
+  if (&stream == this) {  // already its own content
+    FPosition = 0;
+    return;
+  }
   stream.SetPosition(0);
   const int64_t size = stream.Size();
   SetSize(size);

@@ -80,7 +80,9 @@ class TMemoryStream : public TStream {
   std::string Name() const override { return "memory stream"; }
 
  private:
-  void Reserve(int64_t capacity);
+  // Grows the memory to hold `capacity` bytes; returns the replaced block
+  // (empty when none was replaced) for the caller to release.
+  std::unique_ptr<uint8_t[]> Reserve(int64_t capacity);
 
   std::unique_ptr<uint8_t[]> FMemory;
   int64_t FSize = 0;

@@ -76,6 +76,31 @@ TEST(MemoryStream, FileRoundTripAndCopy) {
   EXPECT_EQ(u.Size(), static_cast<int64_t>(text.size()) + 3);
 }
 
+TEST(MemoryStream, WritingFromItsOwnMemoryAndLoadingItself) {
+  // Appending the stream's own bytes must survive the growth of its memory.
+  TMemoryStream s;
+  std::string pattern(300000, '\0');
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>('a' + i % 23);
+  s.WriteBuffer(pattern.data(), static_cast<int64_t>(pattern.size()));
+  s.WriteBuffer(s.Memory(), s.Size());
+  ASSERT_EQ(s.Size(), 600000);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), 600000), pattern + pattern);
+
+  s.SetPosition(17);
+  s.LoadFromStream(s);  // the whole content stays, from position 0
+  EXPECT_EQ(s.Size(), 600000);
+  EXPECT_EQ(s.Position(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), 600000), pattern + pattern);
+}
+
+TEST(MemoryStream, NegativeCopyCountIsAnInOutError) {
+  TMemoryStream source, dest;
+  source.WriteBuffer("abc", 3);
+  source.SetPosition(0);
+  EXPECT_THROW(dest.CopyFrom(source, -1), EInOutError);
+  EXPECT_EQ(dest.Size(), 0);
+}
+
 TEST(FileStream, ModesAndErrorsNameTheFile) {
   zop_test::TempDir dir;
   const std::string name = dir.File("f.bin");
