@@ -1,0 +1,61 @@
+// The C++ examples of the README, compiled and checked, so that the README
+// stays true to the code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "geobasics/geobasics.h"
+#include "geomap/geomap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/imagefiles/png.h"
+
+TEST(ReadmeExamples, Geodesy) {
+  using namespace Zop_geobasics;
+  int32_t zone;
+  double easting, northing;
+  LatLongToUTM(48.2082, 16.3738, gelWGS84, zone, easting, northing);
+  EXPECT_EQ(zone, 33);
+  EXPECT_NEAR(easting, 602065.207, 0.001);
+  EXPECT_NEAR(northing, 5340353.594, 0.001);
+}
+
+TEST(ReadmeExamples, CalibrationWithoutAControl) {
+  using namespace Zop_geomap;
+  TMapCalibration cal;
+  cal.SetMapImageSize(1000, 800);
+  const TCalQuad points[] = {{52, 8, 0, 0}, {52, 14, 1000, 0}, {48, 8, 0, 800}, {48, 14, 1000, 800}};
+  auto& data = cal.CalibData();
+  for (const auto& p : points) data.CalQuads[++data.NumCalQuads] = p;
+  cal.SetCalibModel(cmEquiRect);
+  bool valid = false;
+  EXPECT_NEAR(cal.CalcLatitude(250, 200, valid), 51.0, 1e-9);
+  EXPECT_TRUE(valid);
+  EXPECT_NEAR(cal.CalcLongitude(250, 200, valid), 9.5, 1e-9);
+}
+
+TEST(ReadmeExamples, MapControl) {
+  Zop_geomap::DEreVuv map(nullptr);
+  map.SetWidth(800);
+  map.SetHeight(600);
+  map.SetShowGraticule(Zop_geomap::sgLines);
+  const Zop_platform::TPoint p = map.ControlToMapImage({120, 80});
+  EXPECT_EQ(p.X, 120);
+  EXPECT_EQ(p.Y, 80);
+}
+
+TEST(ReadmeExamples, Canvas) {
+  using namespace Zop_platform;
+  TBitmap bmp(400, 300);
+  TCanvas& c = bmp.Canvas();
+  c.Pen().SetColor(clRed);
+  c.MoveTo(10, 10);
+  c.LineTo(200, 120);
+  c.Font().SetName("DejaVu Sans");
+  c.TextOut(20, 200, "Wien");
+  const std::string file = std::string(ZOP_BINARY_DIR) + "/readme-example.png";
+  SaveBitmapToPng(bmp, file);
+  EXPECT_EQ(bmp.Canvas().Pixels(10, 10), clRed);
+  EXPECT_NE(bmp.Canvas().Pixels(200, 120), clRed);  // the end pixel is not painted
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+}
