@@ -142,8 +142,24 @@ bool ReadDigits(const std::string& text, size_t& ti, int count, int& value) {
   return true;
 }
 
-bool StartsWith(std::string_view s, size_t at, std::string_view token) {
-  return s.compare(at, token.size(), token) == 0;
+// The elements of a date format (see ScanDateTime).
+enum TDateElement : uint8_t { deYear4, deYear2, deMonthName, deMonth, deDay, deHour, deMinute, deSecond, deLiteral };
+
+// The element that starts at format[fi]; `length` receives its length.
+TDateElement DateElementAt(std::string_view format, size_t fi, size_t& length) {
+  static constexpr struct {
+    std::string_view Token;
+    TDateElement Element;
+  } kTokens[] = {{"yyyy", deYear4}, {"yy", deYear2},  {"mmm", deMonthName}, {"mm", deMonth},
+                 {"dd", deDay},     {"HH", deHour},   {"hh", deHour},       {"MM", deMinute},
+                 {"SS", deSecond},  {"ss", deSecond}};
+  for (const auto& t : kTokens)
+    if (format.compare(fi, t.Token.size(), t.Token) == 0) {
+      length = t.Token.size();
+      return t.Element;
+    }
+  length = 1;
+  return deLiteral;
 }
 
 }  // namespace
@@ -152,45 +168,34 @@ double ScanDateTime(const std::string& text, const std::string& format, TLanguag
   int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
   size_t ti = pos < 1 ? 0 : static_cast<size_t>(pos - 1);
   const auto& months = kMonthNames[language == Zop_zopbase::lgGerman ? 1 : 0];
-  for (size_t fi = 0; fi < format.size();) {
+  for (size_t fi = 0, length = 0; fi < format.size(); fi += length) {
     bool ok = true;
-    if (StartsWith(format, fi, "yyyy")) {
-      ok = ReadDigits(text, ti, 4, year);
-      fi += 4;
-    } else if (StartsWith(format, fi, "yy")) {
-      ok = ReadDigits(text, ti, 2, year);
-      year += year < 50 ? 2000 : 1900;
-      fi += 2;
-    } else if (StartsWith(format, fi, "mmm")) {
-      ok = false;
-      for (int m = 0; m < 12 && !ok; ++m) {
-        const std::string_view name = months[m];
-        if (ti <= text.size() && LowerMonthText(std::string_view(text).substr(ti, name.size())) == name) {
-          month = m + 1;
-          ti += name.size();
-          ok = true;
+    switch (DateElementAt(format, fi, length)) {
+      case deYear4: ok = ReadDigits(text, ti, 4, year); break;
+      case deYear2:
+        ok = ReadDigits(text, ti, 2, year);
+        year += year < 50 ? 2000 : 1900;
+        break;
+      case deMonthName:
+        ok = false;
+        for (int m = 0; m < 12 && !ok; ++m) {
+          const std::string_view name = months[m];
+          if (ti <= text.size() && LowerMonthText(std::string_view(text).substr(ti, name.size())) == name) {
+            month = m + 1;
+            ti += name.size();
+            ok = true;
+          }
         }
-      }
-      fi += 3;
-    } else if (StartsWith(format, fi, "mm")) {
-      ok = ReadDigits(text, ti, 2, month);
-      fi += 2;
-    } else if (StartsWith(format, fi, "dd")) {
-      ok = ReadDigits(text, ti, 2, day);
-      fi += 2;
-    } else if (StartsWith(format, fi, "HH") || StartsWith(format, fi, "hh")) {
-      ok = ReadDigits(text, ti, 2, hour);
-      fi += 2;
-    } else if (StartsWith(format, fi, "MM")) {
-      ok = ReadDigits(text, ti, 2, minute);
-      fi += 2;
-    } else if (StartsWith(format, fi, "SS") || StartsWith(format, fi, "ss")) {
-      ok = ReadDigits(text, ti, 2, second);
-      fi += 2;
-    } else {
-      ok = ti < text.size() && text[ti] == format[fi];
-      ++ti;
-      ++fi;
+        break;
+      case deMonth: ok = ReadDigits(text, ti, 2, month); break;
+      case deDay: ok = ReadDigits(text, ti, 2, day); break;
+      case deHour: ok = ReadDigits(text, ti, 2, hour); break;
+      case deMinute: ok = ReadDigits(text, ti, 2, minute); break;
+      case deSecond: ok = ReadDigits(text, ti, 2, second); break;
+      case deLiteral:
+        ok = ti < text.size() && text[ti] == format[fi];
+        ++ti;
+        break;
     }
     if (!ok) return 0.0;
   }
@@ -235,35 +240,22 @@ std::string FormatDateTime(const std::string& format, double dateTime, TLanguage
   int32_t year, month, day, hour, minute, second;
   DecodeDateTime(dateTime, year, month, day, hour, minute, second);
   std::string out;
-  for (size_t fi = 0; fi < format.size();) {
-    if (StartsWith(format, fi, "yyyy")) {
-      out += Padded(year, 4);
-      fi += 4;
-    } else if (StartsWith(format, fi, "yy")) {
-      out += Padded(year % 100, 2);
-      fi += 2;
-    } else if (StartsWith(format, fi, "mmm")) {
-      std::string name(kMonthNames[language == Zop_zopbase::lgGerman ? 1 : 0][month - 1]);
-      name[0] = static_cast<char>(name[0] - ('a' - 'A'));
-      out += name;
-      fi += 3;
-    } else if (StartsWith(format, fi, "mm")) {
-      out += Padded(month, 2);
-      fi += 2;
-    } else if (StartsWith(format, fi, "dd")) {
-      out += Padded(day, 2);
-      fi += 2;
-    } else if (StartsWith(format, fi, "HH") || StartsWith(format, fi, "hh")) {
-      out += Padded(hour, 2);
-      fi += 2;
-    } else if (StartsWith(format, fi, "MM")) {
-      out += Padded(minute, 2);
-      fi += 2;
-    } else if (StartsWith(format, fi, "SS") || StartsWith(format, fi, "ss")) {
-      out += Padded(second, 2);
-      fi += 2;
-    } else {
-      out += format[fi++];
+  for (size_t fi = 0, length = 0; fi < format.size(); fi += length) {
+    switch (DateElementAt(format, fi, length)) {
+      case deYear4: out += Padded(year, 4); break;
+      case deYear2: out += Padded(year % 100, 2); break;
+      case deMonthName: {
+        std::string name(kMonthNames[language == Zop_zopbase::lgGerman ? 1 : 0][month - 1]);
+        name[0] = static_cast<char>(name[0] - ('a' - 'A'));
+        out += name;
+        break;
+      }
+      case deMonth: out += Padded(month, 2); break;
+      case deDay: out += Padded(day, 2); break;
+      case deHour: out += Padded(hour, 2); break;
+      case deMinute: out += Padded(minute, 2); break;
+      case deSecond: out += Padded(second, 2); break;
+      case deLiteral: out += format[fi]; break;
     }
   }
   return out;
