@@ -146,9 +146,20 @@ def patch_meta(base, blob, offset, value):
 READER_ONLY = {"meta information string too long"}
 
 
+# In a sanitizer build a fault must not hide behind the exit status 1 of an
+# ordinary refusal.
+SANITIZER_STATUS = 86
+TOOL_ENV = dict(os.environ,
+                ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":exitcode=%d" % SANITIZER_STATUS,
+                UBSAN_OPTIONS=os.environ.get("UBSAN_OPTIONS", "") + ":exitcode=%d" % SANITIZER_STATUS)
+
+
 def run_tool(tool, *args):
-    proc = subprocess.run([tool, "db", *args], capture_output=True, text=True)
-    return proc.returncode, proc.stdout + proc.stderr
+    proc = subprocess.run([tool, "db", *args], capture_output=True, text=True, env=TOOL_ENV)
+    output = proc.stdout + proc.stderr
+    if "Sanitizer" in output or "runtime error:" in output:
+        return SANITIZER_STATUS, output
+    return proc.returncode, output
 
 
 def cross_check_with_tool(tool, base, description):
