@@ -51,7 +51,9 @@ void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid ellipsoid, doubl
   const double hphi = std::sqrt(num * num + den * den);
   const double sphi = num / hphi, cphi = den / hphi;
   latitude = std::atan2(num, den) / kDegree;
-  longitude = std::atan2(Y, X) / kDegree;
+  // + 0.0 turns a negative zero Y into a positive one: the far side of the
+  // axis is longitude 180, never -180 (atan2(-0, -x) would give -pi).
+  longitude = std::atan2(Y + 0.0, X) / kDegree;
   height = p * cphi + Z * sphi - k.a * std::sqrt(1 - k.e2 * sphi * sphi);
 }
 

@@ -16,6 +16,7 @@ void GeoToCartesian(double latitude, double longitude, double height, TGeoEllips
 // (X = Y = 0) gives latitude +-90 (by the sign of Z, +90 for Z = 0) with
 // longitude 0 and the height |Z| - b; the centre of the Earth thus gives
 // latitude 90 and height -b. On a sphere the latitude is the geocentric one.
+// The longitude is in (-180, 180].
 void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid ellipsoid, double& latitude,
                     double& longitude, double& height);
 

@@ -112,6 +112,20 @@ TEST(Cartesian, KnownPoints) {
   }
 }
 
+TEST(Cartesian, LongitudeIsInTheHalfOpenRangeUpTo180) {
+  // A negative zero Y on the far side of the axis is the meridian 180, not -180.
+  for (double x : {-6378137.0, -1.0}) {
+    double lat, lon, h;
+    CartesianToGeo(x, -0.0, 0, gelWGS84, lat, lon, h);
+    EXPECT_EQ(lon, 180) << x;
+    CartesianToGeo(x, 0.0, 0, gelWGS84, lat, lon, h);
+    EXPECT_EQ(lon, 180) << x;
+  }
+  double lat, lon, h;
+  CartesianToGeo(-6378137, -1e-9, 0, gelWGS84, lat, lon, h);
+  EXPECT_LT(lon, -179.999999);  // just west of the meridian 180 stays west
+}
+
 TEST(Cartesian, NearTheAxisStaysOnTheRightSide) {
   for (double p : {1e-300, 1e-9, 1e-3, 1.0})
     for (double z : {kB, -kB, kB + 5000}) {
