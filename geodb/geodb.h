@@ -394,7 +394,7 @@ class TGeoDB : public Zop_platform::TComponent {
   void CheckNewItem(const char* operation, const TgdbPolygon& Polygon, TgdbItem ItemKind,
                     float LatLow, float LatHigh, float LongLow, float LongHigh,
                     const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
-                    bool FromFile) const;
+                    bool FromFile);
   void WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLine,
                   const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
                   bool FromFile);

@@ -50,7 +50,7 @@ TgdbData TGeoDB::BuildRecord(const TgdbName& Name, TgdbItem ItemKind, uint8_t Cl
 void TGeoDB::CheckNewItem(const char* operation, const TgdbPolygon& Polygon, TgdbItem ItemKind,
                           float LatLow, float LatHigh, float LongLow, float LongHigh,
                           const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
-                          bool FromFile) const {
+                          bool FromFile) {
   const std::string op(operation);
   int64_t blockLength = 0;
   if (IsPolygonKind(ItemKind)) {
@@ -71,7 +71,12 @@ void TGeoDB::CheckNewItem(const char* operation, const TgdbPolygon& Polygon, Tgd
     blockLength = GDB_METAINFOSIZE + payload;
   }
   if (blockLength == 0 && ItemKind != gitBLOB && !IsPolygonKind(ItemKind)) return;  // the data file does not grow
-  const int64_t dataSize = std::max<int64_t>(Zop_platform::FileSize(FNameGDD), GDB_SYSTEMDATASIZE);
+  int64_t dataSize = GDB_SYSTEMDATASIZE;
+  try {
+    dataSize = std::max<int64_t>(DataFile().Size(), GDB_SYSTEMDATASIZE);
+  } catch (const Zop_platform::EInOutError&) {
+    return;  // the data file cannot be opened: the operation reports that in its own words
+  }
   if (dataSize + blockLength > GDB_MAXDATAFILESIZE) Fail(op + ": data file would exceed 2 GiB.");
 }
 
