@@ -41,6 +41,10 @@
 #include "support/drawframe.h"
 #include "support/zopbase.h"
 
+namespace Zop_platform {
+class TPrinter;
+}  // namespace Zop_platform
+
 namespace Zop_geomap {
 
 // Capacities and limits of the map control.
@@ -124,6 +128,59 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // Puts the whole map image at full resolution on the clipboard (nothing
   // when there is no image).
   void CopyEntireMapToClipboard() const;
+
+  // ---- Printing ---------------------------------------------------------------
+  //
+  // The control prints on the printer of the process, Zop_platform::Printer()
+  // (pages are bitmaps; see platform/controls/printer.h for where they go).
+  //
+  // Size on paper: at a scale of 100 (Scale, percent) or 1.0 (ScaleF, a
+  // factor) a pixel is printed as large as the screen shows it, 1/96 inch;
+  // so one map-image pixel (or control pixel) takes
+  //   Scale / 100 * PixelsPerInch / 96   printer pixels each way.
+  // Position on paper: (x, y) and (PosHoriz, PosVert) are the printer pixel
+  // of the print's top-left corner on the current page, as the position in
+  // CopyToBMP; whatever lies beyond the page is cut off.
+  //
+  // What is printed: the ScaleF operations print the view as Paint renders
+  // it, with every overlay (rendered afresh, also while SuppressPaint is
+  // true; the control's surface is not touched); the Scale operations print
+  // a window of the map image alone, as CopyToBMP draws it.
+  //
+  // CopyToOpenPrinter needs an open printer (BeginDoc called, EndDoc not
+  // yet); on a closed one it raises EZOPGeoMapError
+  //   Component "<Name>": printer is not open
+  // A scale that is not positive and finite prints nothing.
+
+  // Prints the view as a document of one page: BeginDoc, the view at ScaleF
+  // centred on the page, EndDoc. A ScaleF that is not positive and finite
+  // fits the view into the page (the largest size that keeps its shape).
+  // Raises EZOPGeoMapError "Component \"<Name>\": printer is busy" when a
+  // document is open already; when the render fails, the document is
+  // aborted and the exception passes on.
+  void PrintIt(double ScaleF);
+  // Prints the view at ScaleF with its top-left corner at printer pixel
+  // (x, y) of the current page; then x and y become the printer pixel just
+  // right of and below the print (x + its width, y + its height), where a
+  // next print can go. Nothing printed: x and y stay.
+  void CopyToOpenPrinter(int32_t& x, int32_t& y, double ScaleF);
+  // Prints the map-image window MapWindow (right and bottom exclusive) at
+  // Scale percent with its top-left corner at printer pixel (PosHoriz,
+  // PosVert); the print has the size CalcExtentsOfPrint gives. Parts of the
+  // window beyond the image are printed in ColorBackGnd.
+  void CopyToOpenPrinter(const Zop_platform::TRect& MapWindow, int32_t Scale, int32_t PosHoriz,
+                         int32_t PosVert) const;
+  // CopyToBMP onto the current page: the map image from map-image pixel
+  // TopLeft at Scale percent fills the Width x Height printer-pixel
+  // rectangle at (PosHoriz, PosVert).
+  void CopyToOpenPrinter(TPoint TopLeft, int32_t Scale, int32_t PosHoriz, int32_t PosVert, int32_t Width,
+                         int32_t Height) const;
+  // The size in printer pixels of MapWindow printed at Scale percent on the
+  // printer's current resolution: Round(window width * factor) by
+  // Round(window height * factor), factor as above; 0 x 0 for an empty or
+  // inverted window or a scale that is not positive. Needs no open printer.
+  void CalcExtentsOfPrint(const Zop_platform::TRect& MapWindow, int32_t Scale, int32_t& Width,
+                          int32_t& Height) const;
 
   // ---- Zoom history ---------------------------------------------------------
   //
@@ -422,6 +479,16 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // MapImgWidth x MapImgHeight, the extents span the size of MapBitmap().
   void UseFitImageSize() { FCalib.SetMapImageSize(FMapImgWidth, FMapImgHeight); }
   void UseExtentImageSize() { FCalib.SetMapImageSize(GrafBmp->Width(), GrafBmp->Height()); }
+  // Fills `destRect` of `dest` with ColorBackGnd and stretches the map-image
+  // window `imageWindow` into it (averaging when AntiAlias is true). Parts
+  // of the window beyond the image stay in the background colour.
+  void DrawImageWindow(Zop_platform::TCanvas& dest, const Zop_platform::TRect& destRect,
+                       const Zop_platform::TRect& imageWindow) const;
+  // Draws the control's view (Width x Height of AuxBmp) stretched into
+  // `destRect` of `dest`, with the same scaling rule.
+  void DrawRenderedView(Zop_platform::TCanvas& dest, const Zop_platform::TRect& destRect);
+  // The open printer; EZOPGeoMapError when it is closed.
+  Zop_platform::TPrinter& OpenPrinter() const;
 };
 
 }  // namespace Zop_geomap

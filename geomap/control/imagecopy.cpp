@@ -4,27 +4,49 @@
 
 #include "geomap/calibration/pixelround.h"
 #include "geomap/control/erevuv.h"
+#include "geomap/control/sizedrect.h"
 #include "platform/controls/clipboard.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {
 
+using Zop_platform::TCanvas;
+using Zop_platform::TRect;
+
+namespace {
+
+// Stretches `src` of `source` into `dest` of `target`, averaging when
+// `antiAlias` is true, else picking pixels; the target's mode is restored.
+void StretchInto(TCanvas& target, const TRect& dest, TCanvas& source, const TRect& src, bool antiAlias) {
+  const int32_t oldMode =
+      Zop_platform::SetStretchBltMode(target.Handle(), antiAlias ? Zop_platform::HALFTONE : Zop_platform::COLORONCOLOR);
+  Zop_platform::StretchBlt(target.Handle(), dest.Left, dest.Top, dest.Width(), dest.Height(), source.Handle(),
+                           src.Left, src.Top, src.Width(), src.Height(), Zop_platform::SRCCOPY);
+  Zop_platform::SetStretchBltMode(target.Handle(), oldMode);
+}
+
+}  // namespace
+
 void DEreVuv::CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_t PosHoriz, int32_t PosVert,
                         int32_t Width, int32_t Height) const {
   if (!(MagFact > 0.0) || !std::isfinite(MagFact) || Width <= 0 || Height <= 0) return;
-  Zop_platform::TCanvas& dest = DestBmp.Canvas();
-  dest.Brush().SetColor(FColorBakGnd);
-  dest.FillRect(Zop_platform::Rect(PosHoriz, PosVert, PosHoriz + Width, PosVert + Height));
-  if (GrafBmp->Empty()) return;
   // The image window the rectangle shows, as in the render.
   const int32_t srcWidth = RoundToPixelSaturated(Width / MagFact);
   const int32_t srcHeight = RoundToPixelSaturated(Height / MagFact);
-  if (srcWidth <= 0 || srcHeight <= 0) return;
-  const int32_t oldMode =
-      Zop_platform::SetStretchBltMode(dest.Handle(), FAntiAlias ? Zop_platform::HALFTONE : Zop_platform::COLORONCOLOR);
-  Zop_platform::StretchBlt(dest.Handle(), PosHoriz, PosVert, Width, Height, GrafBmp->Canvas().Handle(), TopLeft.X,
-                           TopLeft.Y, srcWidth, srcHeight, Zop_platform::SRCCOPY);
-  Zop_platform::SetStretchBltMode(dest.Handle(), oldMode);
+  DrawImageWindow(DestBmp.Canvas(), SizedRect(PosHoriz, PosVert, Width, Height),
+                  SizedRect(TopLeft.X, TopLeft.Y, srcWidth, srcHeight));
+}
+
+void DEreVuv::DrawImageWindow(TCanvas& dest, const TRect& destRect, const TRect& imageWindow) const {
+  dest.Brush().SetColor(FColorBakGnd);
+  dest.FillRect(destRect);
+  if (GrafBmp->Empty() || imageWindow.Width() <= 0 || imageWindow.Height() <= 0) return;
+  StretchInto(dest, destRect, GrafBmp->Canvas(), imageWindow, FAntiAlias);
+}
+
+void DEreVuv::DrawRenderedView(TCanvas& dest, const TRect& destRect) {
+  ConstructInternalMapImg();
+  StretchInto(dest, destRect, AuxBmp->Canvas(), ClientRect(), FAntiAlias);
 }
 
 void DEreVuv::CopyEntireMapToClipboard() const {

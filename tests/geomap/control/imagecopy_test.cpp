@@ -12,29 +12,6 @@ namespace {
 
 using ImageCopyTest = MapTest;
 
-constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kGreen = 0x00FF00;
-
-// A 100 x 80 map image: columns 0..49 red, 50..99 blue.
-void TwoColourMap(DEreVuv& m) {
-  TBitmap& img = m.MapBitmap();
-  img.SetSize(100, 80);
-  img.Canvas().Brush().SetColor(kRed);
-  img.Canvas().FillRect(Zop_platform::Rect(0, 0, 50, 80));
-  img.Canvas().Brush().SetColor(kBlue);
-  img.Canvas().FillRect(Zop_platform::Rect(50, 0, 100, 80));
-}
-
-// The colours of row y of `bmp` from x0 to x1 (exclusive), one letter each:
-// r, b, w, g or ? for anything else.
-std::string Row(TBitmap& bmp, int32_t y, int32_t x0, int32_t x1) {
-  std::string s;
-  for (int32_t x = x0; x < x1; ++x) {
-    const TColor c = bmp.Canvas().Pixels(x, y);
-    s += c == kRed ? 'r' : c == kBlue ? 'b' : c == kWhite ? 'w' : c == kGreen ? 'g' : '?';
-  }
-  return s;
-}
-
 TEST_F(ImageCopyTest, AWindowOfTheImageGoesToTheGivenPlace) {
   ProbeMap m;
   TwoColourMap(m);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "geomap/geomap.h"
 #include "platform/controls/application.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 
 namespace map_test {
 
@@ -80,6 +84,32 @@ inline TCalibData EquiRectPoints() {
     q.Longitude = 10.0 + 0.0015 * xs[i];
   }
   return data;
+}
+
+using Zop_platform::TBitmap;
+using Zop_platform::TColor;
+
+constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kGreen = 0x00FF00;
+
+// A 100 x 80 map image: columns 0..49 red, 50..99 blue.
+inline void TwoColourMap(DEreVuv& m) {
+  TBitmap& img = m.MapBitmap();
+  img.SetSize(100, 80);
+  img.Canvas().Brush().SetColor(kRed);
+  img.Canvas().FillRect(Zop_platform::Rect(0, 0, 50, 80));
+  img.Canvas().Brush().SetColor(kBlue);
+  img.Canvas().FillRect(Zop_platform::Rect(50, 0, 100, 80));
+}
+
+// The colours of row y of `bmp` from x0 to x1 (exclusive), one letter each:
+// r, b, w, g or ? for anything else.
+inline std::string Row(TBitmap& bmp, int32_t y, int32_t x0, int32_t x1) {
+  std::string s;
+  for (int32_t x = x0; x < x1; ++x) {
+    const TColor c = bmp.Canvas().Pixels(x, y);
+    s += c == kRed ? 'r' : c == kBlue ? 'b' : c == kWhite ? 'w' : c == kGreen ? 'g' : '?';
+  }
+  return s;
 }
 
 }  // namespace map_test
