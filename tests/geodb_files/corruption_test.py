@@ -10,13 +10,15 @@ With --tool ZOPGEO the library is held against the reader on every damaged
 copy: retrieving each entry's points or BLOB must answer or refuse without
 crashing, `zopgeo db check` must reject the copy too, `zopgeo db repair`
 must not crash, and a copy the library calls consistent after repairing
-must pass the reader.
+must pass the reader. Randomly damaged copies then go through check, info,
+list, get, repair and compact, which must answer or refuse, never crash.
 
 Usage: corruption_test.py [--tool ZOPGEO] PATH
 PATH is the base name or any of the seven files.
 """
 
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -190,6 +192,57 @@ def cross_check_with_tool(tool, base, description):
     return problems
 
 
+def random_damage(rng, base):
+    """Flips, overwrites or cuts bytes of one or two files at random: what a
+    foreign writer or a broken disk could leave. A text naming the damage."""
+    done = []
+    for _ in range(rng.randint(1, 2)):
+        ext = rng.choice(EXTENSIONS)
+        data = read(base, ext)
+        action = rng.choice(["flip", "int", "cut"]) if data else "int"
+        if action == "cut":
+            del data[rng.randrange(len(data)):]
+            done.append("%s cut to %d bytes" % (ext, len(data)))
+        elif action == "flip":
+            for _ in range(rng.randint(1, 8)):
+                data[rng.randrange(len(data))] ^= 1 << rng.randrange(8)
+            done.append("%s bits flipped" % ext)
+        else:
+            value = rng.choice([-1, 0, 2**31 - 1, -2**31, rng.randrange(-2**31, 2**31)])
+            at = rng.randrange(max(1, len(data) - 3)) & ~3
+            data[at:at + 4] = struct.pack("<i", value)
+            done.append("%s int %d at %d" % (ext, value, at))
+        write(base, ext, data)
+    return "; ".join(done)
+
+
+def fuzz_with_tool(tool, source, tmp, rounds=20, seed=20261212):
+    """Randomly damaged copies: the library's check, opening, listing,
+    retrieval and repair answer or refuse, never crash."""
+    rng = random.Random(seed)
+    base = os.path.join(tmp, "fuzzed")
+    failures = 0
+    for k in range(rounds):
+        for ext in EXTENSIONS:
+            shutil.copyfile(source + ext, base + ext)
+        what = random_damage(rng, base)
+        commands = [["check", base], ["info", base], ["list", base]]
+        entries = len(read(base, ".zopgds")) // REC
+        for entry in rng.sample(range(1, entries + 1), min(entries, 3)):
+            commands.append(["get", base, str(entry), "--points"])
+            commands.append(["get", base, str(entry), "--out", os.devnull])
+        commands += [["repair", base], ["compact", base], ["check", base]]
+        for command in commands:
+            status, output = run_tool(tool, *command)
+            if status not in (0, 1, 2):
+                failures += 1
+                print("FUZZ %d (%s): zopgeo db %s exited %d\n%s"
+                      % (k, what, " ".join(command), status, output))
+                break
+    print("fuzzed %d copies, %d failure(s)" % (rounds, failures))
+    return failures
+
+
 def main(argv):
     args = argv[1:]
     tool = None
@@ -222,6 +275,8 @@ def main(argv):
                 for problem in cross_check_with_tool(tool, base, description):
                     failures += 1
                     print("LIBRARY DISAGREES on %s: %s" % (description, problem))
+        if tool:
+            failures += fuzz_with_tool(tool, source, tmp)
     print("%d failure(s)" % failures if failures else "every damage caught")
     return 1 if failures else 0
 
