@@ -50,6 +50,18 @@ expect 1 "bad UPS hemisphere" convert --from ups x 2000000 2000000
 expect 2 "unknown ellipsoid" convert --ellipsoid gelNowhere 0 0
 expect 2 "bad --from" convert --from mgrs 0 0
 expect 2 "unknown option" convert --fast 0 0
+# Overflow is refused, never printed as nan; a huge but finite value is printed whole.
+expect 1 "no finite position for this point" convert --from ecef --to geo 1e300 1e300 1e300
+expect 1 "no finite position for this point" convert --from ecef --to utm 1e200 0 0
+expect 0 "10000000000000000159028911097599180468360808563945281389781327557747838772170381060813469985856815104.000 0.000 0.000" convert --to ecef 0 0 1e100
+# A band letter must fit the point; n and s are hemispheres.
+expect 1 "not in latitude band C: its latitude -45.153477 is in band G" convert --from utm --to geo 32C 500000 5000000
+expect 0 "-45.15347718 9.00000000" convert --from utm --to geo 32G 500000 5000000
+expect 0 "-45.15347718 9.00000000" convert --from utm --to geo 32S 500000 5000000
+expect 0 "7.99999999 3.00000000" convert --from utm --to geo 31P 500000 884297.850
+expect 1 "outside the UTM grid" convert --from utm --to geo 31X 500000 9999999
+expect 1 "bad UTM zone" convert --from utm --to geo 32I 500000 5000000
+expect 1 "bad UTM zone" convert --from utm --to geo 32Y 500000 5000000
 INPUT='40 -105\n# a comment\n\nbad line\n-33.8688,151.2093\n'; expect 1 "ERROR" convert; INPUT=
 INPUT='40 -105\n-33.8688,151.2093\n'; expect 0 "56s 334368.634 6250948.345" convert; INPUT=
 
@@ -61,6 +73,7 @@ expect 2 "datum number 0 is not in 1..271" datum --from 0 --to 269 51 0
 expect 2 "datum number 272 is not in 1..271" datum --from 1 --to 272 51 0
 expect 2 "--to is required" datum --from 1 51 0
 expect 1 "no datum name or region" datum --list atlantis
+expect 1 "height 1e300 is too large for a finite result" datum --from 183 --to 269 51 0 1e300
 INPUT='51.5 -0.1\n1 2 3 4\n'; expect 1 "ERROR" datum --from 183 --to 269; INPUT=
 
 expect 0 "gelNahrwan29" ellipsoids

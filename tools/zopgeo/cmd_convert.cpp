@@ -84,16 +84,41 @@ double Field(const std::string& text, const char* what) {
 
 // "32n", "33S", "32U": zone 1..60 and whether it is southern. A trailing n or
 // s is the hemisphere (as GeoConvert reads it); another letter is the
-// latitude band, C..M south of the equator and P..X north of it.
-void ParseZone(const std::string& text, int32_t& zone, bool& south) {
+// latitude band, C..M south of the equator and P..X north of it, returned in
+// `band` (0 for a hemisphere letter) so that the point can be checked
+// against it.
+void ParseZone(const std::string& text, int32_t& zone, bool& south, char& band) {
   size_t digits = 0;
   while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
   const char letter = digits + 1 == text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text.back()))) : 0;
-  const bool band = letter >= 'C' && letter <= 'X' && letter != 'I' && letter != 'O';
-  if (digits == 0 || digits > 2 || !band) throw PointError("bad UTM zone \"" + text + "\": expected a zone 1..60 and n or s, e.g. 32n");
+  const bool isLetter = letter >= 'C' && letter <= 'X' && letter != 'I' && letter != 'O';
+  if (digits == 0 || digits > 2 || !isLetter) throw PointError("bad UTM zone \"" + text + "\": expected a zone 1..60 and n or s, e.g. 32n");
   zone = std::stoi(text.substr(0, digits));
   if (zone < 1 || zone > 60) throw PointError("UTM zone " + std::to_string(zone) + " is not in 1..60");
   south = letter == 'S' || (letter != 'N' && letter < 'N');
+  band = letter == 'N' || letter == 'S' ? 0 : letter;
+}
+
+// The latitude band of a latitude; a blank outside the grid.
+char BandOf(double latitude) {
+  int32_t zone;
+  char band;
+  GeoToUTMZone(latitude, 0, zone, band);
+  return band;
+}
+
+// A UTM point given with a band letter must lie in that band (a
+// ten-millionth of a degree, about a centimetre, of slack keeps points
+// rounded onto a band edge).
+void CheckBand(char band, double latitude) {
+  constexpr double kSlack = 1e-7;
+  if (band == 0 || BandOf(latitude) == band || BandOf(latitude - kSlack) == band ||
+      BandOf(latitude + kSlack) == band)
+    return;
+  const char actual = BandOf(latitude);
+  throw PointError(std::string("the point is not in latitude band ") + band + ": its latitude " +
+                   std::to_string(latitude) +
+                   (actual == ' ' ? std::string(" is outside the UTM grid") : std::string(" is in band ") + actual));
 }
 
 bool NorthWord(const std::string& text) { return text == "n" || text == "N" || text == "north"; }
@@ -132,11 +157,13 @@ GeoPoint ReadPoint(Form from, const std::vector<std::string>& f, TGeoEllipsoid e
       CheckFieldCount(f, 3, 3, "ZONE EASTING NORTHING");
       int32_t zone;
       bool south;
-      ParseZone(f[0], zone, south);
+      char band;
+      ParseZone(f[0], zone, south, band);
       const double e = Field(f[1], "easting"), n = Field(f[2], "northing");
       if (!(e >= 0 && e <= 1000000)) throw PointError("easting " + f[1] + " is not in 0..1000000");
       if (!(n >= 0 && n <= 10000000)) throw PointError("northing " + f[2] + " is not in 0..10000000");
       UTMToLatLong(e, n, zone, south, ell, p.lat, p.lon);
+      CheckBand(band, p.lat);
       break;
     }
     case Form::ups: {
@@ -155,11 +182,16 @@ GeoPoint ReadPoint(Form from, const std::vector<std::string>& f, TGeoEllipsoid e
       break;
     }
   }
+  // Coordinates near the largest doubles overflow on the way.
+  if (!(std::isfinite(p.lat) && std::isfinite(p.lon) && std::isfinite(p.height)))
+    throw PointError("no finite position for this point: a coordinate is too large");
   return p;
 }
 
+// A result value; a non-finite one is refused rather than printed as "nan".
 std::string Fixed(double v, int decimals) {
-  char buf[64];
+  if (!std::isfinite(v)) throw PointError("no finite result for this point: a coordinate is too large");
+  char buf[400];  // the largest doubles have 309 digits before the point
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v == 0 ? 0.0 : v);  // no "-0.000"
   return buf;
 }

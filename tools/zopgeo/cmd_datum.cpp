@@ -95,7 +95,11 @@ std::string ShiftPoint(const std::vector<std::string>& f, int32_t from, int32_t 
     case htLongitudeOutOfRange: throw PointError("longitude " + f[1] + " is not in -180..180");
     default: throw PointError("invalid datum number");
   }
-  char buf[160];
+  // Latitude and longitude are in range here, so only an enormous height
+  // can overflow on the way.
+  if (!(std::isfinite(lat) && std::isfinite(lon) && std::isfinite(h)))
+    throw PointError("height " + f[2] + " is too large for a finite result");
+  char buf[400];  // a height near the largest doubles has 309 digits
   std::snprintf(buf, sizeof buf, "%.*f %.*f %.*f", precision + 5, lat, precision + 5, lon, precision, h);
   return buf;
 }
