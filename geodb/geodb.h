@@ -177,9 +177,10 @@ class TGeoDB : public Zop_platform::TComponent {
 
   // ---- Maintenance -------------------------------------------------------
 
-  // Rebuilds all five indexes from the records and saves the index files
-  // (also under LazyWrite): the repair after a crash or a foreign edit.
-  // No database open: nothing happens.
+  // Reads the record file anew, rebuilds all five indexes from its records
+  // (equal keys in record order) and saves the index files, also under
+  // LazyWrite: the repair after a crash or a foreign edit. No database open:
+  // nothing happens.
   void RecalcIndexes();
   // Rewrites the data file with only the blocks that records refer to, in
   // record order, and updates every BlobOffset; system data is kept. Safe
