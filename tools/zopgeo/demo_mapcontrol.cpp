@@ -1,13 +1,16 @@
 // Demo step: a map control without a window. It is given an
 // equirectangular calibration, answers which position lies under a few of
 // its pixels at a zoomed and panned view, finds the pixel of a town, and
-// writes its view — still without a map image — as a PNG.
+// writes its view — still without a map image — as a PNG. Then it prints a
+// stand-in map image and the view on a page written as a PNG file.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "geomap/geomap.h"
+#include "platform/controls/printer.h"
+#include "platform/graphics/canvas.h"
 #include "platform/imagefiles/png.h"
 #include "tools/zopgeo/command.h"
 
@@ -15,7 +18,10 @@ namespace zopgeo_tool {
 namespace {
 
 using namespace Zop_geomap;
+using Zop_platform::TBitmap;
+using Zop_platform::TCanvas;
 using Zop_platform::TPoint;
+using Zop_platform::TPrinter;
 
 // A 1000 x 800 map of Austria: 49.0°N at the top row, 46.4°N at the bottom,
 // 9.5°E at the left column, 17.2°E at the right.
@@ -45,6 +51,48 @@ void PrintPixel(const DEreVuv& map, TPoint control) {
     std::printf("%.5f N, %.5f E\n", lat, lon);
   else
     std::printf("no position\n");
+}
+
+// A stand-in map image: pale land, a line every 100 pixels, and a red
+// square round the pixel (x, y).
+void DrawStandInImage(TBitmap& image, int32_t x, int32_t y) {
+  TCanvas& c = image.Canvas();
+  c.Brush().SetColor(0xD8F0E8);
+  c.FillRect(Zop_platform::Rect(0, 0, image.Width(), image.Height()));
+  c.Pen().SetColor(0x808080);
+  for (int32_t i = 0; i <= image.Width(); i += 100) {
+    c.MoveTo(i, 0);
+    c.LineTo(i, image.Height());
+  }
+  for (int32_t j = 0; j <= image.Height(); j += 100) {
+    c.MoveTo(0, j);
+    c.LineTo(image.Width(), j);
+  }
+  c.Brush().SetColor(0x0000FF);
+  c.FillRect(Zop_platform::Rect(x - 6, y - 6, x + 7, y + 7));
+}
+
+// One A4 page at 100 dpi: the whole map image at 75 % centred at the top,
+// the control's view at screen size below it.
+void PrintMapAndView(DEreVuv& map, int32_t markX, int32_t markY, const std::string& workDir) {
+  DrawStandInImage(map.MapBitmap(), markX, markY);
+  TPrinter& printer = Zop_platform::Printer();
+  printer.SetPaperSize(210, 297, 100);
+  printer.SetOutputFileName((std::filesystem::path(workDir) / "mapcontrol-print-%d.png").string());
+  const Zop_platform::TRect whole = Zop_platform::Rect(0, 0, map.MapBitmap().Width(), map.MapBitmap().Height());
+  int32_t w = 0, h = 0;
+  map.CalcExtentsOfPrint(whole, 75, w, h);
+  const int32_t margin = 50;
+  printer.BeginDoc();
+  map.CopyToOpenPrinter(whole, 75, (printer.PageWidth() - w) / 2, margin);
+  int32_t x = margin, y = margin + h + margin;
+  map.CopyToOpenPrinter(x, y, 1.0);
+  printer.EndDoc();
+  std::printf("printed on a %dx%d page at %d dpi: the map image at 75 %% (%dx%d pixels) and the view "
+              "(%dx%d pixels, ending at %d,%d) in %s\n",
+              printer.PageWidth(), printer.PageHeight(), printer.PixelsPerInch(), w, h, x - margin,
+              y - (2 * margin + h), x, y, printer.PageFileName(1).c_str());
+  printer.SetOutputFileName("");
 }
 
 int RunDemo(const std::string& workDir) {
@@ -79,6 +127,8 @@ int RunDemo(const std::string& workDir) {
   const std::string png = (std::filesystem::path(workDir) / "mapcontrol-empty.png").string();
   Zop_platform::SaveBitmapToPng(map.Surface(), png);
   std::cout << "the empty view (background, message, lowered frame) is in " << png << "\n";
+
+  PrintMapAndView(map, x, y, workDir);
   return 0;
 }
 
