@@ -62,7 +62,11 @@ std::string Utf8ToCp1252(std::string_view s) {
       }
       cp = (cp << 6) | (c & 0x3F);
     }
-    if (!ok) {
+    // An overlong form ("\xC0\xAF" for '/') is malformed: accepting it
+    // would let text slip characters such as '/' and '.' past checks made
+    // on the UTF-8 bytes.
+    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kLeast[len]) {
       out += '?';
       ++i;
       continue;

@@ -8,7 +8,8 @@
 namespace Zop_platform {
 
 // UTF-8 -> Windows-1252. A character that Windows-1252 cannot hold, and a
-// malformed UTF-8 sequence, become '?'.
+// malformed UTF-8 sequence (a cut or overlong one; each of its bytes),
+// become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 
 // Windows-1252 -> UTF-8. The five bytes Windows-1252 leaves undefined

@@ -22,6 +22,8 @@ TEST(CodePage, MapsKnownCharacters) {
       {"\xF0\x9F\x98\x80", "?"},                   // emoji: not in the page
       {"a\xC3", "a?"},                             // cut sequence
       {"\x80z", "?z"},                             // stray continuation byte
+      {"\xC0\xAF..\xE0\x80\xAE", "??..???"},      // overlong forms of '/' and '.'
+      {"\xC2\xA0", "\xA0"},                          // shortest form of U+00A0 still accepted
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
 }
