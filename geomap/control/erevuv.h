@@ -316,6 +316,17 @@ class DEreVuv : public Zop_platform::TCustomControl {
   void SetTopLeft(const TPoint& Value);
   Zop_zopbase::TZoomState ZoomState() const { return FZoomState; }
 
+  // The same setters under the names of the control's property table.
+  void SetColorBakGnd(TColor Value) { SetColorBackGnd(Value); }
+  void SetColorGratLine(TColor Value) { SetColorGraticule(Value); }
+  void SetColorGratPoints(TColor Value) { SetColorCalibPoints(Value); }
+  void SetConfinePan(bool Value) { SetConfinePanToMapImage(Value); }
+  void SetShowGrat(TShowGrat Value) { SetShowGraticule(Value); }
+  void SetRandSampleLimit(int32_t Value) { SetLMRandomDisplayThreshold(Value); }
+  void SetHighLM(int32_t Value) { SetHighLightLandMark(Value); }
+  const std::string& GetMapCaption() const { return Caption(); }
+  void SetMapCaption(const std::string& Value) { SetCaption(Value); }
+
   // ---- Calibration state ------------------------------------------------------
 
   // The calibration with its fitted parameters.

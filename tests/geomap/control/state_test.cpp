@@ -208,6 +208,34 @@ TEST_F(StateTest, SettersClampIgnoreAndPaintAsListed) {
   }
 }
 
+// The setters answer to the names of the property table as well.
+TEST_F(StateTest, SettersUnderTheirTableNames) {
+  ProbeMap m;
+  m.SetColorBakGnd(0x010203);
+  m.SetColorGratLine(0x040506);
+  m.SetColorGratPoints(0x070809);
+  m.SetShowGrat(sgLines);
+  m.SetRandSampleLimit(1000);
+  m.SetRandSampleLimit(4000);
+  m.SetHighLM(1);
+  m.SetMapCaption("Graz");
+  EXPECT_EQ(m.ColorBackGnd(), 0x010203u);
+  EXPECT_EQ(m.ColorGraticule(), 0x040506u);
+  EXPECT_EQ(m.ColorCalibPoints(), 0x070809u);
+  EXPECT_EQ(m.ShowGraticule(), sgLines);
+  EXPECT_EQ(m.LMRandomDisplayThreshold(), 4000);
+  EXPECT_EQ(m.HighLightLandMark(), 0);
+  EXPECT_EQ(m.GetMapCaption(), "Graz");
+  EXPECT_EQ(m.Paints, 5);
+
+  m.FMapImgWidth = 100;
+  m.FMapImgHeight = 100;
+  m.SetConfinePan(false);
+  m.SetTopLeft({300, 300});
+  m.SetConfinePan(true);
+  EXPECT_EQ(m.TopLeft(), (TPoint{0, 0}));
+}
+
 TEST_F(StateTest, CacheMagLimitPaintsOnlyBelowTwoThirds) {
   ProbeMap m;
   m.SetMagnification(0.5);
