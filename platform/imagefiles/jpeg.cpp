@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 // libjpeg's headers need stdio's FILE and size_t declared first.
 #include <jerror.h>
@@ -154,9 +154,50 @@ bool RunDecode(TDecodeJob* job) {
 
 // ---- encoding ------------------------------------------------------------------
 
+// Collects the compressed data in a vector that the job owns, so that
+// however the encoding ends, nothing of libjpeg's allocation is left to
+// free. (libjpeg's own memory destination replaces its first buffer as the
+// data grows but tells the caller only at the end: an encoding that stops
+// half-way would leave the caller a freed pointer.)
+struct TVectorDestination {
+  jpeg_destination_mgr Manager;
+  std::vector<uint8_t>* Out = nullptr;
+  JOCTET Buffer[64 * 1024];
+};
+
+// Appends without letting an exception into libjpeg's C frames.
+bool AppendNoThrow(std::vector<uint8_t>& out, const JOCTET* bytes, size_t count) noexcept {
+  try {
+    out.insert(out.end(), bytes, bytes + count);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+  dest->Manager.next_output_byte = dest->Buffer;
+  dest->Manager.free_in_buffer = sizeof dest->Buffer;
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+  if (!AppendNoThrow(*dest->Out, dest->Buffer, sizeof dest->Buffer)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  InitDestination(cinfo);
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+  if (!AppendNoThrow(*dest->Out, dest->Buffer, sizeof dest->Buffer - dest->Manager.free_in_buffer))
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+}
+
 struct TEncodeJob {
   jpeg_compress_struct Info;
   TJpegError Error;
+  TVectorDestination Destination;
   const TColor* Pixels = nullptr;
   int32_t Width = 0;
   int32_t Height = 0;
@@ -164,9 +205,7 @@ struct TEncodeJob {
   bool Grayscale = false;
   TProgressReporter* Progress = nullptr;
   std::vector<uint8_t> GrayRow;
-  // Result: a buffer from libjpeg's malloc, freed by the caller.
-  unsigned char* Out = nullptr;
-  unsigned long OutSize = 0;
+  std::vector<uint8_t> Out;  // the result
   std::string Failure;
 };
 
@@ -186,7 +225,11 @@ bool RunEncode(TEncodeJob* job) {
   }
   try {
     jpeg_create_compress(cinfo);
-    jpeg_mem_dest(cinfo, &job->Out, &job->OutSize);
+    job->Destination.Manager.init_destination = InitDestination;
+    job->Destination.Manager.empty_output_buffer = EmptyOutputBuffer;
+    job->Destination.Manager.term_destination = TermDestination;
+    job->Destination.Out = &job->Out;
+    cinfo->dest = &job->Destination.Manager;
     cinfo->image_width = static_cast<JDIMENSION>(job->Width);
     cinfo->image_height = static_cast<JDIMENSION>(job->Height);
     cinfo->input_components = job->Grayscale ? 1 : 4;
@@ -251,23 +294,15 @@ void TJPEGImage::LoadFromFile(const std::string& fileName) {
 void TJPEGImage::SaveToStream(TStream& stream) const {
   if (Empty()) throw EInvalidGraphic("JPEG image is empty: nothing to save");
   TProgressReporter progress(OnProgress, const_cast<TJPEGImage*>(this), FHeight);
-  TEncodeJob job;
-  job.Pixels = FPixels.data();
-  job.Width = FWidth;
-  job.Height = FHeight;
-  job.Quality = FQuality;
-  job.Grayscale = FGrayscale;
-  job.Progress = &progress;
-  bool ok = false;
-  try {
-    ok = RunEncode(&job);
-    if (ok) stream.WriteBuffer(job.Out, static_cast<int64_t>(job.OutSize));
-  } catch (...) {
-    std::free(job.Out);
-    throw;
-  }
-  std::free(job.Out);
-  if (!ok) throw EInvalidGraphic("JPEG image cannot be written: " + job.Failure);
+  auto job = std::make_unique<TEncodeJob>();  // holds the 64 KiB output buffer
+  job->Pixels = FPixels.data();
+  job->Width = FWidth;
+  job->Height = FHeight;
+  job->Quality = FQuality;
+  job->Grayscale = FGrayscale;
+  job->Progress = &progress;
+  if (!RunEncode(job.get())) throw EInvalidGraphic("JPEG image cannot be written: " + job->Failure);
+  stream.WriteBuffer(job->Out.data(), static_cast<int64_t>(job->Out.size()));
   progress.End();
 }
 

@@ -143,6 +143,28 @@ TEST(Jpeg, HandlerExceptionsPassThroughCleanly) {
   EXPECT_TRUE(jpg.Empty());
 }
 
+TEST(Jpeg, AHandlerMayStopASaveWhoseOutputHasGrown) {
+  // Noise compresses badly: the encoded data outgrows any first buffer
+  // long before the handler stops the save half-way.
+  TBitmap source(320, 320);
+  zop_test::FillRandom(source, 7);
+  TJPEGImage jpg;
+  jpg.Assign(source);
+  jpg.SetCompressionQuality(100);
+  jpg.OnProgress = [](void*, TProgressStage stage, uint8_t percent, const std::string&) {
+    if (stage == psRunning && percent >= 50) throw std::runtime_error("cancelled");
+  };
+  TMemoryStream s;
+  EXPECT_THROW(jpg.SaveToStream(s), std::runtime_error);
+  EXPECT_EQ(s.Size(), 0);  // nothing half-written
+  jpg.OnProgress = nullptr;
+  jpg.SaveToStream(s);  // and the image still saves whole
+  s.SetPosition(0);
+  TJPEGImage back;
+  back.LoadFromStream(s);
+  EXPECT_EQ(back.Width(), 320);
+}
+
 TEST(Jpeg, EmptyPicturesAndMissingFiles) {
   TJPEGImage jpg;
   TMemoryStream s;
