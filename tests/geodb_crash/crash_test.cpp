@@ -12,8 +12,9 @@
 //    in progress), its polygon or BLOB intact;
 //  - nothing appears that the writer did not write;
 //  - the consistency check reports the state the crash left (counted);
-//  - after RecalcIndexes every index agrees with the records, and the
-//    consistency check finds nothing on disk.
+//  - after RecalcIndexes every index agrees with the records, the
+//    consistency check finds nothing on disk, and (every fifth round) the
+//    independent reader check_geodb.py accepts the files.
 //
 // A killed process leaves everything it had written in the page cache, so
 // this is the crash of a program, not the loss of power.
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -223,6 +225,17 @@ void CheckAgainstModel(TGeoDB& db, const Model& m, const std::string& round) {
   }
 }
 
+// The exit status of the independent reader (check_geodb.py --strict) on
+// the database; -1 when Python is not at hand.
+int RunIndependentReader(const std::string& base) {
+  static const bool havePython = std::system("python3 -c pass > /dev/null 2>&1") == 0;
+  if (!havePython) return -1;
+  const std::string command = "python3 \"" ZOP_SOURCE_DIR "/tests/geodb_files/check_geodb.py\" --strict --quiet \"" +
+                              base + "\"";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
 // What a round found before it repaired.
 struct Recovery {
   size_t findings = 0;  // of the consistency check of the files as the crash left them
@@ -295,6 +308,7 @@ TEST(GeoDBCrash, KilledWriterLeavesARecoverableDatabase) {
   std::mt19937 rng(12345);
   int rounds = 0, killedBeforeEnd = 0, roundsWithFindings = 0, roundsWithRepairs = 0;
   std::map<char, int> killedInStep;
+  int readerRuns = 0;
   for (; rounds < kMaxRounds && (rounds < kMinRounds || steady_clock::now() - started < budget); ++rounds) {
     const bool lazy = rounds % 4 >= 2;
     KillPlan kill;
@@ -322,11 +336,19 @@ TEST(GeoDBCrash, KilledWriterLeavesARecoverableDatabase) {
     const Recovery found = RecoverAndCheck(dir.Base(), ReplayEvents(base, r.events), name);
     roundsWithFindings += found.findings > 0;
     roundsWithRepairs += found.repairs > 0;
+    if (rounds % 5 == 0) {
+      const int status = RunIndependentReader(dir.Base());
+      if (status >= 0) {
+        EXPECT_EQ(status, 0) << name << ": the independent reader rejects the recovered database";
+      }
+      readerRuns += status >= 0;
+    }
     if (HasFailure()) break;  // the first failing round tells the story
   }
   std::printf("%d rounds: %d killed before the end of the batch, %d inside GarbageCollection, %d inside the "
               "deferred index save; the check found faults after %d, the opening repaired after %d\n",
               rounds, killedBeforeEnd, killedInStep['g'], killedInStep['s'], roundsWithFindings, roundsWithRepairs);
+  std::printf("the independent reader examined %d recovered databases\n", readerRuns);
   EXPECT_GT(killedBeforeEnd, rounds / 3) << "kills should land inside the batch";
   EXPECT_GT(killedInStep['g'], 0) << "some kills should land inside GarbageCollection";
 }
