@@ -237,9 +237,12 @@ bool TGeoDB::RetrieveBLOB(int32_t DBEntry, const std::string& Filepath, TMetaInf
   ReadAt(gdd, rec->BlobOffset, &MetaInfo, GDB_METAINFOSIZE);
 
   std::string target = Filepath;
-  if (target.empty() || target.back() == '\\' || target.back() == '/')
+  if (target.empty() || target.back() == '\\' || target.back() == '/') {
+    // A directory written the Windows way ("maps\") names a directory here too.
+    std::replace(target.begin(), target.end(), '\\', '/');
     target += Zop_stringl::ReduceStringToFN83CompliantChars(rec->Name.Str());
-  if (target.empty() || target.back() == '\\' || target.back() == '/') Fail("RetrieveBLOB: invalid filename.");
+  }
+  if (target.empty() || target.back() == '/') Fail("RetrieveBLOB: invalid filename.");
 
   TFileHandle out(target, Zop_platform::fmCreate);
   CopyPayload(gdd, rec->Size, [&out](const uint8_t* p, int64_t n) { out.Write(p, n); },

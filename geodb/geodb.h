@@ -320,7 +320,8 @@ class TGeoDB : public Zop_platform::TComponent {
   // file." before anything is copied.
   //
   // To the file Filepath; an empty path or one ending in '\' or '/' gets the
-  // item's name (reduced to characters allowed in file names) appended.
+  // item's name (reduced to characters allowed in file names) appended, and
+  // the backslashes of such a directory path separate directories.
   bool RetrieveBLOB(int32_t DBEntry, const std::string& Filepath, TMetaInfo& MetaInfo);
   // To SizeOfBLOBData bytes at PBLOBData; a smaller buffer than the BLOB
   // raises EZOPGeoDBError ": RetrieveBLOB: BLOB to be retrieved is larger

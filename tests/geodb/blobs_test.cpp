@@ -138,6 +138,9 @@ TEST_F(Blobs, RetrieveToAPathEndingInASeparatorUsesTheItemName) {
   TMetaInfo meta;
   ASSERT_TRUE(db.RetrieveBLOB(1, Path("") , meta));
   EXPECT_EQ(ReadBytes(Path("myphoto.jpg")), Pattern(10));
+  std::filesystem::create_directory(Path("sub"));
+  ASSERT_TRUE(db.RetrieveBLOB(1, Path("sub") + "\\", meta));
+  EXPECT_EQ(ReadBytes(Path("sub/myphoto.jpg")), Pattern(10));
   ASSERT_TRUE(db.RetrieveBLOB(1, Path("copy.bin"), meta));
   EXPECT_EQ(ReadBytes(Path("copy.bin")), Pattern(10));
 }
