@@ -190,28 +190,24 @@ void BM_GeoDB_Open(benchmark::State& state) {
   }
 }
 
-void BM_GeoDB_SearchForItemID(benchmark::State& state) {
+// Each key of `keys` looked up once per iteration by `lookup`.
+template <typename Key, int32_t (TGeoDB::*Lookup)(Key) const>
+void GeoDBLookups(benchmark::State& state, const std::vector<Key>& keys) {
   TGeoDB db;
   db.SetDBName(GeoDBFull().string());
-  const auto& ids = Keys().ids;
   for (auto _ : state) {
     int64_t sum = 0;
-    for (int32_t id : ids) sum += db.SearchForItemID(id);
+    for (Key k : keys) sum += (db.*Lookup)(k);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
+void BM_GeoDB_SearchForItemID(benchmark::State& state) {
+  GeoDBLookups<int32_t, &TGeoDB::SearchForItemID>(state, Keys().ids);
+}
 void BM_GeoDB_GetClosestLatLowIx(benchmark::State& state) {
-  TGeoDB db;
-  db.SetDBName(GeoDBFull().string());
-  const auto& lats = Keys().lats;
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (double lat : lats) sum += db.GetClosestLatLowIx(lat);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kLookups);
+  GeoDBLookups<double, &TGeoDB::GetClosestLatLowIx>(state, Keys().lats);
 }
 
 // ---------------------------------------------------------------- SQLite
