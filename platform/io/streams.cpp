@@ -68,7 +68,7 @@ std::unique_ptr<uint8_t[]> TMemoryStream::Reserve(int64_t capacity) {
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   if (count <= 0 || FPosition >= FSize) return 0;
   const int64_t n = std::min(count, FSize - FPosition);
-  std::memcpy(buffer, FMemory.get() + FPosition, static_cast<size_t>(n));
+  std::memmove(buffer, FMemory.get() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
 }
@@ -77,8 +77,9 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   if (count > kMaxMemorySize || FPosition > kMaxMemorySize - count) throw EWriteError("Cannot grow", Name(), ENOMEM);
   const int64_t end = FPosition + count;
-  // The old block lives until the copy is done: `buffer` may point into it
-  // (a stream appending its own Memory()).
+  // `buffer` may point into this stream's own memory (copying within the
+  // stream, overlapping ranges included): the old block lives until the
+  // copy is done, and the copy is a move.
   std::unique_ptr<uint8_t[]> old;
   if (end > FSize) {
     old = Reserve(end);
@@ -86,7 +87,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (FPosition > FSize) std::memset(FMemory.get() + FSize, 0, static_cast<size_t>(FPosition - FSize));
     FSize = end;
   }
-  std::memcpy(FMemory.get() + FPosition, buffer, static_cast<size_t>(count));
+  std::memmove(FMemory.get() + FPosition, buffer, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }

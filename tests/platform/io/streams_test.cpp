@@ -93,6 +93,17 @@ TEST(MemoryStream, WritingFromItsOwnMemoryAndLoadingItself) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), 600000), pattern + pattern);
 }
 
+TEST(MemoryStream, CopiesWithinItselfOverOverlappingRanges) {
+  TMemoryStream s;
+  s.WriteBuffer("0123456789", 10);
+  s.SetPosition(2);
+  s.WriteBuffer(s.Memory(), 6);  // forwards over its own source
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), 10), "0101234589");
+  s.SetPosition(3);
+  s.ReadBuffer(s.Memory() + 1, 5);  // backwards
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), 10), "0123454589");
+}
+
 TEST(MemoryStream, NegativeCopyCountIsAnInOutError) {
   TMemoryStream source, dest;
   source.WriteBuffer("abc", 3);
