@@ -59,7 +59,12 @@ expect 1 "not in latitude band C: its latitude -45.153477 is in band G" convert 
 expect 0 "-45.15347718 9.00000000" convert --from utm --to geo 32G 500000 5000000
 expect 0 "-45.15347718 9.00000000" convert --from utm --to geo 32S 500000 5000000
 expect 0 "7.99999999 3.00000000" convert --from utm --to geo 31P 500000 884297.850
-expect 1 "outside the UTM grid" convert --from utm --to geo 31X 500000 9999999
+expect 1 "outside the UTM grid" convert --from utm --to geo 31X 500000 9400000
+# Beyond the pole or far outside its zone the series gives nonsense: refused.
+expect 1 "(beyond the pole)" convert --from utm --to geo 31n 500000 9999999
+expect 1 "(beyond the pole)" convert --from utm --to geo 31s 500000 0
+expect 1 "too far from the central meridian of zone 1" convert --from utm --to geo 1n 0 9300000
+expect 0 "0.00000000 7.48874388" convert --from utm --to geo 31n 1000000 0
 expect 1 "bad UTM zone" convert --from utm --to geo 32I 500000 5000000
 expect 1 "bad UTM zone" convert --from utm --to geo 32Y 500000 5000000
 INPUT='40 -105\n# a comment\n\nbad line\n-33.8688,151.2093\n'; expect 1 "ERROR" convert; INPUT=

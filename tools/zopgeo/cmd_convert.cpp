@@ -121,6 +121,23 @@ void CheckBand(char band, double latitude) {
                    (actual == ' ' ? std::string(" is outside the UTM grid") : std::string(" is in band ") + actual));
 }
 
+// The series inverse is sound near the central meridian only: far from it,
+// or beyond the pole, it returns plausible-looking nonsense. So the position
+// is projected back about the zone's meridian and must land within a
+// centimetre of the given one.
+void CheckUTMRoundTrip(double easting, double northing, int32_t zone, bool south, TGeoEllipsoid ell,
+                       double lat, double lon) {
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  double x = 0, y = 0;
+  const bool onEarth = std::fabs(lat) <= 90;
+  if (onEarth) LatLongToTM(lat * kDegree, lon * kDegree, UTMCentralMeridian(zone), ell, x, y);
+  const double miss = std::hypot(x * UTMScaleFactor + UTMFalseEasting - easting,
+                                 y * UTMScaleFactor + (south ? UTMFalseNorthingSouth : 0) - northing);
+  if (!(onEarth && miss <= 0.01))
+    throw PointError("easting and northing are too far from the central meridian of zone " + std::to_string(zone) +
+                     (onEarth ? "" : " (beyond the pole)") + " for a sound UTM position");
+}
+
 bool NorthWord(const std::string& text) { return text == "n" || text == "N" || text == "north"; }
 bool SouthWord(const std::string& text) { return text == "s" || text == "S" || text == "south"; }
 
@@ -163,7 +180,10 @@ GeoPoint ReadPoint(Form from, const std::vector<std::string>& f, TGeoEllipsoid e
       if (!(e >= 0 && e <= 1000000)) throw PointError("easting " + f[1] + " is not in 0..1000000");
       if (!(n >= 0 && n <= 10000000)) throw PointError("northing " + f[2] + " is not in 0..10000000");
       UTMToLatLong(e, n, zone, south, ell, p.lat, p.lon);
+      CheckUTMRoundTrip(e, n, zone, south, ell, p.lat, p.lon);
       CheckBand(band, p.lat);
+      p.lon = std::remainder(p.lon, 360.0);  // far east or west in zones 1 and 60
+      if (p.lon == 180) p.lon = -180;
       break;
     }
     case Form::ups: {

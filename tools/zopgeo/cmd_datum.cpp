@@ -80,7 +80,7 @@ int32_t DatumOption(Args& rest, const char* name) {
 // One point: latitude, longitude and height on the target datum.
 std::string ShiftPoint(const std::vector<std::string>& f, int32_t from, int32_t to, int precision) {
   if (f.size() < 2 || f.size() > 3)
-    throw PointError("expected LAT LON [HEIGHT], got " + std::to_string(f.size()) + " fields");
+    throw PointError("expected LAT LON [HEIGHT], got " + std::to_string(f.size()) + " field" + (f.size() == 1 ? "" : "s"));
   double v[3] = {0, 0, 0};
   const char* names[3] = {"latitude", "longitude", "height"};
   try {
