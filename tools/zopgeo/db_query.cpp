@@ -89,7 +89,11 @@ int RunGet(Args& args) {
   if (out) {
     TMetaInfo meta;
     WriteBlobTo(*db, entry, *out, meta);
-    if (*out != "-") std::cout << "wrote " << rec.Size << " bytes to " << *out << "\n";
+    if (*out != "-") {
+      const bool intoDirectory = out->empty() || out->back() == '/' || out->back() == '\\';
+      std::cout << "wrote " << rec.Size << " bytes to " << *out
+                << (intoDirectory ? " (a file named after the item)" : "") << "\n";
+    }
     return 0;
   }
   std::cout << RecordDetails(entry, rec);
