@@ -38,8 +38,12 @@ TgdbPolygon PolygonOf(int32_t serial) {
   return p;
 }
 
+// Serials from kLargeSerials on stand for BLOBs of 1.5 MB: they make a
+// GarbageCollection last long enough for kills to land inside it.
+constexpr int32_t kLargeSerials = 900000;
+
 std::vector<uint8_t> BlobOf(int32_t serial) {
-  std::vector<uint8_t> b(static_cast<size_t>(serial * 7919 % 70000));
+  std::vector<uint8_t> b(static_cast<size_t>(serial >= kLargeSerials ? 1500000 : serial * 7919 % 70000));
   for (size_t k = 0; k < b.size(); ++k) b[k] = static_cast<uint8_t>(serial * 13 + k * 7 + (k >> 8));
   return b;
 }
@@ -122,6 +126,10 @@ std::vector<Event> WriteBaseDatabase(const std::string& base) {
     const int32_t entry = Store(db, serial, 0);
     items.push_back(Event{'A', db.GetSumdata(entry).ItemId, serial, {}});
   }
+  // A large BLOB, replaced by another: 1.5 MB to copy and 1.5 MB to drop.
+  const int32_t large = Store(db, kLargeSerials + 4, 0);
+  Store(db, kLargeSerials + 104, large);
+  items.push_back(Event{'A', db.GetSumdata(large).ItemId, kLargeSerials + 104, {}});
   // Replace three items: their old blocks become garbage.
   for (size_t i : {1u, 4u, 8u}) {
     const int32_t serial = items[i].serial + 100;  // same residue, same kind
