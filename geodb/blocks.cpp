@@ -8,7 +8,6 @@
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
 #include "platform/io/streams.h"
-#include "support/filesys.h"
 #include "support/stringl.h"
 
 namespace Zop_geodb {
@@ -124,7 +123,7 @@ int32_t TGeoDB::AddBLOBFromFile(const std::string& FileName, const std::string& 
   // Read from the path as given: the meta block holds it cut to 127
   // characters, which may no longer name the file.
   const TSourceFileScope source(FBlobSourceFile, FileName);
-  return AddData(Zop_filesys::StripPath(FNameInDB), TgdbPolygon{}, false, gitBLOB, ClassNumber, Date, StateFlag,
+  return AddData(Zop_platform::ExtractFileName(FNameInDB), TgdbPolygon{}, false, gitBLOB, ClassNumber, Date, StateFlag,
                  LatLow, LatHigh, LongLow, LongHigh, Altitude, UserTag, meta, nullptr, 0, true);
 }
 
@@ -177,7 +176,7 @@ void TGeoDB::ReplaceBLOB(int32_t DBEntry, const std::string& FileName, double Da
   TMetaInfo meta = MInfo;
   meta.FilePath = FileName;
   const TSourceFileScope source(FBlobSourceFile, FileName);
-  ReplaceData(DBEntry, Zop_filesys::StripPath(FileName), TgdbPolygon{}, false, gitBLOB, ClassNumber, Date,
+  ReplaceData(DBEntry, Zop_platform::ExtractFileName(FileName), TgdbPolygon{}, false, gitBLOB, ClassNumber, Date,
               StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, UserTag, meta, nullptr, 0, true);
 }
 
