@@ -177,8 +177,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
                          int32_t Height) const;
   // The size in printer pixels of MapWindow printed at Scale percent on the
   // printer's current resolution: Round(window width * factor) by
-  // Round(window height * factor), factor as above; 0 x 0 for an empty or
-  // inverted window or a scale that is not positive. Needs no open printer.
+  // Round(window height * factor), factor as above (results beyond the
+  // 32-bit range saturate). A side on which the window is empty or inverted
+  // gives 0, a scale that is not positive 0 x 0. Needs no open printer.
   void CalcExtentsOfPrint(const Zop_platform::TRect& MapWindow, int32_t Scale, int32_t& Width,
                           int32_t& Height) const;
 
