@@ -36,7 +36,7 @@ struct ShortString {
   // written records are byte-for-byte reproducible.
   void AssignRaw(std::string_view cp1252) {
     const size_t n = std::min<size_t>(cp1252.size(), N);
-    std::memcpy(Chars, cp1252.data(), n);
+    if (n > 0) std::memcpy(Chars, cp1252.data(), n);  // an empty view may have no data at all
     std::memset(Chars + n, 0, N - n);
     Length = static_cast<uint8_t>(n);
   }

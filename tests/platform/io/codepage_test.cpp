@@ -44,3 +44,10 @@ TEST(ShortString, ForeignLengthByteNeverReadsPastTheEnd) {
   s.Length = 200;
   EXPECT_EQ(s.Raw().size(), 4u);
 }
+
+TEST(ShortString, EmptyRawTextEmptiesIt) {
+  ShortString<4> s = "abcd";
+  s.AssignRaw(std::string_view());  // a view without data
+  EXPECT_TRUE(s.Empty());
+  EXPECT_EQ(s.Chars[0], 0);
+}
