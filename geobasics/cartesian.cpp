@@ -37,7 +37,7 @@ void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid ellipsoid, doubl
   const detail::EllipsoidConstants& k = detail::ConstantsOf(ellipsoid);
   const double p = std::sqrt(X * X + Y * Y);
   if (p == 0) {  // on the axis, the centre included
-    latitude = Z < 0 ? -90 : 90;
+    latitude = Z < 0 ? -90 : Z >= 0 ? 90 : Z;  // a NaN Z stays NaN
     longitude = 0;
     height = std::fabs(Z) - k.b;
     return;

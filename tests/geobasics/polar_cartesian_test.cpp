@@ -160,6 +160,10 @@ TEST(Cartesian, SphereGivesFiniteGeocentricLatitudes) {
   EXPECT_NEAR(h, std::sqrt(16e12 + 1e12 + 20.25e12) - 6370997, 1e-6);
   for (double v : {kNaN, kInf})
     EXPECT_NO_THROW(CartesianToGeo(v, 0, 1, gelWGS84, lat, lon, h));
+  // On the axis a NaN Z gives no pole.
+  CartesianToGeo(0, 0, kNaN, gelWGS84, lat, lon, h);
+  EXPECT_TRUE(std::isnan(lat));
+  EXPECT_TRUE(std::isnan(h));
 }
 
 #ifdef ZOP_HAVE_GEOGRAPHICLIB
