@@ -15,9 +15,9 @@ void GeoToCartesian(double latitude, double longitude, double height, TGeoEllips
 // deep sea to well above the aircraft levels. A point on the polar axis
 // (X = Y = 0) gives latitude +-90 (by the sign of Z, +90 for Z = 0) with
 // longitude 0 and the height |Z| - b; the centre of the Earth thus gives
-// latitude 90 and height -b (a NaN Z, latitude and height NaN). On a sphere
-// the latitude is the geocentric one.
-// The longitude is in (-180, 180].
+// latitude 90 and height -b, and a NaN Z a NaN latitude and height. On a
+// sphere the latitude is the geocentric one. The longitude is in
+// (-180, 180].
 void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid ellipsoid, double& latitude,
                     double& longitude, double& height);
 
