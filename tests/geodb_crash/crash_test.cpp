@@ -324,7 +324,15 @@ TEST(GeoDBCrash, KilledWriterLeavesARecoverableDatabase) {
     ScratchDir dir("round" + std::to_string(rounds));
     const std::vector<Event> base = WriteBaseDatabase(dir.Base());
     RoundResult r;
-    ASSERT_NO_THROW(r = RunWriter(dir.Base(), BatchPlan{static_cast<uint32_t>(rounds + 2), lazy}, kill)) << name;
+    BatchPlan plan{static_cast<uint32_t>(rounds + 2), lazy};
+    if (kill.when == KillPlan::InsideStep && kill.step == 'g' && rounds % 3 == 0) {
+      // Every third collection round the writer kills itself at one of the
+      // collection's progress reports (about one per record, then the
+      // renames), so some kills surely land inside it.
+      plan.selfKillAtCollectionReport = std::uniform_int_distribution<int32_t>(0, 60)(rng);
+      kill.when = KillPlan::Never;
+    }
+    ASSERT_NO_THROW(r = RunWriter(dir.Base(), plan, kill)) << name;
     const bool finished = !r.events.empty() && r.events.back().op == 'E';
     killedBeforeEnd += !finished;
     char openStep = 0;  // the step that had started and not returned

@@ -1,5 +1,6 @@
 #include "writer_model.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,7 +154,14 @@ int RunBatch(const std::string& base, const BatchPlan& plan, int fd) {
       if (op == kCollectAt) {
         Send(fd, 'g');
         const auto t0 = std::chrono::steady_clock::now();
+        if (plan.selfKillAtCollectionReport >= 0) {
+          int32_t reports = 0;
+          db.OnPercentDone = [&](Zop_platform::TObject*, int32_t) {
+            if (reports++ == plan.selfKillAtCollectionReport) raise(SIGKILL);
+          };
+        }
         db.GarbageCollection();
+        db.OnPercentDone = nullptr;
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
         Send(fd, 'G', 0, static_cast<int32_t>(us.count()));
       }

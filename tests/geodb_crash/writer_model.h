@@ -47,6 +47,11 @@ class EventReader {
 struct BatchPlan {
   uint32_t seed;
   bool lazyWrite;
+  // When >= 0, the writer kills itself at this progress report of its
+  // GarbageCollection (a report past the last one: never). A timed kill
+  // from outside can miss a collection that takes a few milliseconds on a
+  // busy machine; this one always lands inside it.
+  int32_t selfKillAtCollectionReport = -1;
 };
 
 // Creates the database `base` with a dozen items of every kind (some of
