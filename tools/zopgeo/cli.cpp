@@ -49,6 +49,9 @@ void RejectUnknownOptions(const Args& args) {
 }
 
 double ParseDouble(const std::string& text, const std::string& what) {
+  // strtod also reads hexadecimal ("0x10") and "inf"/"nan": decimal only here.
+  if (text.find_first_of("xXpP") != std::string::npos)
+    throw UsageError("bad " + what + " \"" + text + "\": expected a number");
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
