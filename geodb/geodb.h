@@ -179,8 +179,9 @@ class TGeoDB : public Zop_platform::TComponent {
 
   // Reads the record file anew, rebuilds all five indexes from its records
   // (equal keys in record order) and saves the index files, also under
-  // LazyWrite: the repair after a crash or a foreign edit. No database open:
-  // nothing happens.
+  // LazyWrite: the repair after a crash or a foreign edit. A trailing partial
+  // record (the start of an interrupted append, which holds no complete
+  // item) is cut off the record file. No database open: nothing happens.
   void RecalcIndexes();
   // Rewrites the data file with only the blocks that records refer to, in
   // record order, and updates every BlobOffset; system data is kept. Safe

@@ -16,9 +16,14 @@ using Zop_platform::TFileHandle;
 
 void TGeoDB::RecalcIndexes() {
   if (!IsOpen()) return;
+  DropFiles();  // the record file may be cut below
   {
-    TFileHandle gds(FNameGDS, Zop_platform::fmOpenRead);
+    TFileHandle gds(FNameGDS, Zop_platform::fmOpenReadWrite);
     FSumData = ReadRecordFile(gds);
+    // The start of a record whose append was interrupted holds no complete
+    // item: it goes, so the record file is whole records again.
+    const int64_t whole = static_cast<int64_t>(FSumData.size()) * GDB_RECORDSIZE;
+    if (gds.Size() != whole) gds.Truncate(whole);
     gds.Close();
   }
   FNumSumItems = static_cast<int32_t>(FSumData.size());

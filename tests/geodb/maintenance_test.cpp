@@ -126,6 +126,21 @@ TEST_F(Maintenance, RecalcIndexesRepairsForeignIndexFiles) {
   EXPECT_EQ(db.SearchForItemID(5), 4);
 }
 
+TEST_F(Maintenance, RecalcIndexesCutsOffAPartialRecord) {
+  // An append interrupted half-way leaves the start of a record behind.
+  TGeoDB db;
+  Fill(db);
+  const int64_t whole = SizeOf(File(".zopgds"));
+  std::vector<uint8_t> records = ReadBytes(File(".zopgds"));
+  records.insert(records.end(), 50, 0x5A);
+  WriteBytes(File(".zopgds"), records);
+  ASSERT_FALSE(CheckGeoDBConsistency(base_).empty());
+  db.RecalcIndexes();
+  EXPECT_EQ(SizeOf(File(".zopgds")), whole);
+  EXPECT_TRUE(CheckGeoDBConsistency(base_).empty());
+  EXPECT_EQ(db.NumEntries(), whole / GDB_RECORDSIZE);
+}
+
 TEST_F(Maintenance, RecalcIndexesSavesEvenUnderLazyWrite) {
   TGeoDB db;
   Open(db);

@@ -78,6 +78,13 @@ expect 1 'index'                         -- "$zopgeo" db check "$db"
 expect 0 'consistent'                    -- "$zopgeo" db repair "$db"
 "$python" "$reader" --strict "$db" || fail "the reader rejects the repaired database"
 
+# An interrupted append leaves part of a record: repair cuts it off.
+records=$(stat -c %s "$db.zopgds")
+head -c 50 /dev/zero >> "$db.zopgds"
+expect 1 'partial'                       -- "$zopgeo" db check "$db"
+expect 0 'after: +.*consistent'          -- "$zopgeo" db repair "$db"
+[ "$(stat -c %s "$db.zopgds")" = "$records" ] || fail "repair left a partial record"
+
 # Refusals.
 expect 1 'no database'                   -- "$zopgeo" db info "$work/missing"
 expect 1 'no database'                   -- "$zopgeo" db add-town "$work/missing" X 1 2

@@ -107,8 +107,9 @@ const Subcommand kCheck{
     RunCheck};
 
 const Subcommand kRepair{"repair", "DB", "repair a database after a crash (rebuilds the indexes)",
-                         "Opens the database (which mends what a crash can leave behind), rebuilds\n"
-                         "the five indexes from the records and saves them, then checks again.\n"
+                         "Opens the database (which mends what a crash can leave behind), cuts off\n"
+                         "a partial record left by an interrupted append, rebuilds the five indexes\n"
+                         "from the records and saves them, then checks again.\n"
                          "Exits 0 when the database is consistent afterwards.\n\n"
                          "example: zopgeo db repair alps\n",
                          RunRepair};
