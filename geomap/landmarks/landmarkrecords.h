@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/controls/stdctrls.h"
+#include "platform/graphics/alignment.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/io/shortstring.h"

@@ -9,12 +9,12 @@
 
 #include "platform/controls/control.h"
 #include "platform/controls/strings.h"
+#include "platform/graphics/alignment.h"
 #include "platform/graphics/bitmap.h"
 
 namespace Zop_platform {
 
 enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // A container with an optional bevelled frame and a caption.
 class TPanel : public TCustomControl {
