@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the library into a scratch prefix and builds a program against
+# it twice: through the CMake package config and through pkg-config.
+set -euo pipefail
+build_dir=$1
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cmake --install "$build_dir" --prefix "$scratch/prefix" > "$scratch/install.log"
+expected="33 602065.207 5340353.594 500"
+
+cmake -S "$here/consumer" -B "$scratch/cmake-build" -DCMAKE_PREFIX_PATH="$scratch/prefix" > /dev/null
+cmake --build "$scratch/cmake-build" > /dev/null
+got=$("$scratch/cmake-build/consumer")
+[ "$got" = "$expected" ] || { echo "CMake consumer printed \"$got\", expected \"$expected\""; exit 1; }
+
+flags=$(PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --cflags --libs --static zopgeo)
+# shellcheck disable=SC2086
+g++ -std=c++20 "$here/consumer/main.cpp" $flags -o "$scratch/pc-consumer"
+got=$("$scratch/pc-consumer")
+[ "$got" = "$expected" ] || { echo "pkg-config consumer printed \"$got\", expected \"$expected\""; exit 1; }
+echo "installed library works through CMake and pkg-config"
