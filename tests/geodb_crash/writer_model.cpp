@@ -154,8 +154,8 @@ int RunBatch(const std::string& base, const BatchPlan& plan, int fd) {
       if (op == kCollectAt) {
         Send(fd, 'g');
         const auto t0 = std::chrono::steady_clock::now();
+        int32_t reports = 0;
         if (plan.selfKillAtCollectionReport >= 0) {
-          int32_t reports = 0;
           db.OnPercentDone = [&](Zop_platform::TObject*, int32_t) {
             if (reports++ == plan.selfKillAtCollectionReport) raise(SIGKILL);
           };
