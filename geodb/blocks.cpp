@@ -42,24 +42,26 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
   if (IsPolygonKind(Rec.ItemKind)) {
     Rec.Closed = ClosedLine;
     float latLow = 90, latHigh = -90, longLow = 180, longHigh = -180;
+    // std::min(a, b) is "b < a ? b : a": a bound moves only to a strictly
+    // smaller (larger) value, and without branches.
     for (const TSCoords& p : Polygon) {
-      if (latLow > p.Latit) latLow = p.Latit;
-      if (p.Latit > latHigh) latHigh = p.Latit;
-      if (longLow > p.Longit) longLow = p.Longit;
-      if (p.Longit > longHigh) longHigh = p.Longit;
+      latLow = std::min(latLow, p.Latit);
+      latHigh = std::max(latHigh, p.Latit);
+      longLow = std::min(longLow, p.Longit);
+      longHigh = std::max(longHigh, p.Longit);
     }
     Rec.LatLow = latLow;
     Rec.LatHigh = latHigh;
     Rec.LongLow = longLow;
     Rec.LongHigh = longHigh;
 
-    TFileHandle& gdd = DataFile();
-    Rec.BlobOffset = static_cast<int32_t>(gdd.Seek(0, SEEK_END));
+    TGdbWriteFile& gdd = DataFile();
+    Rec.BlobOffset = static_cast<int32_t>(gdd.Size());
     Rec.NumPoints = static_cast<int32_t>(Polygon.size());
     const size_t n = Polygon.size();
     for (size_t first = 0; first < n; first += kPointsPerPiece) {
       const size_t count = std::min(kPointsPerPiece, n - first);
-      gdd.Write(Polygon.data() + first, static_cast<int64_t>(count * GDB_POINTSIZE));
+      gdd.Append(Polygon.data() + first, static_cast<int64_t>(count * GDB_POINTSIZE));
       if (ProgressWanted())
         for (size_t j = first; j < first + count; ++j)
           Progress(RoundHalfEven(static_cast<double>(j) * 100 / static_cast<double>(n)));
@@ -68,7 +70,7 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
   }
   if (Rec.ItemKind != gitBLOB) return;  // towns and undefined items have no block
 
-  TFileHandle& gdd = DataFile();
+  TGdbWriteFile& gdd = DataFile();
   if (FromFile) {
     const std::string source = FBlobSourceFile.empty() ? MInfo.FilePath.Str() : FBlobSourceFile;
     double age = 0;
@@ -78,8 +80,7 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
       sourceSize = Zop_platform::FileSize(source);
       Rec.Size = static_cast<int32_t>(sourceSize);
     }
-    Rec.BlobOffset = static_cast<int32_t>(gdd.Seek(0, SEEK_END));
-    gdd.Write(&MInfo, GDB_METAINFOSIZE);
+    Rec.BlobOffset = static_cast<int32_t>(gdd.Append(&MInfo, GDB_METAINFOSIZE));
     TFileHandle src(source, Zop_platform::fmOpenRead);
     std::vector<uint8_t> buffer(static_cast<size_t>(kPieceSize));
     int64_t copied = 0;
@@ -89,7 +90,7 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
       // A source that grew since it was measured must still fit.
       if (int64_t{Rec.BlobOffset} + GDB_METAINFOSIZE + copied + got > GDB_MAXDATAFILESIZE)
         Fail("AddData: data file would exceed 2 GiB.");
-      gdd.Write(buffer.data(), got);
+      gdd.Append(buffer.data(), got);
       copied += got;
       if (sourceSize > 0) Progress(RoundHalfEven(static_cast<double>(copied) * 100 / static_cast<double>(sourceSize)));
     }
@@ -99,17 +100,16 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
     src.Close();
   } else {
     Rec.Size = SizeOfBLOBData;
-    Rec.BlobOffset = static_cast<int32_t>(gdd.Seek(0, SEEK_END));
-    gdd.Write(&MInfo, GDB_METAINFOSIZE);
+    Rec.BlobOffset = static_cast<int32_t>(gdd.Append(&MInfo, GDB_METAINFOSIZE));
     const auto* bytes = static_cast<const uint8_t*>(PBLOBData);
     int64_t k = 0;
     int64_t done = 0;
     for (; done + kPieceSize <= SizeOfBLOBData; done += kPieceSize) {
-      gdd.Write(bytes + done, kPieceSize);
+      gdd.Append(bytes + done, kPieceSize);
       ++k;
       Progress(RoundHalfEven(static_cast<double>(k) * kPieceSize / SizeOfBLOBData * 100));
     }
-    if (done < SizeOfBLOBData) gdd.Write(bytes + done, SizeOfBLOBData - done);
+    if (done < SizeOfBLOBData) gdd.Append(bytes + done, SizeOfBLOBData - done);
   }
 }
 

@@ -120,13 +120,13 @@ void TGeoDB::Progress(int32_t Percent) const {
 
 // ---- Files kept open ----------------------------------------------------------------
 
-TFileHandle& TGeoDB::RecordFile() {
-  if (!FFiles->Records.IsOpen()) FFiles->Records.Open(FNameGDS, Zop_platform::fmOpenReadWrite);
+TGdbWriteFile& TGeoDB::RecordFile() {
+  if (!FFiles->Records.IsOpen()) FFiles->Records.Open(FNameGDS);
   return FFiles->Records;
 }
 
-TFileHandle& TGeoDB::DataFile() {
-  if (!FFiles->Data.IsOpen()) FFiles->Data.Open(FNameGDD, Zop_platform::fmOpenReadWrite);
+TGdbWriteFile& TGeoDB::DataFile() {
+  if (!FFiles->Data.IsOpen()) FFiles->Data.Open(FNameGDD);
   return FFiles->Data;
 }
 
@@ -135,8 +135,8 @@ void TGeoDB::ReleaseFiles() {
 }
 
 void TGeoDB::DropFiles() {
-  FFiles->Records = TFileHandle();  // closes quietly
-  FFiles->Data = TFileHandle();
+  FFiles->Records.Close();
+  FFiles->Data.Close();
 }
 
 // ---- Opening and closing -------------------------------------------------------
@@ -298,7 +298,7 @@ void TGeoDB::SetLazyWrite(bool Value) {
 
 void TGeoDB::WriteSystemData(const char* operation) {
   try {
-    WriteAt(DataFile(), 0, &FSystemData, GDB_SYSTEMDATASIZE);
+    DataFile().WriteAt(0, &FSystemData, GDB_SYSTEMDATASIZE);
   } catch (const EInOutError&) {
     Fail(std::string(operation) + ": cannot open database.");
   }

@@ -41,6 +41,7 @@ class EZOPGeoDBError : public Zop_zopbase::EZOPError {
 
 class TGdbIndexSet;   // the five in-memory indexes (geodb/indexes.h)
 struct TGdbKeptFiles;  // record and data file kept open under LazyWrite (geodb/storage.h)
+class TGdbWriteFile;
 
 // Progress handler: Sender (the database component), then a percentage.
 using Zop_zopbase::TOnPercentDoneEvent;
@@ -377,8 +378,8 @@ class TGeoDB : public Zop_platform::TComponent {
   };
 
   void SaveAllIndexes();
-  Zop_platform::TFileHandle& RecordFile();
-  Zop_platform::TFileHandle& DataFile();
+  TGdbWriteFile& RecordFile();
+  TGdbWriteFile& DataFile();
   void ReleaseFiles();  // closes the files unless LazyWrite keeps them
   void DropFiles();     // closes them in any case
   void WriteSystemData(const char* operation);

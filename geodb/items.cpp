@@ -54,8 +54,10 @@ void TGeoDB::CheckNewItem(const char* operation, const TgdbPolygon& Polygon, Tgd
   const std::string op(operation);
   int64_t blockLength = 0;
   if (IsPolygonKind(ItemKind)) {
-    for (const TSCoords& p : Polygon)
-      if (std::isnan(p.Latit) || std::isnan(p.Longit)) Fail(op + ": coordinate is not a number.");
+    // One pass without early exit: the compiler turns it into vector code.
+    bool nan = false;
+    for (const TSCoords& p : Polygon) nan |= std::isnan(p.Latit) | std::isnan(p.Longit);
+    if (nan) Fail(op + ": coordinate is not a number.");
     blockLength = static_cast<int64_t>(Polygon.size()) * GDB_POINTSIZE;
   } else {
     if (AnyNaN(LatLow, LatHigh, LongLow, LongHigh)) Fail(op + ": coordinate is not a number.");
@@ -99,8 +101,8 @@ int32_t TGeoDB::AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool C
   rec.ItemId = FSystemData.HighestID;
   WriteBlock(rec, Polygon, ClosedLine, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
 
-  TFileHandle& gds = RecordFile();
-  WriteAt(gds, gds.Size() / GDB_RECORDSIZE * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
+  TGdbWriteFile& gds = RecordFile();
+  gds.WriteAt(gds.Size() / GDB_RECORDSIZE * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
 
   FSumData.push_back(rec);
   ++FNumSumItems;
@@ -125,7 +127,7 @@ void TGeoDB::ReplaceData(int32_t DBEntry, const TgdbName& Name, const TgdbPolygo
   rec.ItemId = FSumData[recno].ItemId;
   WriteBlock(rec, Polygon, ClosedLine, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
 
-  WriteAt(RecordFile(), static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
+  RecordFile().WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
 
   FSumData[recno] = rec;
   RemoveIndexEntries(DBEntry);
@@ -147,8 +149,8 @@ void TGeoDB::DeleteData(int32_t DbEntry) {
   const int32_t lastRecno = FNumSumItems - 1;
   const TgdbData last = FSumData.back();
 
-  TFileHandle& gds = RecordFile();
-  WriteAt(gds, static_cast<int64_t>(recno) * GDB_RECORDSIZE, &last, GDB_RECORDSIZE);
+  TGdbWriteFile& gds = RecordFile();
+  gds.WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &last, GDB_RECORDSIZE);
   gds.Truncate(int64_t{lastRecno} * GDB_RECORDSIZE);
 
   FSumData[recno] = last;
@@ -181,7 +183,7 @@ bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
   }
   NormalizeRecord(rec);
 
-  WriteAt(RecordFile(), static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
+  RecordFile().WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
 
   FSumData[recno] = rec;
   RemoveIndexEntries(DbEntry);

@@ -1,5 +1,10 @@
 #include "geodb/storage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +31,63 @@ void ReadAt(TFileHandle& file, int64_t offset, void* buffer, int64_t count) {
   file.Seek(offset, SEEK_SET);
   if (file.Read(buffer, count) != count)
     throw EInOutError("Cannot read file", file.FileName(), EInOutError::ErrReadBeyondEnd);
+}
+
+void TGdbWriteFile::Open(const std::string& fileName) {
+  Close();
+  int fd;
+  do {
+    fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Zop_platform::RaiseLastOSError("Cannot open file", fileName);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw EInOutError("Cannot get size of file", fileName, error);
+  }
+  FFd = fd;
+  FSize = st.st_size;
+  FFileName = fileName;
+}
+
+void TGdbWriteFile::Close() {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+  FSize = 0;
+}
+
+void TGdbWriteFile::WriteAt(int64_t offset, const void* buffer, int64_t count) {
+  if (FFd < 0) throw EInOutError("Cannot write file", FFileName, EInOutError::ErrNotOpen);
+  if (count < 0 || offset < 0) throw EInOutError("Cannot write file", FFileName, EInOutError::ErrInvalidArgument);
+  const auto* p = static_cast<const char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(FFd, p + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Zop_platform::RaiseLastOSError("Cannot write file", FFileName);
+    }
+    if (n == 0) throw EInOutError("Cannot write file", FFileName, EIO);
+    done += n;
+    FSize = std::max(FSize, offset + done);  // what reached the file counts, also when a later part fails
+  }
+}
+
+int64_t TGdbWriteFile::Append(const void* buffer, int64_t count) {
+  const int64_t offset = FSize;
+  WriteAt(offset, buffer, count);
+  return offset;
+}
+
+void TGdbWriteFile::Truncate(int64_t size) {
+  if (FFd < 0) throw EInOutError("Cannot truncate file", FFileName, EInOutError::ErrNotOpen);
+  int rc;
+  do {
+    rc = ::ftruncate(FFd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) Zop_platform::RaiseLastOSError("Cannot truncate file", FFileName);
+  FSize = size;
 }
 
 void WriteAt(TFileHandle& file, int64_t offset, const void* buffer, int64_t count) {

@@ -30,11 +30,45 @@ struct TGdbFileNames {
   std::string TmpGDD() const { return GDD + ".tmp"; }
 };
 
+// The record or data file of an open database while the item operations
+// write it. Every write goes to the disk cache before it returns, as one
+// positional system call (no seeking); the size is asked of the system once,
+// when the file is opened, and followed from then on through this object's
+// own writes. So an item costs one call per write and nothing more. The
+// component drops these files before anything else of its own changes their
+// size (RecalcIndexes, GarbageCollection, opening), so the known size stays
+// true; a foreign process changing them in between is not detected, as with
+// every other file of the database.
+class TGdbWriteFile {
+ public:
+  TGdbWriteFile() = default;
+  ~TGdbWriteFile() { Close(); }
+  TGdbWriteFile(const TGdbWriteFile&) = delete;
+  TGdbWriteFile& operator=(const TGdbWriteFile&) = delete;
+
+  // Opens an existing file for reading and writing; raises EInOutError.
+  void Open(const std::string& fileName);
+  void Close();  // quietly
+  bool IsOpen() const { return FFd >= 0; }
+  const std::string& FileName() const { return FFileName; }
+  int64_t Size() const { return FSize; }
+  // Writes all `count` bytes at `offset` or raises EInOutError.
+  void WriteAt(int64_t offset, const void* buffer, int64_t count);
+  // Appends all `count` bytes; returns the offset they were written at.
+  int64_t Append(const void* buffer, int64_t count);
+  void Truncate(int64_t size);
+
+ private:
+  int FFd = -1;
+  int64_t FSize = 0;
+  std::string FFileName;
+};
+
 // The record and data file of an open database while an operation (or,
 // under LazyWrite, a batch of operations) uses them.
 struct TGdbKeptFiles {
-  Zop_platform::TFileHandle Records;
-  Zop_platform::TFileHandle Data;
+  TGdbWriteFile Records;
+  TGdbWriteFile Data;
 };
 
 // Exactly `count` bytes at `offset`, or EInOutError.
