@@ -207,6 +207,40 @@ TEST_F(Items, DeletingTheLastEntryKeepsTheOthers) {
   EXPECT_EQ(db.GetIxItemID(1).index, 1);
 }
 
+TEST_F(Items, UnderLazyWriteEachChangeIsOnDiskWhenItReturns) {
+  // The files stay open between operations; every record, block and the
+  // system data must still have reached them, also across a deletion that
+  // shortens the record file and a meta block rewritten through another
+  // handle.
+  TGeoDB db;
+  Open(db);
+  db.SetLazyWrite(true);
+  const TgdbPolygon road = Points({{1, 2}, {3, 4}});
+  for (int i = 0; i < 3; ++i) db.AddRoad("r", road, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  db.DeleteData(1);
+  EXPECT_EQ(SizeOf(File(".zopgds")), 2 * 120);
+  const std::vector<uint8_t> payload(100, 0x42);
+  TMetaInfo meta;
+  ASSERT_EQ(db.AddBLOB("blob", 0, 0, 0, 0, 0, 0, 0, 0, 0, meta, payload.data(), 100), 3);
+  meta.Caption = "caption";
+  ASSERT_TRUE(db.UpdateMetaInfo(3, meta));
+  ASSERT_EQ(db.AddRoad("last", road, 0, 0, 0, 0, 0, 0, 0, 0, 0), 4);
+
+  const std::vector<uint8_t> records = ReadBytes(File(".zopgds"));
+  const std::vector<uint8_t> data = ReadBytes(File(".zopgdd"));
+  ASSERT_EQ(records.size(), 4u * 120);
+  EXPECT_EQ(ValueAt<int32_t>(data, 0), 5);  // HighestID
+  const int32_t blobAt = ValueAt<int32_t>(records, 2 * 120 + 76);
+  const int32_t lastAt = ValueAt<int32_t>(records, 3 * 120 + 76);
+  EXPECT_EQ(blobAt, 260 + 3 * 16);
+  EXPECT_EQ(lastAt, blobAt + 1024 + 100);
+  EXPECT_EQ(data.size(), static_cast<size_t>(lastAt) + 16);
+  EXPECT_EQ(ValueAt<float>(data, static_cast<size_t>(lastAt) + 8), 3.0f);
+  TMetaInfo stored;
+  ASSERT_TRUE(db.GetMetaInfo(3, stored));
+  EXPECT_EQ(stored.Caption.Str(), "caption");
+}
+
 TEST_F(Items, ItemIdsAreNeverReused) {
   TGeoDB db;
   Open(db);
