@@ -153,24 +153,13 @@ void TGeoDB::SetGDBName(const std::string& Path) {
 void TGeoDB::CloseDatabase() {
   if (FLazyWrite) SaveAllIndexes();
   FLazyWrite = false;
-  DropFiles();
-  TgdbSystemData fresh = DefaultSystemData();
-  std::memcpy(fresh.Reserved, FSystemData.Reserved, sizeof(fresh.Reserved));
-  FSystemData = fresh;
-  FNameGDS.clear();
-  FNameGDD.clear();
-  for (auto& name : FNameIX) name.clear();
-  FNumSumItems = 0;
-  FSumData.clear();
-  FIx->Clear();
+  const TgdbSystemData previous = FSystemData;
+  ForgetOpenDatabase();
+  std::memcpy(FSystemData.Reserved, previous.Reserved, sizeof(FSystemData.Reserved));
 }
 
-void TGeoDB::OpenDatabase(const std::string& path) {
-  // The database open so far keeps its pending index changes.
-  if (IsOpen() && FLazyWrite) SaveAllIndexes();
-
+void TGeoDB::ForgetOpenDatabase() {
   DropFiles();
-  const TGdbFileNames names = TGdbFileNames::For(path);
   FNameGDS.clear();
   FNameGDD.clear();
   for (auto& name : FNameIX) name.clear();
@@ -178,6 +167,14 @@ void TGeoDB::OpenDatabase(const std::string& path) {
   FSumData.clear();
   FIx->Clear();
   FSystemData = DefaultSystemData();  // never another database's system data
+}
+
+void TGeoDB::OpenDatabase(const std::string& path) {
+  // The database open so far keeps its pending index changes.
+  if (IsOpen() && FLazyWrite) SaveAllIndexes();
+
+  ForgetOpenDatabase();
+  const TGdbFileNames names = TGdbFileNames::For(path);
   FOpenRepairs.clear();
 
   std::vector<std::string> repairs;

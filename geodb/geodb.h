@@ -384,6 +384,8 @@ class TGeoDB : public Zop_platform::TComponent {
   void DropFiles();     // closes them in any case
   void WriteSystemData(const char* operation);
   void CloseDatabase();
+  // Closes the files and empties names, records, indexes and system data.
+  void ForgetOpenDatabase();
   void OpenDatabase(const std::string& base);
   void InsertIntoIndex(int32_t n, const TgdbData& Data);
   void RemoveIndexEntries(int32_t n);
