@@ -71,8 +71,8 @@ int64_t NearestSource(const Axis& a, int64_t i, int64_t sourceSize) {
 // [j sn / dn, (j + 1) sn / dn) (j its slot). Measured in units of 1/dn of a
 // source pixel (reduced by the common divisor) the overlaps are exact
 // integers; they are then scaled to sum to kWeightOne for every destination
-// pixel that meets the source (the rounding remainder goes to the largest
-// weight), so the averaging runs in 32-bit integers without division.
+// pixel that meets the source, so the averaging runs in 32-bit integers
+// without division.
 constexpr uint32_t kWeightBits = 12, kWeightOne = 1u << kWeightBits;
 
 struct AreaWeights {
@@ -105,15 +105,17 @@ AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sour
     w.offset.push_back(static_cast<uint32_t>(w.weight.size()));
     w.count.push_back(static_cast<uint32_t>(overlaps.size()));
     if (overlaps.empty()) continue;
-    uint32_t sum = 0;
-    size_t largest = 0;
-    for (size_t k = 0; k < overlaps.size(); ++k) {
-      const auto scaled = static_cast<uint32_t>(detail::Wide{overlaps[k]} * kWeightOne / total);
-      w.weight.push_back(scaled);
-      sum += scaled;
-      if (overlaps[k] > overlaps[largest]) largest = k;
+    // Each weight is the step of the rounded running sum, so the weights
+    // add up to kWeightOne exactly and a run of many small overlaps keeps
+    // its share even when each alone rounds to nothing.
+    detail::Wide running = 0;
+    uint32_t previous = 0;
+    for (const int64_t overlap : overlaps) {
+      running += overlap;
+      const auto cumulative = static_cast<uint32_t>((running * kWeightOne + total / 2) / total);
+      w.weight.push_back(cumulative - previous);
+      previous = cumulative;
     }
-    w.weight[w.offset.back() + largest] += kWeightOne - sum;
   }
   return w;
 }

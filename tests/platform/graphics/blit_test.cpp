@@ -88,6 +88,22 @@ TEST(StretchBlt, HalftoneMatchesTheAreaAverageAtAnyRatio) {
   }
 }
 
+TEST(StretchBlt, HalftoneAveragesEvenWhenOnePixelCoversThousandsOfSource) {
+  // Far more source pixels under one destination pixel than the weights
+  // have steps: the result is still their mean, not any single one of them.
+  const struct { int sw; int whiteFrom; int mean; } cases[] = {
+      {5000, 2500, 128}, {10000, 2500, 191}, {4097, 0, 255}, {9000, 6000, 85}};
+  for (const auto& c : cases) {
+    TBitmap row(c.sw, 1), column(1, c.sw), dst(1, 1);
+    for (int x = 0; x < c.sw; ++x) row.ScanLine(0)[x] = column.ScanLine(x)[0] = Grey(x < c.whiteFrom ? 0 : 255);
+    dst.Canvas().SetStretchBltMode(HALFTONE);
+    dst.Canvas().CopyRect(Rect(0, 0, 1, 1), row.Canvas(), Rect(0, 0, c.sw, 1));
+    EXPECT_NEAR(GetGValue(dst.ScanLine(0)[0]), c.mean, 1) << c.sw << " wide";
+    dst.Canvas().CopyRect(Rect(0, 0, 1, 1), column.Canvas(), Rect(0, 0, 1, c.sw));
+    EXPECT_NEAR(GetGValue(dst.ScanLine(0)[0]), c.mean, 1) << c.sw << " high";
+  }
+}
+
 TEST(StretchBlt, HalftoneAveragesOnlyWhatLiesInsideTheSource) {
   // The source rectangle reaches one pixel past the right edge: the last
   // destination pixel averages the one real source pixel it covers.
