@@ -20,8 +20,7 @@ namespace Zop_platform::detail {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kItalicShear = 0.2;     // slant of synthetic italics
-constexpr size_t kMaxCachedGlyphs = 8192;  // per instance; the cache restarts beyond it
+constexpr double kItalicShear = 0.2;  // slant of synthetic italics
 
 struct FaceFile {
   std::string Path;
@@ -131,6 +130,7 @@ class FreeTypeInstance final : public FontInstance {
   int32_t UnderlineOffset() const override { return FUnderline; }
   int32_t StrikeOutOffset() const override { return FStrike; }
   int32_t LineThickness() const override { return FThickness; }
+  size_t CachedGlyphBytes() const override { return FGlyphBytes; }
 
   int32_t Advance(char32_t ch) override {
     auto it = FAdvances.find(ch);
@@ -149,8 +149,7 @@ class FreeTypeInstance final : public FontInstance {
     const uint64_t key = (uint64_t{ch} << 16) | (static_cast<uint64_t>(tenths) << 1) | (aliased ? 1u : 0u);
     auto it = FGlyphs.find(key);
     if (it != FGlyphs.end()) return it->second;
-    if (FGlyphs.size() >= kMaxCachedGlyphs) FGlyphs.clear();
-    GlyphImage& img = FGlyphs[key];
+    GlyphImage img;  // stays empty when the character cannot be rendered
     FT_Activate_Size(FSize);
     const bool transformed = tenths != 0 || FSynthItalic;
     if (transformed) {
@@ -170,10 +169,10 @@ class FreeTypeInstance final : public FontInstance {
     if (aliased) flags |= FT_LOAD_TARGET_MONO;
     const bool loaded = FT_Load_Glyph(FFace, FT_Get_Char_Index(FFace, ch), flags | FT_LOAD_NO_BITMAP) == 0;
     FT_Set_Transform(FFace, nullptr, nullptr);
-    if (!loaded) return img;
+    if (!loaded) return Store(key, std::move(img));
     FT_GlyphSlot slot = FFace->glyph;
     if (FSynthBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, FBoldStrength);
-    if (FT_Render_Glyph(slot, aliased ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return img;
+    if (FT_Render_Glyph(slot, aliased ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return Store(key, std::move(img));
     const FT_Bitmap& bm = slot->bitmap;
     img.Left = slot->bitmap_left;
     img.Top = slot->bitmap_top;
@@ -190,10 +189,21 @@ class FreeTypeInstance final : public FontInstance {
           dst[c] = src[c];
       }
     }
-    return img;
+    return Store(key, std::move(img));
   }
 
  private:
+  // Caches a glyph, first restarting the cache when it would pass its bounds.
+  const GlyphImage& Store(uint64_t key, GlyphImage&& img) {
+    const size_t bytes = img.Coverage.size();
+    if (FGlyphs.size() >= kMaxGlyphsPerInstance || FGlyphBytes + bytes > kMaxGlyphBytesPerInstance) {
+      FGlyphs.clear();
+      FGlyphBytes = 0;
+    }
+    FGlyphBytes += bytes;
+    return FGlyphs.emplace(key, std::move(img)).first->second;
+  }
+
   FT_Face FFace;
   FT_Size FSize = nullptr;
   bool FSynthBold, FSynthItalic;
@@ -201,6 +211,7 @@ class FreeTypeInstance final : public FontInstance {
   int32_t FAscent = 0, FDescent = 0, FThickness = 1, FUnderline = 1, FStrike = 1;
   std::unordered_map<char32_t, int32_t> FAdvances;
   std::unordered_map<uint64_t, GlyphImage> FGlyphs;
+  size_t FGlyphBytes = 0;
 };
 
 }  // namespace
@@ -223,11 +234,22 @@ FontInstance* FindFont(const FontRequest& request) {
   if (rit == lib.FResolved.end()) rit = lib.FResolved.emplace(nameKey, Resolve(request.Name, request.Bold, request.Italic)).first;
   const FaceFile& file = rit->second;
   FT_Face face = file.Path.empty() ? nullptr : lib.Face(file);
+  if (lib.FInstances.size() >= kMaxFontInstances) lib.FInstances.clear();
   std::unique_ptr<FontInstance> inst;
   if (face) inst = std::make_unique<FreeTypeInstance>(face, em, request.Bold && !file.IsBold, request.Italic && !file.IsItalic);
   FontInstance* raw = inst.get();
   lib.FInstances.emplace(instKey, std::move(inst));
   return raw;
+}
+
+FontCacheUsage CurrentFontCacheUsage() {
+  std::lock_guard<std::mutex> lock(FontLock());
+  FontCacheUsage usage;
+  for (const auto& [key, inst] : Lib().FInstances) {
+    ++usage.Instances;
+    if (inst) usage.GlyphBytes += inst->CachedGlyphBytes();
+  }
+  return usage;
 }
 
 std::string FontFileFor(const std::string& name) {

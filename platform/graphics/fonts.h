@@ -3,6 +3,7 @@
 // FontLock() while they use a FontInstance.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,7 +41,24 @@ class FontInstance {
   virtual int32_t UnderlineOffset() const = 0;  // below the baseline, pixels
   virtual int32_t StrikeOutOffset() const = 0;  // above the baseline, pixels
   virtual int32_t LineThickness() const = 0;
+  // Bytes of glyph images held by this instance's cache.
+  virtual size_t CachedGlyphBytes() const = 0;
 };
+
+// Bounds of the caches: glyph images per instance (the cache of an instance
+// restarts when a new glyph would pass the bound), and live instances (all
+// are dropped when a new one would pass it; faces stay open). A pointer
+// from FindFont is therefore valid only until the next FindFont call.
+constexpr size_t kMaxGlyphBytesPerInstance = size_t{2} << 20;
+constexpr size_t kMaxGlyphsPerInstance = 8192;
+constexpr size_t kMaxFontInstances = 32;
+
+struct FontCacheUsage {
+  size_t Instances = 0;
+  size_t GlyphBytes = 0;
+};
+// What the caches hold now, for diagnostics and tests.
+FontCacheUsage CurrentFontCacheUsage();
 
 std::mutex& FontLock();
 // The instance for the request, the system's sans font standing in for an

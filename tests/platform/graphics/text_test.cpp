@@ -126,6 +126,33 @@ TEST(Text, MalformedUtf8DoesNotBreakOutput) {
   EXPECT_FALSE(Changed(bmp).empty());
 }
 
+TEST(Text, GlyphCachesStayBounded) {
+  // Captions turned to every angle and drawn at every size: the caches
+  // restart at their bounds instead of growing with each new variant.
+  TBitmap bmp(300, 300);
+  TCanvas& c = bmp.Canvas();
+  c.Brush().SetStyle(bsClear);
+  c.Font().SetHeight(-150);
+  for (int32_t tenths = 0; tenths < 720; ++tenths) {
+    c.Font().SetEscapement(tenths);
+    c.TextOut(150, 150, "W");
+  }
+  const auto oneSize = detail::CurrentFontCacheUsage();
+  EXPECT_LE(oneSize.GlyphBytes, oneSize.Instances * detail::kMaxGlyphBytesPerInstance);
+  for (int32_t px = 4; px < 4 + 3 * static_cast<int32_t>(detail::kMaxFontInstances); ++px) {
+    c.Font().SetHeight(-px);
+    c.TextOut(2, 2, "Ag");
+  }
+  EXPECT_LE(detail::CurrentFontCacheUsage().Instances, detail::kMaxFontInstances);
+  // Text still renders after the instances were dropped.
+  c.Font().SetHeight(-150);
+  bmp.Canvas().Brush().SetColor(clWhite);
+  c.FillRect(Rect(0, 0, 300, 300));
+  c.Brush().SetStyle(bsClear);
+  c.TextOut(10, 10, "W");
+  EXPECT_FALSE(Changed(bmp).empty());
+}
+
 TEST(Font, SizeHeightAndStyleSet) {
   TFont f;
   EXPECT_EQ(f.Name(), "MS Sans Serif");
