@@ -9,11 +9,17 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Zop_platform::detail {
 
@@ -63,6 +69,43 @@ FaceFile Resolve(const std::string& name, bool bold, bool italic) {
   return result;
 }
 
+// When fontconfig offers nothing usable (no configuration, no fonts in its
+// view), the usual font directories are searched directly: the first face
+// FreeType can scale, plain sans faces first (DejaVu Sans, Liberation Sans,
+// Noto Sans, ...), then any other; the order is fixed by the path so that
+// the choice does not change between runs.
+std::vector<std::string> FallbackCandidates() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> roots = {"/usr/share/fonts", "/usr/local/share/fonts"};
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    roots.push_back(std::string(home) + "/.local/share/fonts");
+    roots.push_back(std::string(home) + "/.fonts");
+  }
+  constexpr size_t kMaxEntries = 20000;  // bounds the walk over a huge font tree
+  size_t seen = 0;
+  std::vector<std::pair<int, std::string>> found;
+  for (const std::string& root : roots) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end && seen < kMaxEntries; it.increment(ec), ++seen) {
+      if (!it->is_regular_file(ec)) continue;
+      std::string ext = it->path().extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (ext != ".ttf" && ext != ".otf" && ext != ".ttc") continue;
+      const std::string stem = it->path().stem().string();
+      const auto has = [&](const char* part) { return stem.find(part) != std::string::npos; };
+      int rank = has("Sans") ? 0 : 2;
+      if (has("Mono") || has("Bold") || has("Italic") || has("Oblique") || has("Condensed") || has("Light"))
+        ++rank;
+      found.emplace_back(rank, it->path().string());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (auto& [rank, path] : found) paths.push_back(std::move(path));
+  return paths;
+}
+
 class Library {
  public:
   Library() {
@@ -91,6 +134,25 @@ class Library {
     return face;
   }
 
+  // The face for a name: fontconfig's choice when FreeType can use it,
+  // else the directory fallback (plain; styles are then synthesised).
+  FaceFile Usable(const std::string& name, bool bold, bool italic) {
+    FaceFile file = Resolve(name, bold, italic);
+    if (!file.Path.empty() && Face(file)) return file;
+    if (!FFallbackSearched) {
+      FFallbackSearched = true;
+      for (const std::string& path : FallbackCandidates()) {
+        FaceFile candidate;
+        candidate.Path = path;
+        if (Face(candidate)) {
+          FFallback = candidate;
+          break;
+        }
+      }
+    }
+    return FFallback;
+  }
+
   std::map<std::tuple<std::string, bool, bool>, FaceFile> FResolved;
   std::map<std::tuple<std::string, bool, bool, int32_t>, std::unique_ptr<FontInstance>> FInstances;
 
@@ -98,6 +160,8 @@ class Library {
   FT_Library FLib = nullptr;
   bool FFontconfig = false;
   std::map<FaceFile, FT_Face> FFaces;
+  bool FFallbackSearched = false;
+  FaceFile FFallback;  // empty path when no font was found at all
 };
 
 Library& Lib() {
@@ -231,7 +295,7 @@ FontInstance* FindFont(const FontRequest& request) {
 
   const auto nameKey = std::make_tuple(request.Name, request.Bold, request.Italic);
   auto rit = lib.FResolved.find(nameKey);
-  if (rit == lib.FResolved.end()) rit = lib.FResolved.emplace(nameKey, Resolve(request.Name, request.Bold, request.Italic)).first;
+  if (rit == lib.FResolved.end()) rit = lib.FResolved.emplace(nameKey, lib.Usable(request.Name, request.Bold, request.Italic)).first;
   const FaceFile& file = rit->second;
   FT_Face face = file.Path.empty() ? nullptr : lib.Face(file);
   if (lib.FInstances.size() >= kMaxFontInstances) lib.FInstances.clear();
@@ -254,8 +318,7 @@ FontCacheUsage CurrentFontCacheUsage() {
 
 std::string FontFileFor(const std::string& name) {
   std::lock_guard<std::mutex> lock(FontLock());
-  Lib();  // fontconfig is initialised and finished with the library
-  return Resolve(name, false, false).Path;
+  return Lib().Usable(name, false, false).Path;
 }
 
 std::u32string DecodeUtf8(const std::string& text) {
