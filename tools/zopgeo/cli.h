@@ -12,8 +12,8 @@
 
 namespace zopgeo_tool {
 
-// Thrown for bad usage or bad input; main prints "zopgeo: <message>" and
-// exits with status 2.
+// Thrown for bad usage or bad input; main prints "zopgeo <command>: <message>"
+// and exits with status 2 (any other exception: status 1).
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -48,6 +48,7 @@ constexpr const char* kHelp =
     "  --to-geo X,Y        converts a pixel to latitude and longitude\n"
     "  --to-pixel LAT,LON  converts a position to a pixel\n"
     "  --quiet             prints only the conversions\n"
+    "\n"
     "--to-geo and --to-pixel may be given several times. The exit status is 1\n"
     "when a conversion has no result in the fitted model.\n"
     "\n"
@@ -171,6 +172,26 @@ int RunCalib(const Args& args) {
   const bool utm = model.Model == cmUTM;
   if (utm != zone.has_value()) throw UsageError(utm ? "--model utm needs --zone" : "--zone only goes with --model utm");
 
+  // Every option is checked before the points are read.
+  int32_t utmZone = 0;
+  Zop_geobasics::TGeoEllipsoid utmEllipsoid = TCalibData().Ellipsoid;
+  if (utm) {
+    utmZone = ParseInt(*zone, "UTM zone");
+    if (utmZone < 1 || utmZone > 60) throw UsageError("UTM zone must be 1..60");
+    if (ellipsoid && !Zop_geobasics::FindGeoEllipsoid(*ellipsoid, utmEllipsoid))
+      throw UsageError("unknown ellipsoid \"" + *ellipsoid + "\" (see zopgeo ellipsoids)");
+  } else if (south || ellipsoid) {
+    throw UsageError(std::string(south ? "--south" : "--ellipsoid") + " only goes with --model utm");
+  }
+  int32_t width = 1, height = 1;
+  if (size) {
+    const auto x = size->find('x');
+    if (x == std::string::npos) throw UsageError("bad --size \"" + *size + "\": expected WxH");
+    width = ParseInt(size->substr(0, x), "image width");
+    height = ParseInt(size->substr(x + 1), "image height");
+    if (width < 1 || height < 1) throw UsageError("the image size must be positive");
+  }
+
   // The points.
   const std::string source = rest.empty() ? "-" : rest[0];
   TCalibData data;
@@ -185,23 +206,14 @@ int RunCalib(const Args& args) {
     throw UsageError("the " + std::string(model.Name) + " model needs at least " + std::to_string(model.MinPoints) +
                      " points");
   if (utm) {
-    data.UTMZone = ParseInt(*zone, "UTM zone");
-    if (data.UTMZone < 1 || data.UTMZone > 60) throw UsageError("UTM zone must be 1..60");
+    data.UTMZone = utmZone;
     data.UTMSouth = south;
-    if (ellipsoid && !Zop_geobasics::FindGeoEllipsoid(*ellipsoid, data.Ellipsoid))
-      throw UsageError("unknown ellipsoid \"" + *ellipsoid + "\"");
+    data.Ellipsoid = utmEllipsoid;
   }
 
-  // The image size.
-  int32_t width = 1, height = 1;
-  if (size) {
-    const auto x = size->find('x');
-    if (x == std::string::npos) throw UsageError("bad --size \"" + *size + "\": expected WxH");
-    width = ParseInt(size->substr(0, x), "image width");
-    height = ParseInt(size->substr(x + 1), "image height");
-    if (width < 1 || height < 1) throw UsageError("the image size must be positive");
-  } else {
-    // One past the largest pixel, at most the largest 32-bit size.
+  // Without --size the image is one past the largest pixel, at most the
+  // largest 32-bit size.
+  if (!size) {
     const auto past = [](int32_t pixel) {
       return static_cast<int32_t>(std::min<int64_t>(int64_t{pixel} + 1, std::numeric_limits<int32_t>::max()));
     };

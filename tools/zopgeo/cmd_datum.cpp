@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,7 @@ int ListDatums(const Args& rest) {
   return 0;
 }
 
-int32_t DatumOption(Args& rest, const char* name) {
-  const auto text = TakeOption(rest, name);
+int32_t DatumNumber(const std::optional<std::string>& text, const char* name) {
   if (!text) throw UsageError(std::string("--") + name + " is required (see zopgeo datum --help)");
   const int32_t n = ParseInt(*text, std::string("--") + name);
   if (n < 1 || n > DatumCount)
@@ -114,11 +114,13 @@ int RunDatum(const Args& args) {
     RejectUnknownOptions(rest);
     return ListDatums(rest);
   }
-  const int32_t from = DatumOption(rest, "from");
-  const int32_t to = DatumOption(rest, "to");
-  const int precision = ParseInt(TakeOption(rest, "precision").value_or("3"), "--precision");
+  const auto fromText = TakeOption(rest, "from"), toText = TakeOption(rest, "to");
+  const auto precisionText = TakeOption(rest, "precision");
+  RejectUnknownOptions(rest);  // a misspelt option is named before a missing one
+  const int32_t from = DatumNumber(fromText, "from");
+  const int32_t to = DatumNumber(toText, "to");
+  const int precision = ParseInt(precisionText.value_or("3"), "--precision");
   if (precision < 0 || precision > 9) throw UsageError("--precision must be 0..9");
-  RejectUnknownOptions(rest);
 
   return ConvertPoints(rest, "datum", [&](const std::vector<std::string>& fields) {
     return ShiftPoint(fields, from, to, precision);

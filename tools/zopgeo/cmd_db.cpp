@@ -1,5 +1,7 @@
 // zopgeo db: create, fill, inspect, check and repair a geographic database.
+#include <cctype>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -39,14 +41,26 @@ int RunDb(const Args& args) {
     if (args[0] != s->name) continue;
     Args rest(args.begin() + 1, args.end());
     if (WantsHelp(rest)) {
-      std::cout << "usage: zopgeo db " << s->name << " " << s->usage << "\n\n" << s->summary << ".\n";
+      // The one-line summary, as a sentence.
+      std::string sentence = s->summary;
+      if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+      std::cout << "usage: zopgeo db " << s->name << " " << s->usage << "\n\n" << sentence << ".\n";
       std::string details = s->details;
       if (const auto at = details.find("%ITEM%\n"); at != std::string::npos)
         details.replace(at, 7, kItemOptionsHelp);
       if (!details.empty()) std::cout << "\n" << details;
       return 0;
     }
-    return s->run(rest);
+    // Messages name the subcommand: "zopgeo db get: no item with ItemId 7".
+    try {
+      return s->run(rest);
+    } catch (const UsageError& e) {
+      std::cerr << "zopgeo db " << s->name << ": " << e.what() << "\n";
+      return 2;
+    } catch (const std::exception& e) {
+      std::cerr << "zopgeo db " << s->name << ": " << e.what() << "\n";
+      return 1;
+    }
   }
   throw UsageError("unknown subcommand \"" + args[0] + "\" (try zopgeo db --help)");
 }

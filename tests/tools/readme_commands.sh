@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Runs every shell example of README.md, as written there, in a scratch
+# directory and checks each against the output the README shows: exit status
+# 0 for all, and the exact lines given in its comments or output blocks.
+# A README example this script does not know is a failure too, so that a new
+# example gets its check here.
+#
+# usage: readme_commands.sh ZOPGEO SOURCE_DIR
+set -u
+zopgeo=$(realpath "$1") src=$(realpath "$2")
+readme=$src/README.md
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# The examples call `zopgeo` and `python3 tests/...` as a reader would from
+# the top of a checkout with the tool on its PATH.
+mkdir -p "$work/bin" && ln -s "$zopgeo" "$work/bin/zopgeo" && ln -s "$src/tests" "$work/tests"
+export PATH=$work/bin:$PATH
+cd "$work" || exit 1
+
+# The input files the examples name: three towns, a small "photo" and the
+# calibration points (taken from the README itself, below).
+printf '46.7580 7.6280 Thun\n47.1368 7.2468 Biel\n47.5596 7.5886 Basel\n' > towns.txt
+head -c 100 /dev/zero > photo.jpg
+
+# What each example must print: every listed line exactly, in this order
+# (lines separated by \n); an empty entry checks the exit status only.
+declare -A want=(
+  ['zopgeo convert 48.2082 16.3738']='33n 602065.207 5340353.594'
+  ['zopgeo convert --from utm --to geo 33n 601000 5340000']='48.20519007 16.35938232'
+  ['zopgeo convert --to ecef --ellipsoid gelAiry30 51.4778 -0.0014 45']='3980222.092 -97.255 4966495.860'
+  ['zopgeo convert --to utmups 86 10']='n 2077146.403 1562481.006'
+  ["printf '40 -105\\n-33.8688 151.2093\\n' | zopgeo convert"]=$'13n 500000.000 4427757.219\n56s 334368.634 6250948.345'
+  ['zopgeo datum --list "great britain"']='183  ORDNANCE GB 1936                   GB - Great Britain                   gelAiry30         7 parameters'
+  ['zopgeo datum --from 183 --to 269 51.4778 -0.0014']='51.47831578 -0.00301943 45.915'
+  ['zopgeo ellipsoids clarke']=' 5  gelClrk66         Clarke 1866                          6378206.4000  6356583.800000  294.978698214 0.0067686580'
+  ['zopgeo countries ch']=$'China                             ch   cn  chn    35.00   105.00  Beijing               39.9075  116.3972    49\nSwitzerland                       sz   ch  che    47.00     8.00  Bern                  46.9482    7.4457   513'
+  ['zopgeo db create alps --description "Alpine towns"']='created database alps (alps.zopgds, .zopgdd, .zopgi0 .. .zopgi4)'
+  ['zopgeo db add-town alps Bern 46.948 7.4474 --altitude 540 --class 1 --date 2024-05-01']='added entry 1, ItemId 1'
+  ['zopgeo db add-town alps --file towns.txt --class 2']='added 3 towns, entries 2 to 4'
+  ["printf '46.76 7.62\\n46.69 7.72\\n46.66 7.82\\n' | zopgeo db add-polygon alps lake Thunersee"]=$'added entry 5, ItemId 5\n  polygon  3 points, closed, at byte 260'
+  ['zopgeo db add-blob alps photo.jpg --box 46.9,7.4,47.0,7.5 --caption "Bern"']=$'added entry 6, ItemId 6\n  BLOB     100 bytes, at byte 284'
+  ['zopgeo db info alps']=$'description  Alpine towns\nentries      6\n  Town       4\n  Lake       1\n  BLOB       1\ndata file    1408 bytes, 0 of them unreferenced (zopgeo db compact reclaims them)'
+  ['zopgeo db get alps --id 5 --points']=$'entry 5: ItemId 5, Lake "Thunersee"\n  box      46.66000° N .. 46.76000° N, 7.62000° E .. 7.82000° E'
+  ['zopgeo db list alps --kind town --class 1 --box 46,6,47.5,9']=$'     1       1  Town          1  Bern\n1 of 6 entries match'
+  ['zopgeo db search alps "b*n" --kind town']='     1       1  Town          1  Bern'
+  ['zopgeo db delete alps --id 6']=''
+  ['zopgeo db export alps dump.txt']='wrote the dump of 5 records to dump.txt'
+  ['zopgeo db check alps']='alps: consistent'
+  ['zopgeo db repair alps']=$'before: consistent\nafter:  consistent'
+  ['zopgeo db compact alps']='data file 1408 -> 284 bytes (1124 reclaimed)'
+  ['python3 tests/geodb_files/check_geodb.py --strict --summary alps']='alps: consistent (0 errors, 0 warnings)'
+)
+# Lines that must not appear (the search finds Bern, not Biel or Basel).
+declare -A unwanted=(
+  ['zopgeo db search alps "b*n" --kind town']='Basel'
+)
+
+# check CMD OUTPUT STATUS: the status and the wanted lines, in order.
+check() {
+  local cmd=$1 out=$2 rc=$3
+  [ "$rc" -eq 0 ] || { fail "$cmd: exit status $rc"$'\n'"$out"; return; }
+  local rest=$out line
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    # Drop everything up to and including the first whole line equal to it.
+    local found=0 kept='' l
+    while IFS= read -r l; do
+      if [ "$found" -eq 0 ] && [ "$l" = "$line" ]; then found=1; continue; fi
+      [ "$found" -eq 1 ] && kept+=$l$'\n'
+    done <<<"$rest"
+    if [ "$found" -eq 0 ]; then fail "$cmd: no line (in order) \"$line\""$'\n'"$out"; return; fi
+    rest=$kept
+  done <<<"${want[$cmd]}"
+  if [ -n "${unwanted[$cmd]:-}" ] && grep -qF -- "${unwanted[$cmd]}" <<<"$out"; then
+    fail "$cmd: unexpected \"${unwanted[$cmd]}\""$'\n'"$out"
+  fi
+}
+
+# Examples whose README comment is their output line.
+declare -A comment_is_output=(
+  ['zopgeo convert 48.2082 16.3738']=1
+  ['zopgeo convert --from utm --to geo 33n 601000 5340000']=1
+  ['zopgeo datum --from 183 --to 269 51.4778 -0.0014']=1
+)
+
+# The ```sh blocks of the shell sections: "command<TAB>comment" a line, the
+# comment being what follows "  # ".
+mapfile -t examples < <(awk '
+  /^## / { section = $0; next }
+  /^```sh/ { inblock = (section ~ /Geodesy from the shell|The geographic database/); next }
+  /^```/ { inblock = 0; next }
+  inblock && NF {
+    comment = ""
+    if (match($0, /[ \t][ \t]+# /)) { comment = substr($0, RSTART + RLENGTH); $0 = substr($0, 1, RSTART - 1) }
+    sub(/[ \t]+$/, ""); print $0 "\t" comment
+  }
+' "$readme")
+[ "${#examples[@]}" -ge 20 ] || fail "found only ${#examples[@]} shell examples in README.md"
+
+seen=0
+for example in "${examples[@]}"; do
+  cmd=${example%%$'\t'*} comment=${example#*$'\t'}
+  if [ -z "${want[$cmd]+known}" ]; then fail "README example without a check here: $cmd"; continue; fi
+  if [ -n "${comment_is_output[$cmd]:-}" ] && [ "$comment" != "${want[$cmd]}" ]; then
+    fail "$cmd: README comment \"$comment\", the tool prints \"${want[$cmd]}\""
+  fi
+  out=$(bash -c "$cmd" 2>&1 </dev/null); rc=$?
+  check "$cmd" "$out" "$rc"
+  seen=$((seen + 1))
+done
+[ "$seen" -eq "${#want[@]}" ] || fail "ran $seen of the ${#want[@]} checked examples: README.md lost some"
+
+# Files the examples promise.
+for ext in zopgds zopgdd zopgi0 zopgi1 zopgi2 zopgi3 zopgi4; do
+  [ -f "alps.$ext" ] || fail "db create made no alps.$ext"
+done
+grep -q 'Records: 5' dump.txt || fail "dump.txt has no \"Records: 5\""
+out=$(zopgeo db export alps - --csv 2>&1) || fail "db export alps - --csv: $out"
+grep -q '^entry,item_id,kind,name,' <<<"$out" || fail "db export - --csv: no CSV header"$'\n'"$out"
+
+# The calibration block: the points file after "$ cat points.txt", the
+# command after the next "$ ", and every output line shown except "...".
+awk '
+  /^## / { section = $0; next }
+  section ~ /Map calibration/ && /^```/ { if (inblock) exit; inblock = 1; next }
+  inblock { print }
+' "$readme" > calib-block.txt
+awk '/^\$ cat points.txt/ { on = 1; next } /^\$ / { on = 0 } on' calib-block.txt > points.txt
+calib_cmd=$(sed -n 's/^\$ \(zopgeo calib .*\)$/\1/p' calib-block.txt)
+calib_want=$(awk '/^\$ zopgeo calib/ { on = 1; next } on && $0 !~ /^ *\.\.\.$/' calib-block.txt)
+if [ -z "$calib_cmd" ] || [ "$(grep -c . points.txt)" -lt 4 ] || [ -z "$calib_want" ]; then
+  fail "no calibration example (points, command and output) found in README.md"
+else
+  want[$calib_cmd]=$calib_want
+  out=$(bash -c "$calib_cmd" 2>&1 </dev/null); rc=$?
+  check "$calib_cmd" "$out" "$rc"
+fi
+
+if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "all README shell examples agree with zopgeo"

@@ -1,0 +1,11 @@
+# The zopgeo tool as a user meets it: every shell example of the README run
+# as written, and the conventions all commands share (usage, help, messages,
+# exit statuses, progress bars).
+if(TARGET zopgeo_tool)
+  add_test(NAME tools.readme_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_commands.sh ${CMAKE_BINARY_DIR}/tools/zopgeo/zopgeo
+                   ${CMAKE_SOURCE_DIR})
+  add_test(NAME tools.conventions
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/conventions.sh ${CMAKE_BINARY_DIR}/tools/zopgeo/zopgeo)
+  set_tests_properties(tools.readme_commands tools.conventions PROPERTIES LABELS tools)
+endif()
