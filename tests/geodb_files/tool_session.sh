@@ -93,8 +93,8 @@ expect 2 'bad latitude'                  -- "$zopgeo" db add-town "$db" X north 
 expect 2 'expected -90 to 90'            -- "$zopgeo" db add-town "$db" X 95 2
 expect 2 'unknown kind "swamp"'          -- "$zopgeo" db add-polygon "$db" swamp X "$work/lake.txt"
 expect 2 'has no polygon'                -- "$zopgeo" db add-polygon "$db" town X "$work/lake.txt"
-expect 2 'no entry 99'                   -- "$zopgeo" db get "$db" 99
-expect 2 'no item with ItemId 1$'        -- "$zopgeo" db delete "$db" --id 1
+expect 1 'no entry 99'                   -- "$zopgeo" db get "$db" 99
+expect 1 'no item with ItemId 1$'        -- "$zopgeo" db delete "$db" --id 1
 expect 2 'unknown subcommand'            -- "$zopgeo" db frobnicate "$db"
 expect 2 'bad class number'              -- "$zopgeo" db list "$db" --class 300
 expect 2 'bad date'                      -- "$zopgeo" db add-town "$db" X 1 2 --date 2024-13-01

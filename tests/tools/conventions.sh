@@ -109,7 +109,9 @@ refused 2 "zopgeo demo" 'needs a value' demo --dir
 refused 1 "zopgeo db info" 'no database "nowhere"' db info nowhere
 refused 2 "zopgeo db info" 'unexpected argument "extra"' db info alps extra
 refused 2 "zopgeo db get" 'bad item id "x"' db get alps --id x
-refused 2 "zopgeo db get" 'ItemId 99' db get alps --id 99
+refused 1 "zopgeo db get" 'no item with ItemId 99' db get alps --id 99
+refused 1 "zopgeo db get" 'no entry 99 \(the database holds 1 entries\)' db get alps 99
+refused 1 "zopgeo db search" 'no entry matches "nowhere"' db search alps nowhere
 refused 2 "zopgeo db list" 'bad class number "300"' db list alps --class 300
 refused 2 "zopgeo db add-town" 'bad latitude "north"' db add-town alps X north 7
 refused 1 "zopgeo db add-town" 'cannot open towns file "no-such-towns.txt"' db add-town alps --file no-such-towns.txt

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/io/fileutil.h"
 #include "support/math1.h"
@@ -118,12 +119,12 @@ int32_t TakeEntry(Args& args, const TGeoDB& db) {
   if (auto id = TakeOption(args, "id")) {
     const int32_t itemId = ParseInt(*id, "item id");
     const int32_t entry = db.SearchForItemID(itemId);
-    if (entry <= 0) throw UsageError("no item with ItemId " + std::to_string(itemId));
+    if (entry <= 0) throw std::runtime_error("no item with ItemId " + std::to_string(itemId));
     return entry;
   }
   const int32_t entry = ParseInt(TakePositional(args, "entry number (or --id ITEMID)"), "entry number");
   if (entry < 1 || entry > db.NumEntries())
-    throw UsageError("no entry " + std::to_string(entry) + " (the database holds " + std::to_string(db.NumEntries()) +
+    throw std::runtime_error("no entry " + std::to_string(entry) + " (the database holds " + std::to_string(db.NumEntries()) +
                      " entries)");
   return entry;
 }

@@ -61,8 +61,9 @@ struct Box {
 };
 Box ParseBox(const std::string& text);
 
-// The entry named by the first positional argument, or by --id ITEMID;
-// UsageError when it does not exist.
+// The entry named by the first positional argument, or by --id ITEMID. An
+// entry or item that does not exist is a failure (std::runtime_error), as a
+// search that finds nothing is.
 int32_t TakeEntry(Args& args, const Zop_geodb::TGeoDB& db);
 
 // The common options of the add commands: --class, --tag, --state,

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "db_common.h"
@@ -178,10 +180,7 @@ int RunSearch(Args& args) {
     std::cout << RecordLine(e, db->GetSumdata(e)) << "\n";
     if (first) break;
   }
-  if (found == 0) {
-    std::cout << "no entry matches \"" << pattern << "\"\n";
-    return 1;
-  }
+  if (found == 0) throw std::runtime_error("no entry matches \"" + pattern + "\"");
   return 0;
 }
 
