@@ -295,18 +295,18 @@ int RunDemo(const std::string& workDir) {
       }
     if (!out) throw std::runtime_error("cannot write " + points);
   }
-  std::cout << "9 calibration points of a Lambert conic map in " << points << "\n\n";
+  std::cout << "9 calibration points of a Lambert conic map in " << points << "\n";
 
   for (const char* model : {"equirect", "biquadratic", "conic"}) {
     const Args args = {"--model", model, "--size", "1000x800", "--to-geo", "500,400", "--to-pixel", "48.8566,2.3522",
                        points};
-    std::cout << "$ zopgeo calib";
+    std::cout << "\n$ zopgeo calib";  // a blank line before each command
     for (const auto& a : args) std::cout << " " << a;
     std::cout << "\n";
     if (const int rc = RunCalib(args); rc != 0) return rc;
     double lat = 0, lon = 0;
     toGeo(500, 400, lat, lon);
-    std::cout << "(the projection itself puts pixel 500,400 at " << Fixed(lat, 6) << ", " << Fixed(lon, 6) << ")\n\n";
+    std::cout << "(the projection itself puts pixel 500,400 at " << Fixed(lat, 6) << ", " << Fixed(lon, 6) << ")\n";
   }
   return 0;
 }

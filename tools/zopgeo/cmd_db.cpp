@@ -113,8 +113,10 @@ int RunDemo(const std::string& workDir) {
       {"compact", base},
       {"check", base},
   };
-  for (const auto& args : script)
-    if (const int rc = step(args); rc != 0) return rc;
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (i > 0) std::cout << '\n';  // a blank line between commands
+    if (const int rc = step(script[i]); rc != 0) return rc;
+  }
   return 0;
 }
 

@@ -31,10 +31,9 @@ int RunDemo(const std::string& /*workDir*/) {
       {"ellipsoids", "airy"},
       {"countries", "ch"},
   };
-  for (const auto& s : steps) {
-    const int rc = RunCommand(s);
-    if (rc != 0) return rc;
-    std::cout << '\n';
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (i > 0) std::cout << '\n';  // a blank line between commands
+    if (const int rc = RunCommand(steps[i]); rc != 0) return rc;
   }
   return 0;
 }
