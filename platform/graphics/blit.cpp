@@ -223,7 +223,12 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
   // Source rows filtered horizontally (red, green and blue sums of at most
   // 255 * kWeightOne per column), kept in a ring so that each row is
   // filtered once while the vertical windows move through the source.
-  const uint32_t ringSize = std::max<uint32_t>(1, *std::max_element(wy.count.begin(), wy.count.end()));
+  // Neighbouring windows share at most their boundary rows, so a few slots
+  // suffice; a window of thousands of rows (a strong shrink) must not hold
+  // all of them at once.
+  constexpr uint32_t kMaxRingRows = 8;
+  const uint32_t ringSize =
+      std::clamp<uint32_t>(*std::max_element(wy.count.begin(), wy.count.end()), 1, kMaxRingRows);
   struct FilteredRow {
     int64_t source = -1;
     std::vector<uint32_t> rgb;

@@ -104,6 +104,17 @@ TEST(StretchBlt, HalftoneAveragesEvenWhenOnePixelCoversThousandsOfSource) {
   }
 }
 
+TEST(StretchBlt, HalftoneShrinkOfATallImageWorksInBoundedMemory) {
+  // Sixty thousand source rows under one destination row, widened to 600
+  // columns: holding every filtered source row at once would take
+  // 60000 x 600 x 12 bytes; the rows are summed as they come instead.
+  TBitmap src(1, 60000), dst(600, 1);
+  for (int y = 0; y < 60000; ++y) src.ScanLine(y)[0] = Grey(y % 3 == 0 ? 255 : 0);
+  dst.Canvas().SetStretchBltMode(HALFTONE);
+  dst.Canvas().CopyRect(Rect(0, 0, 600, 1), src.Canvas(), Rect(0, 0, 1, 60000));
+  for (int x : {0, 299, 599}) EXPECT_NEAR(GetGValue(dst.ScanLine(0)[x]), 85, 1) << x;
+}
+
 TEST(StretchBlt, HalftoneAveragesOnlyWhatLiesInsideTheSource) {
   // The source rectangle reaches one pixel past the right edge: the last
   // destination pixel averages the one real source pixel it covers.
