@@ -45,6 +45,9 @@ for help in --help -h help; do
   [[ "$out" == "usage: zopgeo <command>"* ]] || fail "zopgeo $help: no usage on standard output"
 done
 refused 2 "zopgeo" 'unknown command "frobnicate"' frobnicate
+refused 2 "zopgeo" 'unknown command "frobnicate"' help frobnicate
+run help db get
+[ "$rc" -eq 0 ] && [[ "$out" == "usage: zopgeo db get "* ]] || fail "zopgeo help db get: status $rc, output: $out"
 
 # The command list of `zopgeo --help`: every command there, no other.
 run --help

@@ -29,7 +29,7 @@ void PrintUsage() {
                "Geodesy, a geographic database and calibrated maps from the shell.\n\n"
                "commands:\n";
   for (const auto& c : cmds) std::printf("  %-12s %s\n", c.name.c_str(), c.summary.c_str());
-  std::cout << "\n`zopgeo <command> --help` describes a command.\n";
+  std::cout << "\n`zopgeo <command> --help` (or `zopgeo help <command>`) describes a command.\n";
 }
 
 int RunDemo(const Args& args) {
@@ -66,6 +66,11 @@ const ZopCommandRegistration demoCommand{{"demo", "a short tour of every capabil
 int main(int argc, char** argv) {
   using namespace zopgeo_tool;
   Args args(argv + 1, argv + argc);
+  // "zopgeo help CMD [SUB]" is "zopgeo CMD [SUB] --help".
+  if (args.size() > 1 && args[0] == "help") {
+    args.erase(args.begin());
+    args.push_back("--help");
+  }
   if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
     PrintUsage();
     return args.empty() ? 2 : 0;
