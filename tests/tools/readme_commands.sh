@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every shell example of README.md, as written there, in a scratch
 # directory and checks each against the output the README shows: exit status
-# 0 for all, and the exact lines given in its comments or output blocks.
+# 0 for all, and the exact lines given in its comments or output blocks;
+# then `zopgeo demo` and the files the README says it writes.
 # A README example this script does not know is a failure too, so that a new
 # example gets its check here.
 #
@@ -138,6 +139,19 @@ else
   out=$(bash -c "$calib_cmd" 2>&1 </dev/null); rc=$?
   check "$calib_cmd" "$out" "$rc"
 fi
+
+# `zopgeo demo` writes canvas.png and mapcontrol-empty.png among its files;
+# a second run over the same directory works as well as the first.
+for run in first second; do
+  out=$(zopgeo demo --dir demo 2>"$work/demo-stderr"); rc=$?
+  [ "$rc" -eq 0 ] || fail "zopgeo demo ($run run): exit status $rc: $(cat "$work/demo-stderr")"
+  [ -s "$work/demo-stderr" ] && fail "zopgeo demo ($run run) wrote to standard error: $(cat "$work/demo-stderr")"
+  [[ "$out" == *"demo finished; files are in demo" ]] || fail "zopgeo demo ($run run) did not finish"
+done
+for png in canvas.png mapcontrol-empty.png; do
+  [ "$(head -c 8 "demo/$png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "zopgeo demo wrote no PNG file demo/$png"
+done
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "all README shell examples agree with zopgeo"
