@@ -119,6 +119,9 @@ refused 2 "zopgeo db list" 'bad class number "300"' db list alps --class 300
 refused 2 "zopgeo db add-town" 'bad latitude "north"' db add-town alps X north 7
 refused 1 "zopgeo db add-town" 'cannot open towns file "no-such-towns.txt"' db add-town alps --file no-such-towns.txt
 refused 1 "zopgeo db create" 'already exists' db create alps
+# A message from the library reads like the tool's own: a small letter first.
+refused 1 "zopgeo db create" '^zopgeo db create: cannot create file "no-such-dir/x\.zopg' db create no-such-dir/x
+refused 1 "zopgeo convert" 'UTM zone 61 is not in 1\.\.60' convert --from utm 61n 1 1
 
 # Progress: none when standard error is no terminal, a bar on request.
 awk 'BEGIN { for (i = 0; i < 2000; ++i) printf "%.4f %.4f T%d\n", 46 + i / 4000, 7 + i / 4000, i }' > many.txt

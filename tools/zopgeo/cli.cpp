@@ -2,12 +2,34 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <iostream>
 
 namespace zopgeo_tool {
+
+int RunReportingErrors(const std::string& who, const std::function<int()>& run) {
+  const auto report = [&who](const char* what) {
+    std::string message = what;
+    if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
+        std::islower(static_cast<unsigned char>(message[1])))
+      message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    std::cerr << who << ": " << message << "\n";
+  };
+  try {
+    return run();
+  } catch (const UsageError& e) {
+    report(e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    report(e.what());
+    return 1;
+  }
+}
 
 bool WantsHelp(const Args& args) {
   for (const auto& a : args)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,13 @@ struct UsageError : std::runtime_error {
 
 // True when the arguments ask for help (-h or --help anywhere).
 bool WantsHelp(const Args& args);
+
+// Runs a command and turns its exceptions into one line on standard error,
+// "<who>: <message>" (who is "zopgeo convert", "zopgeo db get"), with exit
+// status 2 for a UsageError and 1 for any other exception. A message from
+// the library that opens with a capital ("Cannot create file ...") gets a
+// small letter, as the tool's own messages have; "UTM ..." keeps its capitals.
+int RunReportingErrors(const std::string& who, const std::function<int()>& run);
 
 // Removes "--name value" or "--name=value" from args; nullopt when absent.
 std::optional<std::string> TakeOption(Args& args, const std::string& name);

@@ -1,7 +1,6 @@
 // zopgeo db: create, fill, inspect, check and repair a geographic database.
 #include <cctype>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -52,15 +51,7 @@ int RunDb(const Args& args) {
       return 0;
     }
     // Messages name the subcommand: "zopgeo db get: no item with ItemId 7".
-    try {
-      return s->run(rest);
-    } catch (const UsageError& e) {
-      std::cerr << "zopgeo db " << s->name << ": " << e.what() << "\n";
-      return 2;
-    } catch (const std::exception& e) {
-      std::cerr << "zopgeo db " << s->name << ": " << e.what() << "\n";
-      return 1;
-    }
+    return RunReportingErrors(std::string("zopgeo db ") + s->name, [&] { return s->run(rest); });
   }
   throw UsageError("unknown subcommand \"" + args[0] + "\" (try zopgeo db --help)");
 }

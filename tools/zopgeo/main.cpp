@@ -1,7 +1,6 @@
 // zopgeo: every capability of the library from the shell.
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 
@@ -79,15 +78,7 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   for (const auto& c : Commands()) {
     if (c.name != name) continue;
-    try {
-      return c.run(args);
-    } catch (const UsageError& e) {
-      std::cerr << "zopgeo " << name << ": " << e.what() << "\n";
-      return 2;
-    } catch (const std::exception& e) {
-      std::cerr << "zopgeo " << name << ": " << e.what() << "\n";
-      return 1;
-    }
+    return RunReportingErrors("zopgeo " + name, [&] { return c.run(args); });
   }
   std::cerr << "zopgeo: unknown command \"" << name << "\" (try zopgeo --help)\n";
   return 2;
