@@ -39,13 +39,8 @@ inline int ConvertPoints(const Args& args, const std::string& command,
     std::vector<std::string> fields;
     for (const auto& a : args)
       for (auto& f : SplitFields(a)) fields.push_back(std::move(f));
-    try {
-      std::cout << convert(fields) << "\n";
-      return 0;
-    } catch (const PointError& e) {
-      std::cerr << "zopgeo " << command << ": " << e.what() << "\n";
-      return 1;
-    }
+    std::cout << convert(fields) << "\n";  // a PointError is reported by main: status 1
+    return 0;
   }
   int failed = 0;
   std::string line;
