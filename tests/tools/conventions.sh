@@ -99,6 +99,12 @@ for sub in $subcommands; do
   done
 done
 
+# The look-ups read several words as one text, as the shell splits them.
+for lookup in "ellipsoids clarke 1880 (ign)" "countries new zealand" "datum --list great britain"; do
+  run $lookup
+  [ "$rc" -eq 0 ] && [ "$(grep -c '' <<<"$out")" -eq 2 ] || fail "zopgeo $lookup: status $rc, output:"$'\n'"$out"
+done
+
 # Usage errors (2) and failures (1), each named by its command.
 refused 2 "zopgeo convert" 'needs a value' convert --from
 refused 2 "zopgeo convert" 'bad --precision "x"' convert --precision x 0 0

@@ -41,9 +41,7 @@ int RunCountries(const Args& args) {
     return 0;
   }
   RejectUnknownOptions(args);
-  std::string key;
-  for (const auto& a : args) key += (key.empty() ? "" : " ") + a;
-  key = LowerCase(key);
+  const std::string key = LowerCase(JoinedWords(args));
   // A code names its countries; only when no code matches is TEXT part of a name.
   bool byCode = false;
   for (const TCountryData& c : CountryData) byCode = byCode || CodeMatches(c, key);

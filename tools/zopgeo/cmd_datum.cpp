@@ -45,11 +45,7 @@ constexpr const char* kHelp =
     "  zopgeo datum --from 183 --to 269 51.4778 -0.0014      # OSGB 1936 to WGS 84\n";
 
 int ListDatums(const Args& rest) {
-  const std::string filter = LowerCase([&] {
-    std::string t;
-    for (const auto& a : rest) t += (t.empty() ? "" : " ") + a;
-    return t;
-  }());
+  const std::string filter = LowerCase(JoinedWords(rest));
   int shown = 0;
   for (int32_t n = 1; n <= DatumCount; ++n) {
     const TDatumShift& d = DatumShiftRow(n);

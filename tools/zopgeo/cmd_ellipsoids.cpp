@@ -20,8 +20,9 @@ constexpr const char* kHelp =
     "Lists the 61 reference ellipsoids of the catalogue: ordinal, identifier,\n"
     "name, semi-major axis a and semi-minor axis b in metres, reciprocal\n"
     "flattening 1/f (0 for a sphere) and eccentricity squared. With TEXT, only\n"
-    "the entries whose identifier or name contains it (case ignored). The\n"
-    "identifier or the ordinal selects an ellipsoid in `zopgeo convert`.\n"
+    "the entries whose identifier or name contains it (case ignored; several\n"
+    "words are one TEXT). The identifier or the ordinal selects an ellipsoid\n"
+    "in `zopgeo convert` and `zopgeo calib`.\n"
     "\n"
     "example:\n"
     "  zopgeo ellipsoids clarke\n";
@@ -32,8 +33,7 @@ int RunEllipsoids(const Args& args) {
     return 0;
   }
   RejectUnknownOptions(args);
-  if (args.size() > 1) throw UsageError("at most one TEXT to look for (quote it if it has blanks)");
-  const std::string filter = args.empty() ? std::string() : LowerCase(args[0]);
+  const std::string text = JoinedWords(args), filter = LowerCase(text);
   int shown = 0;
   for (int i = 0; i < GeoEllipsoidCount; ++i) {
     const auto e = static_cast<TGeoEllipsoid>(i);
@@ -46,7 +46,7 @@ int RunEllipsoids(const Args& args) {
                 RecipFlattening(e), GeoEllEccSquared(e));
   }
   if (shown == 0) {
-    std::cerr << "zopgeo ellipsoids: no identifier or name contains \"" << args[0] << "\"\n";
+    std::cerr << "zopgeo ellipsoids: no identifier or name contains \"" << text << "\"\n";
     return 1;
   }
   return 0;

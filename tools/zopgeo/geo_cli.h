@@ -23,6 +23,14 @@ inline bool ContainsNoCase(const std::string& text, const std::string& lowerKey)
   return LowerCase(text).find(lowerKey) != std::string::npos;
 }
 
+// The words of a look-up joined by one blank each, so that
+// `zopgeo countries new zealand` needs no quotes.
+inline std::string JoinedWords(const Args& args) {
+  std::string text;
+  for (const auto& a : args) text += (text.empty() ? "" : " ") + a;
+  return text;
+}
+
 // Bad data in one point, as opposed to bad usage: a message, exit status 1.
 struct PointError : std::runtime_error {
   using std::runtime_error::runtime_error;
