@@ -136,6 +136,14 @@ run db add-town alps --file many.txt
 out=$(ZOPGEO_PROGRESS=1 "$zopgeo" db add-town alps --file many.txt 2>&1 >/dev/null); rc=$?
 [ "$rc" -eq 0 ] || fail "db add-town --file with ZOPGEO_PROGRESS=1: status $rc"
 [[ "$out" == *"adding 2000 towns ["*"100%"* ]] || fail "ZOPGEO_PROGRESS=1 shows no progress bar: $out"
+# On a terminal the bar is drawn unless ZOPGEO_PROGRESS=0 (when `script` is
+# there to give the command one).
+if script -qc true /dev/null >/dev/null 2>&1; then
+  out=$(script -qc "'$zopgeo' db add-town alps --file many.txt" /dev/null 2>&1)
+  [[ "$out" == *"adding 2000 towns ["*"100%"* ]] || fail "no progress bar on a terminal: $out"
+  out=$(ZOPGEO_PROGRESS=0 script -qc "'$zopgeo' db add-town alps --file many.txt" /dev/null 2>&1)
+  [[ "$out" != *"adding 2000 towns ["* ]] || fail "ZOPGEO_PROGRESS=0 shows a progress bar on a terminal"
+fi
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "zopgeo follows its conventions"

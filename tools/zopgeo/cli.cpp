@@ -108,7 +108,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
 
 ProgressBar::ProgressBar(std::string label) : label_(std::move(label)) {
   const char* env = std::getenv("ZOPGEO_PROGRESS");
-  enabled_ = (env && std::string(env) == "1") || isatty(STDERR_FILENO);
+  const std::string setting = env ? env : "";
+  enabled_ = setting == "1" || (setting != "0" && isatty(STDERR_FILENO));
 }
 
 ProgressBar::~ProgressBar() { Finish(); }

@@ -44,7 +44,8 @@ int32_t ParseInt(const std::string& text, const std::string& what);
 std::vector<std::string> SplitFields(const std::string& line);
 
 // A progress bar on standard error ("label [#####.....]  42%"), drawn only
-// when standard error is a terminal or ZOPGEO_PROGRESS=1; Finish ends the line.
+// when standard error is a terminal or ZOPGEO_PROGRESS=1 (ZOPGEO_PROGRESS=0
+// keeps a terminal free of it); Finish ends the line.
 class ProgressBar {
  public:
   explicit ProgressBar(std::string label);
