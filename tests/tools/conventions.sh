@@ -115,6 +115,7 @@ refused 1 "zopgeo countries" 'no country matches "atlantis"' countries atlantis
 refused 1 "zopgeo calib" 'cannot open no-such-points.txt' calib no-such-points.txt
 refused 2 "zopgeo calib" 'bad --size "10"' calib --size 10 no-such-points.txt
 refused 2 "zopgeo demo" 'needs a value' demo --dir
+refused 2 "zopgeo demo" 'unexpected argument "somewhere"' demo somewhere
 refused 1 "zopgeo db info" 'no database "nowhere"' db info nowhere
 refused 2 "zopgeo db info" 'unexpected argument "extra"' db info alps extra
 refused 2 "zopgeo db get" 'bad item id "x"' db get alps --id x

@@ -41,6 +41,7 @@ int RunDemo(const Args& args) {
   Args rest = args;
   const std::string dir = TakeOption(rest, "dir").value_or("zopgeo-demo");
   RejectUnknownOptions(rest);
+  if (!rest.empty()) throw UsageError("unexpected argument \"" + rest[0] + "\" (the directory goes with --dir)");
   std::filesystem::create_directories(dir);
   auto steps = DemoSteps();
   std::stable_sort(steps.begin(), steps.end(), [](const DemoStep& a, const DemoStep& b) { return a.rank < b.rank; });
