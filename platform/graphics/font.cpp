@@ -1,5 +1,7 @@
 // TFont and the logical font description behind its handle.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/graphics/canvas.h"
 
@@ -7,9 +9,11 @@ namespace Zop_platform {
 
 namespace {
 
-// Rounded a * b / c, as the font size conversions need.
+// Rounded a * b / c, as the font size conversions need, kept within
+// +-INT32_MAX so that the result can be negated.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
-  return static_cast<int32_t>(std::lround(static_cast<double>(a) * b / c));
+  const double v = std::clamp(static_cast<double>(a) * b / c, -double{INT32_MAX}, double{INT32_MAX});
+  return static_cast<int32_t>(std::lround(v));
 }
 
 }  // namespace

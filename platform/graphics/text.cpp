@@ -21,13 +21,14 @@ detail::FontInstance* InstanceFor(const TFont& font) {
   req.Name = font.Name();
   req.Bold = font.Style().Contains(fsBold);
   req.Italic = font.Style().Contains(fsItalic);
-  const int32_t h = font.Height();
-  req.EmPixels = h < 0 ? -h : (h == 0 ? kDefaultEmPixels : h);
+  const int64_t h = font.Height();  // 64 bits: the most negative height has no 32-bit magnitude
+  req.EmPixels = static_cast<int32_t>(std::min<int64_t>(h < 0 ? -h : (h == 0 ? kDefaultEmPixels : h), INT32_MAX));
   detail::FontInstance* inst = detail::FindFont(req);
   if (inst && h > 0) {
     const int32_t cell = inst->Ascent() + inst->Descent();
     if (cell > 0 && cell != h) {
-      req.EmPixels = std::max(1, static_cast<int32_t>(std::lround(static_cast<double>(h) * h / cell)));
+      const double em = std::clamp(static_cast<double>(h) * static_cast<double>(h) / cell, 1.0, double{INT32_MAX});
+      req.EmPixels = static_cast<int32_t>(std::lround(em));
       inst = detail::FindFont(req);
     }
   }
@@ -128,7 +129,10 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
 TPoint TCanvas::TextExtent(const std::string& text) {
   std::lock_guard<std::mutex> lock(detail::FontLock());
   detail::FontInstance* inst = InstanceFor(FFont);
-  if (!inst) return TPoint{0, FFont.Height() < 0 ? -FFont.Height() : FFont.Height()};
+  if (!inst) {
+    const int64_t h = FFont.Height();
+    return TPoint{0, static_cast<int32_t>(std::min<int64_t>(h < 0 ? -h : h, INT32_MAX))};
+  }
   return TPoint{Width(*inst, detail::DecodeUtf8(text)), inst->Ascent() + inst->Descent()};
 }
 

@@ -153,6 +153,24 @@ TEST(Text, GlyphCachesStayBounded) {
   EXPECT_FALSE(Changed(bmp).empty());
 }
 
+TEST(Text, ExtremeFontSizesAreSafe) {
+  // Heights and sizes at the ends of the 32-bit range (from a logical
+  // description, say) measure and draw without overflow.
+  TBitmap bmp(40, 40);
+  TCanvas& c = bmp.Canvas();
+  for (int32_t h : {INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
+    c.Font().SetHeight(h);
+    EXPECT_GE(c.TextWidth("x"), 0) << h;
+    EXPECT_GT(c.TextHeight("x"), 0) << h;
+    c.TextOut(-5, -5, "x");
+  }
+  for (int32_t points : {INT32_MIN, INT32_MAX}) {
+    c.Font().SetSize(points);
+    EXPECT_EQ(c.Font().Size() > 0, points > 0) << points;
+    EXPECT_GE(c.TextWidth("x"), 0) << points;
+  }
+}
+
 TEST(Font, SizeHeightAndStyleSet) {
   TFont f;
   EXPECT_EQ(f.Name(), "MS Sans Serif");
