@@ -123,6 +123,8 @@ refused 1 "zopgeo db get" 'no item with ItemId 99' db get alps --id 99
 refused 1 "zopgeo db get" 'no entry 99 \(the database holds 1 entries\)' db get alps 99
 refused 1 "zopgeo db search" 'no entry matches "nowhere"' db search alps nowhere
 refused 2 "zopgeo db list" 'bad class number "300"' db list alps --class 300
+refused 2 "zopgeo db list" 'bad limit "-1"' db list alps --limit -1
+refused 2 "zopgeo calib" 'UTM zone 61 is not in 1\.\.60' calib --model utm --zone 61 no-such-points.txt
 refused 2 "zopgeo db add-town" 'bad latitude "north"' db add-town alps X north 7
 refused 1 "zopgeo db add-town" 'cannot open towns file "no-such-towns.txt"' db add-town alps --file no-such-towns.txt
 refused 1 "zopgeo db create" 'already exists' db create alps

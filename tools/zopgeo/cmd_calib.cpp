@@ -177,7 +177,7 @@ int RunCalib(const Args& args) {
   Zop_geobasics::TGeoEllipsoid utmEllipsoid = TCalibData().Ellipsoid;
   if (utm) {
     utmZone = ParseInt(*zone, "UTM zone");
-    if (utmZone < 1 || utmZone > 60) throw UsageError("UTM zone must be 1..60");
+    if (utmZone < 1 || utmZone > 60) throw UsageError("UTM zone " + *zone + " is not in 1..60");
     if (ellipsoid && !Zop_geobasics::FindGeoEllipsoid(*ellipsoid, utmEllipsoid))
       throw UsageError("unknown ellipsoid \"" + *ellipsoid + "\" (see zopgeo ellipsoids)");
   } else if (south || ellipsoid) {

@@ -147,7 +147,7 @@ int RunList(Args& args) {
   const std::string name = TakePositional(args, "database name");
   RejectExtraArguments(args);
   const int32_t limit = limitText ? ParseInt(*limitText, "limit") : INT32_MAX;
-  if (limit < 0) throw UsageError("bad limit: expected 0 or more");
+  if (limit < 0) throw UsageError("bad limit \"" + *limitText + "\": expected 0 or more");
   auto db = OpenExisting(name);
   std::cout << kListHeader << "\n";
   int32_t shown = 0, matched = 0;
