@@ -116,7 +116,7 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (fill) brush.Box(b.x0, b.y0, b.x1, b.y1);
     return;
   }
-  int64_t inset = 1;
+  int64_t inset = 1, insetEnd = 1;  // of the fill from the top-left and the bottom-right edge pixels
   if (FPen.Width() > 1) {
     // A band of the pen's width centred on the edge pixels.
     const int64_t w = FPen.Width(), before = (w - 1) / 2, after = w / 2;
@@ -131,7 +131,10 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         pen.Span(std::max(ox0, ox1 - w + 1), ox1, y);
       }
     }
+    // The band reaches `after` pixels inwards from the top-left edge pixels
+    // and `before` pixels from the bottom-right ones.
     inset = after + 1;
+    insetEnd = before + 1;
   } else if (b.x0 == b.x1 || b.y0 == b.y1) {
     // One pixel wide or high: a single run, every pixel once.
     int32_t phase = 0;
@@ -148,7 +151,7 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     detail::StrokeSegment(*this, b.x1, b.y1, b.x0, b.y1, phase);
     detail::StrokeSegment(*this, b.x0, b.y1, b.x0, b.y0, phase);
   }
-  if (fill) brush.Box(b.x0 + inset, b.y0 + inset, b.x1 - inset, b.y1 - inset);
+  if (fill) brush.Box(b.x0 + inset, b.y0 + inset, b.x1 - insetEnd, b.y1 - insetEnd);
 }
 
 void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

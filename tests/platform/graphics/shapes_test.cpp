@@ -196,5 +196,30 @@ TEST(Shapes, WidePenRectangleBand) {
   EXPECT_EQ(c.Pixels(3, 10), clWhite);
 }
 
+TEST(Shapes, WidePenShapesLeaveNoGapBetweenBandAndFill) {
+  // Every pen width, odd and even: the band and the fill together cover the
+  // shape without an unpainted ring between them.
+  for (int32_t w = 2; w <= 7; ++w) {
+    TBitmap bmp(40, 40);
+    TCanvas& c = bmp.Canvas();
+    c.Pen().SetWidth(w);
+    c.Brush().SetColor(clRed);
+    c.Rectangle(8, 8, 30, 30);
+    for (int32_t y = 8; y < 30; ++y)
+      for (int32_t x = 8; x < 30; ++x) ASSERT_NE(c.Pixels(x, y), clWhite) << "rectangle, width " << w << " at " << x << "," << y;
+    c.Brush().SetColor(clWhite);
+    c.FillRect(Rect(0, 0, 40, 40));
+    c.Brush().SetColor(clRed);
+    c.Ellipse(8, 8, 30, 30);
+    for (int32_t y = 8; y < 30; ++y) {
+      // Each row's painted pixels form one run.
+      int32_t runs = 0;
+      for (int32_t x = 0; x < 40; ++x)
+        if (c.Pixels(x, y) != clWhite && (x == 0 || c.Pixels(x - 1, y) == clWhite)) ++runs;
+      ASSERT_EQ(runs, 1) << "ellipse, width " << w << " row " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Zop_platform
