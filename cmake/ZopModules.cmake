@@ -29,11 +29,11 @@ endfunction()
 function(zop_unit folder)
   cmake_parse_arguments(U "" "" "DEPS;LIBS" ${ARGN})
   zop_unit_name(${folder} target)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   if(sources)
     add_library(${target} OBJECT ${sources})
     target_include_directories(${target} PUBLIC
-      $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}> $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/generated>)
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/generated>)
     target_link_libraries(${target} PUBLIC ${U_LIBS} Threads::Threads)
     zop_warning_flags(${target})
     zop_sanitize(${target})
@@ -78,7 +78,7 @@ function(zop_link_closure target folder)
     get_property(libs GLOBAL PROPERTY ZOP_LIBS_${t})
     target_link_libraries(${target} PRIVATE ${libs} Threads::Threads)
   endforeach()
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 endfunction()
 
 # The one installable library: the objects of every unit.
@@ -96,8 +96,8 @@ function(zop_library name)
   list(REMOVE_DUPLICATES all_libs)
   target_link_libraries(${name} PUBLIC ${all_libs} Threads::Threads)
   target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
-    $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/generated>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/generated>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/zopgeo>)
   zop_sanitize(${name})
 endfunction()
@@ -142,8 +142,8 @@ function(zop_tests root)
       target_compile_definitions(test_${n} PRIVATE ZOP_HAVE_GEOGRAPHICLIB=1)
     endif()
     target_compile_definitions(test_${n} PRIVATE
-      ZOP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZOP_TEST_DIR="${d}"
-      ZOP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      ZOP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZOP_TEST_DIR="${d}"
+      ZOP_BINARY_DIR="${PROJECT_BINARY_DIR}")
     zop_warning_flags(test_${n})
     zop_sanitize(test_${n})
     gtest_discover_tests(test_${n} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${n})

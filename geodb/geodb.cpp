@@ -111,7 +111,7 @@ TGeoDB::~TGeoDB() {
 }
 
 void TGeoDB::Fail(const std::string& operationAndText) const {
-  throw EZOPGeoDBError("Component \"" + Name() + "\": " + operationAndText);
+  throw EZOPGeoDBError(Zop_platform::ComponentErrorText(Name(), operationAndText));
 }
 
 void TGeoDB::Progress(int32_t Percent) const {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "geodb/records.h"
-#include "platform/controls/component.h"
+#include "platform/core/component.h"
 #include "support/zopbase.h"
 
 namespace Zop_platform {

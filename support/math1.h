@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io/datetime.h"
 #include "support/zopbase.h"
 
 namespace Zop_math1 {
@@ -39,18 +40,10 @@ std::string DegreeToStr(double angle, TDegreeFormat format, int32_t decimals);
 // midnight) and `pos` stays; so an empty text gives 0.0.
 double ScanDateTime(const std::string& text, const std::string& format, TLanguage language, int32_t& pos);
 
-// The TDateTime of a date and time of the proleptic Gregorian calendar;
-// false (and dateTime unchanged) when they name no real date and time
-// (year outside 1..9999, month 13, 30 February, hour 24, minute 60, ...).
-// Before 30 December 1899 the time of day counts away from zero, so
-// 29 December 1899 12:00 is -1.5.
-bool TryEncodeDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
-                       double& dateTime);
-
-// The date and time of a TDateTime, rounded to the second. Values that are
-// not finite or lie outside the years 1..9999 give 30 December 1899, 0:00.
-void DecodeDateTime(double dateTime, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
-                    int32_t& minute, int32_t& second);
+// The calendar arithmetic lives in the platform layer, which dates files
+// with it too (platform/io/datetime.h).
+using Zop_platform::DecodeDateTime;
+using Zop_platform::TryEncodeDateTime;
 
 // A TDateTime as text by the format elements of ScanDateTime (mmm gives
 // the month name of `language` with a capital first letter); any other

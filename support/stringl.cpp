@@ -29,23 +29,6 @@ int32_t StringIx(std::string_view text, const std::string_view* list, int32_t hi
   return Find(text, list, highIx);
 }
 
-namespace {
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-}  // namespace
-
-std::string LowerCaseAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 std::string ReduceStringToFN83CompliantChars(std::string_view name) {
   std::string out;
   out.reserve(name.size());

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/ascii.h"
+
 namespace Zop_stringl {
 
 // 1-based position of the first entry of list[0..highIx] that equals `text`
@@ -14,12 +16,10 @@ int32_t StringIx(std::string_view text, const std::string* list, int32_t highIx)
 int32_t StringIx(std::string_view text, const char* const* list, int32_t highIx);
 int32_t StringIx(std::string_view text, const std::string_view* list, int32_t highIx);
 
-// `s` with the ASCII letters A-Z in lower case; every other byte (UTF-8
-// sequences included) unchanged.
-std::string LowerCaseAscii(std::string_view s);
-
-// Whether a and b are equal when ASCII letters are compared without case.
-bool SameTextAscii(std::string_view a, std::string_view b);
+// The ASCII case rules live in the platform layer, which compares names
+// with them too (platform/io/ascii.h).
+using Zop_platform::LowerCaseAscii;
+using Zop_platform::SameTextAscii;
 
 // `name` without the characters that a short (8.3) file name may not hold.
 // Kept: the letters A-Z and a-z, the digits, "." and the punctuation

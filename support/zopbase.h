@@ -2,7 +2,8 @@
 // progress/cancel variables of long computations, and the small types and
 // event types that the controls share.
 //
-// The frame style enumeration and the frame drawing live in drawframe.h.
+// The frame style enumeration and the frame drawing live in
+// support/drawing/drawframe.h, apart, since they need the graphics layer.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <string>
 
 namespace Zop_platform {
-class TObject;  // root of the component classes (platform/controls/object.h)
+class TObject;  // root of the component classes (platform/core/object.h)
 struct TPoint;  // integer point of the platform's graphics
 }  // namespace Zop_platform
 

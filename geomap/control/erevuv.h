@@ -38,7 +38,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/geometry.h"
 #include "platform/io/progress.h"
-#include "support/drawframe.h"
+#include "support/drawing/drawframe.h"
 #include "support/zopbase.h"
 
 namespace Zop_platform {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/core/component.h"
 #include "support/zopbase.h"
 
 namespace Zop_geomap {
@@ -23,7 +24,7 @@ class EZOPGeoMapError : public Zop_zopbase::EZOPError {
 
   // Component "componentName": text
   static std::string ComponentMessage(const std::string& componentName, const std::string& text) {
-    return "Component \"" + componentName + "\": " + text;
+    return Zop_platform::ComponentErrorText(componentName, text);
   }
 };
 

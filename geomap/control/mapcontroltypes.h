@@ -8,7 +8,7 @@
 #include <string>
 
 #include "geomap/landmarks/landmarkrecords.h"
-#include "platform/controls/object.h"
+#include "platform/core/object.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/geometry.h"
 

@@ -2,7 +2,7 @@
 // bitmap AuxBmp, which then reaches the control's surface in one copy.
 #include "geomap/control/erevuv.h"
 #include "platform/graphics/canvas.h"
-#include "support/drawframe.h"
+#include "support/drawing/drawframe.h"
 
 namespace Zop_geomap {
 

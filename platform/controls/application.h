@@ -31,7 +31,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/controls/component.h"
+#include "platform/core/component.h"
 #include "platform/controls/input.h"
 
 namespace Zop_platform {

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/component.h"
+#include "platform/core/component.h"
 #include "platform/controls/cursors.h"
 #include "platform/controls/input.h"
 #include "platform/graphics/bitmap.h"

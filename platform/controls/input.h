@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/controls/enumset.h"
-#include "platform/controls/object.h"
+#include "platform/core/enumset.h"
+#include "platform/core/object.h"
 
 namespace Zop_platform {
 

@@ -2,13 +2,13 @@
 
 #include <map>
 
-#include "support/stringl.h"
+#include "platform/io/ascii.h"
 
 namespace Zop_platform {
 
 namespace {
 
-std::string Key(const std::string& name) { return Zop_stringl::LowerCaseAscii(name); }
+std::string Key(const std::string& name) { return LowerCaseAscii(name); }
 
 // Function-local tables: registrations run during static initialisation of
 // other translation units.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "support/stringl.h"
+#include "platform/io/ascii.h"
 
 namespace Zop_platform {
 
@@ -48,7 +48,7 @@ void TStrings::Clear() {
 
 int32_t TStrings::IndexOf(const std::string& S) const {
   auto it = std::find_if(FItems.begin(), FItems.end(),
-                         [&S](const std::string& item) { return Zop_stringl::SameTextAscii(item, S); });
+                         [&S](const std::string& item) { return SameTextAscii(item, S); });
   return it == FItems.end() ? -1 : static_cast<int32_t>(it - FItems.begin());
 }
 

@@ -2,9 +2,10 @@
 // decides what a saved file holds (4-bit palette, 15-, 24- or 32-bit); in
 // memory every pixel is a TColor ($00BBGGRR: low byte red).
 //
-// Ownership of the implementation: graphics/bitmap.cpp implements storage,
-// size, pixel format, canvas and Assign; imagefiles/ implements the file and
-// stream members (LoadFromFile, SaveToFile, LoadFromStream, SaveToStream).
+// The file and stream members read and write BMP, our own codec
+// (bmpcodec.h, bitmap_files.cpp), so bitmaps load and save without any
+// outside library. JPEG and PNG pictures are their own types in
+// platform/imagefiles, which builds on this header and never the reverse.
 #pragma once
 
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "platform/imagefiles/graphicerror.h"
-#include "platform/imagefiles/progressreport.h"
+#include "platform/graphics/graphicerror.h"
+#include "platform/graphics/progressreport.h"
 #include "platform/io/streams.h"
 
 namespace Zop_platform {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/imagefiles/graphicerror.h"
+#include "platform/graphics/graphicerror.h"
 #include "platform/io/streams.h"
 
 namespace Zop_platform {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/io/errors.h"
-#include "support/math1.h"
+#include "platform/io/datetime.h"
 
 namespace Zop_platform {
 namespace {
@@ -59,7 +59,7 @@ TDateTime UnixTimeToDateTime(int64_t seconds, int64_t nanoseconds) {
   std::tm tm {};
   double dateTime = 0.0;
   if (!::localtime_r(&t, &tm) ||
-      !Zop_math1::TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+      !TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                                     std::min(tm.tm_sec, 59), dateTime))  // a leap second counts as :59
     return 0.0;
   return dateTime + static_cast<double>(nanoseconds) * 1e-9 / kSecondsPerDay;
@@ -67,7 +67,7 @@ TDateTime UnixTimeToDateTime(int64_t seconds, int64_t nanoseconds) {
 
 int64_t DateTimeToUnixTime(TDateTime dateTime) {
   int32_t y, m, d, hour, minute, second;
-  Zop_math1::DecodeDateTime(dateTime, y, m, d, hour, minute, second);
+  DecodeDateTime(dateTime, y, m, d, hour, minute, second);
   std::tm tm {};
   tm.tm_year = y - 1900;
   tm.tm_mon = m - 1;

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace Zop_platform {
+#include "platform/io/datetime.h"
 
-// Days since 30 December 1899, the fraction being the time of day.
-using TDateTime = double;
+namespace Zop_platform {
 
 bool FileExists(const std::string& fileName);  // a file, not a directory
 bool DirectoryExists(const std::string& dirName);

@@ -8,6 +8,7 @@
 #include "geomap/geomap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/png.h"
+#include "tests/common/tempdir.h"
 
 TEST(ReadmeExamples, Geodesy) {
   using namespace Zop_geobasics;
@@ -52,7 +53,8 @@ TEST(ReadmeExamples, Canvas) {
   c.LineTo(200, 120);
   c.Font().SetName("DejaVu Sans");
   c.TextOut(20, 200, "Wien");
-  const std::string file = std::string(ZOP_BINARY_DIR) + "/readme-example.png";
+  const zop_test::TempDir dir;
+  const std::string file = dir.File("readme-example.png");
   SaveBitmapToPng(bmp, file);
   EXPECT_EQ(bmp.Canvas().Pixels(10, 10), clRed);
   EXPECT_NE(bmp.Canvas().Pixels(200, 120), clRed);  // the end pixel is not painted

@@ -9,7 +9,7 @@ if(NOT ZOP_PYTHON3)
   return()
 endif()
 
-set(_zop_geodb_samples ${CMAKE_BINARY_DIR}/geodb_files_samples)
+set(_zop_geodb_samples ${PROJECT_BINARY_DIR}/geodb_files_samples)
 set(_zop_geodb_reader ${CMAKE_CURRENT_LIST_DIR}/check_geodb.py)
 
 add_test(NAME geodb_files.write_samples
@@ -39,6 +39,6 @@ set_tests_properties(geodb_files.reader.damaged_copies PROPERTIES
 if(TARGET zopgeo_tool)
   add_test(NAME geodb_files.tool_session
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tool_session.sh $<TARGET_FILE:zopgeo_tool>
-                   ${ZOP_PYTHON3} ${_zop_geodb_reader} ${CMAKE_BINARY_DIR}/geodb_files_tool)
+                   ${ZOP_PYTHON3} ${_zop_geodb_reader} ${PROJECT_BINARY_DIR}/geodb_files_tool)
   set_tests_properties(geodb_files.tool_session PROPERTIES LABELS geodb_files)
 endif()

@@ -10,6 +10,7 @@
 
 #include "platform/io/streams.h"
 #include "platform/io/textfile.h"
+#include "tests/common/tempdir.h"
 
 using Zop_streams::ReadNextTagInStream;
 using Zop_streams::ReadNextTagInTextFile;
@@ -50,7 +51,8 @@ std::vector<Tag> AllTagsOfStream(const std::string& bytes) {
 
 // The same through a text file on disk.
 std::vector<Tag> AllTagsOfTextFile(const std::string& bytes) {
-  const std::string name = (std::filesystem::temp_directory_path() / "zop_streams_test.xml").string();
+  const zop_test::TempDir dir;
+  const std::string name = dir.File("tags.xml");
   if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -151,7 +153,8 @@ TEST(TagReader, ToleratesCommentsStrayQuotesAndSplitTags) {
 
 TEST(TagReader, ContinuesAfterLinesReadToFindTheSection) {
   // Readers find their section header line by line, then read tags on.
-  const std::string name = (std::filesystem::temp_directory_path() / "zop_streams_sections.xml").string();
+  const zop_test::TempDir dir;
+  const std::string name = dir.File("sections.xml");
   {
     Zop_platform::TTextFile out;
     out.Rewrite(name);

@@ -3,9 +3,9 @@
 # exit statuses, progress bars).
 if(TARGET zopgeo_tool)
   add_test(NAME tools.readme_commands
-           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_commands.sh ${CMAKE_BINARY_DIR}/tools/zopgeo/zopgeo
-                   ${CMAKE_SOURCE_DIR})
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo
+                   ${PROJECT_SOURCE_DIR})
   add_test(NAME tools.conventions
-           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/conventions.sh ${CMAKE_BINARY_DIR}/tools/zopgeo/zopgeo)
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/conventions.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
   set_tests_properties(tools.readme_commands tools.conventions PROPERTIES LABELS tools)
 endif()

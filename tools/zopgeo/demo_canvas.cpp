@@ -8,7 +8,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/png.h"
-#include "support/drawframe.h"
+#include "support/drawing/drawframe.h"
 #include "tools/zopgeo/command.h"
 
 namespace zopgeo_tool {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "map_probe.h"
-#include "platform/controls/object.h"
+#include "platform/core/object.h"
 #include "platform/controls/stdctrls.h"
 
 using namespace map_test;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "map_probe.h"
-#include "platform/controls/component.h"
+#include "platform/core/component.h"
 
 using namespace map_test;
 using namespace Zop_zopbase;

@@ -9,6 +9,7 @@
 #include "platform/controls/printer.h"
 #include "platform/imagefiles/png.h"
 #include "platform/io/errors.h"
+#include "tests/common/tempdir.h"
 
 using namespace Zop_platform;
 
@@ -135,9 +136,8 @@ TEST(Printer, PageFileNamesNumberThePages) {
 }
 
 TEST(Printer, PagesAreWrittenAsPngFiles) {
-  const std::filesystem::path dir = std::filesystem::path(ZOP_BINARY_DIR) / "printer-test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const zop_test::TempDir temp;
+  const std::filesystem::path& dir = temp.Path();
   TPrinter p;
   p.SetPageSize(24, 16, 96);
   p.SetOutputFileName((dir / "page-%d.png").string());
@@ -160,9 +160,10 @@ TEST(Printer, PagesAreWrittenAsPngFiles) {
 }
 
 TEST(Printer, AFailedFileStillClosesTheDocument) {
+  const zop_test::TempDir temp;
   TPrinter p;
   p.SetPageSize(8, 8, 96);
-  p.SetOutputFileName((std::filesystem::path(ZOP_BINARY_DIR) / "no-such-dir" / "x" / "page-%d.png").string());
+  p.SetOutputFileName((temp.Path() / "no-such-dir" / "x" / "page-%d.png").string());
   p.BeginDoc();
   EXPECT_THROW(p.NewPage(), EInOutError);
   EXPECT_TRUE(p.Printing()) << "the page stays current";

@@ -7,3 +7,13 @@ if(TARGET test_platform_graphics)
     ENVIRONMENT "FONTCONFIG_FILE=${CMAKE_CURRENT_LIST_DIR}/data/no-fonts.conf"
     LABELS platform_graphics)
 endif()
+
+# Files written by our BMP writer, decoded by an independent reader (Python's
+# standard library) and compared with the pixels they were written from.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND AND TARGET test_platform_graphics)
+  add_test(NAME platform_graphics_bmp_independent_decoder
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_bmp.py
+                   $<TARGET_FILE:test_platform_graphics> ${PROJECT_BINARY_DIR}/bmp-samples-checked)  # apart from the gtest run's own
+  set_tests_properties(platform_graphics_bmp_independent_decoder PROPERTIES LABELS platform_graphics)
+endif()

@@ -8,8 +8,8 @@
 
 #include <jpeglib.h>
 
-#include "image_test_util.h"
-#include "platform/imagefiles/graphicerror.h"
+#include "tests/platform/graphics/image_test_util.h"
+#include "platform/graphics/graphicerror.h"
 #include "platform/imagefiles/jpeg.h"
 
 using namespace Zop_platform;

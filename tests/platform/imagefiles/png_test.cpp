@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "image_test_util.h"
-#include "platform/imagefiles/graphicerror.h"
+#include "tests/platform/graphics/image_test_util.h"
+#include "platform/graphics/graphicerror.h"
 #include "platform/io/errors.h"
 
 using namespace Zop_platform;

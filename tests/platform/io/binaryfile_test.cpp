@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/io/errors.h"
-#include "tempdir.h"
+#include "tests/common/tempdir.h"
 
 using namespace Zop_platform;
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "tempdir.h"
+#include "tests/common/tempdir.h"
 
 using namespace Zop_platform;
 

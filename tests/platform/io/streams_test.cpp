@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/io/errors.h"
-#include "tempdir.h"
+#include "tests/common/tempdir.h"
 
 using namespace Zop_platform;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/io/errors.h"
-#include "tempdir.h"
+#include "tests/common/tempdir.h"
 
 using namespace Zop_platform;
 

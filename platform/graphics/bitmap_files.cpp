@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/imagefiles/bmpcodec.h"
+#include "platform/graphics/bmpcodec.h"
 #include "platform/io/streams.h"
 
 namespace Zop_platform {

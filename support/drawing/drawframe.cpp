@@ -1,5 +1,5 @@
 // Frame drawing of the base package.
-#include "support/drawframe.h"
+#include "support/drawing/drawframe.h"
 
 #include <algorithm>
 #include <iterator>

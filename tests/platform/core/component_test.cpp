@@ -1,4 +1,4 @@
-#include "platform/controls/component.h"
+#include "platform/core/component.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +146,9 @@ TEST(Component, AssignCopiesItsOwnKindAndRefusesOthers) {
     EXPECT_STREQ(e.what(), "Cannot assign a TComponent to a TSample");
   }
   EXPECT_THROW(b.Assign(nullptr), EConvertError);
+}
+
+TEST(Component, ErrorTextsNameTheComponentInOneShape) {
+  EXPECT_EQ(ComponentErrorText("GeoMap1", "insufficient memory"), "Component \"GeoMap1\": insufficient memory");
+  EXPECT_EQ(ComponentErrorText("", "x"), "Component \"\": x");
 }

@@ -1,4 +1,6 @@
-// A fresh directory under the build tree for one test, removed afterwards.
+// A fresh directory of its own under the build tree for one test, removed
+// afterwards. CTest runs tests in parallel, so a test that writes files
+// takes one of these instead of a fixed name.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +18,7 @@ class TempDir {
   TempDir() {
     const std::filesystem::path root = std::filesystem::path(ZOP_BINARY_DIR) / "test-tmp";
     std::filesystem::create_directories(root);
-    std::string pattern = (root / "io-XXXXXX").string();
+    std::string pattern = (root / "test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     FPath = pattern;
   }

@@ -7,7 +7,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/io/streams.h"
-#include "tests/platform/io/tempdir.h"
+#include "tests/common/tempdir.h"
 
 namespace zop_test {
 

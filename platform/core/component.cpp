@@ -1,9 +1,9 @@
-#include "platform/controls/component.h"
+#include "platform/core/component.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "support/stringl.h"
+#include "platform/io/ascii.h"
 
 namespace Zop_platform {
 
@@ -20,6 +20,10 @@ bool IsIdentifier(const std::string& s) {
 }
 
 }  // namespace
+
+std::string ComponentErrorText(const std::string& name, const std::string& text) {
+  return "Component \"" + name + "\": " + text;
+}
 
 TComponent::TComponent(TComponent* AOwner) : FLife(std::make_shared<int>(0)) {
   if (AOwner) AOwner->InsertComponent(this);
@@ -59,7 +63,7 @@ TComponent* TComponent::Components(int32_t Index) const {
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (Zop_stringl::SameTextAscii(c->FName, AName)) return c;
+    if (SameTextAscii(c->FName, AName)) return c;
   return nullptr;
 }
 

@@ -1,4 +1,4 @@
-#include "support/drawframe.h"
+#include "support/drawing/drawframe.h"
 
 #include <gtest/gtest.h>
 

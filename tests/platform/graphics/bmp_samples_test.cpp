@@ -1,15 +1,17 @@
 // Writes BMP files of every pixel format together with their source pixels
 // (as binary PPM), for an independent decoder to check (check_bmp.py, run
-// by CTest). The directory comes from ZOP_BMP_SAMPLES_DIR, else the build
-// tree.
+// by CTest). The directory comes from ZOP_BMP_SAMPLES_DIR, else a
+// temporary directory of this test alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "image_test_util.h"
+#include "tests/common/tempdir.h"
 
 using namespace Zop_platform;
 
@@ -32,8 +34,9 @@ void WritePpm(const TBitmap& bmp, const std::string& fileName) {
 
 TEST(BmpSamples, WriteEveryFormatForAnIndependentDecoder) {
   const char* env = std::getenv("ZOP_BMP_SAMPLES_DIR");
-  const std::filesystem::path dir = env && *env ? std::filesystem::path(env)
-                                                : std::filesystem::path(ZOP_BINARY_DIR) / "bmp-samples";
+  std::optional<zop_test::TempDir> temp;
+  if (!(env && *env)) temp.emplace();
+  const std::filesystem::path dir = temp ? temp->Path() : std::filesystem::path(env);
   std::filesystem::create_directories(dir);
   const std::pair<TPixelFormat, const char*> formats[] = {
       {pf1bit, "1"}, {pf4bit, "4"}, {pf8bit, "8"}, {pf15bit, "15"}, {pf16bit, "16"}, {pf24bit, "24"}, {pf32bit, "32"}};

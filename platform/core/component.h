@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/enumset.h"
-#include "platform/controls/object.h"
+#include "platform/core/enumset.h"
+#include "platform/core/object.h"
 
 namespace Zop_platform {
 
@@ -28,6 +28,11 @@ class EComponentError : public std::runtime_error {
  public:
   explicit EComponentError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The text of an error raised by the component named `name`, in the one
+// shape every component's messages take:
+//   Component "GeoMap1": insufficient memory
+std::string ComponentErrorText(const std::string& name, const std::string& text);
 
 enum TComponentStateFlag : uint8_t { csLoading, csReading, csWriting, csDestroying, csDesigning };
 using TComponentState = TEnumSet<TComponentStateFlag>;

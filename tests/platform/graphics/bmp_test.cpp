@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "image_test_util.h"
-#include "platform/imagefiles/bmpcodec.h"
-#include "platform/imagefiles/graphicerror.h"
+#include "platform/graphics/bmpcodec.h"
+#include "platform/graphics/graphicerror.h"
 #include "platform/io/errors.h"
 
 using namespace Zop_platform;

@@ -1,4 +1,4 @@
-#include "platform/controls/object.h"
+#include "platform/core/object.h"
 
 #include <cxxabi.h>
 

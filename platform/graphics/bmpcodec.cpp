@@ -1,12 +1,12 @@
-#include "platform/imagefiles/bmpcodec.h"
+#include "platform/graphics/bmpcodec.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/imagefiles/graphicerror.h"
-#include "platform/imagefiles/progressreport.h"
+#include "platform/graphics/graphicerror.h"
+#include "platform/graphics/progressreport.h"
 #include "platform/io/streams.h"
 
 namespace Zop_platform {
