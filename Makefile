@@ -6,7 +6,7 @@ JOBS      ?= $(shell nproc)
 WERROR    ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo bench test-asan install clean
+.PHONY: all deps configure build test demo bench test-asan fuzz install clean
 
 all: build
 
@@ -33,6 +33,12 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOP_SANITIZE=ON -DZOP_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets of fuzz/, built with clang in their own tree and run
+# for FUZZ_SECONDS each (scripts/run-fuzz.sh).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	JOBS=$(JOBS) bash scripts/run-fuzz.sh $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD)

@@ -13,7 +13,7 @@ install(TARGETS zopgeo EXPORT zopgeoTargets
 # through. Internal headers that no public header includes (database
 # storage, fitting helpers, font and raster internals) stay behind.
 set(ZOP_INTERNAL_PLATFORM_HEADERS
-  platform/graphics/bmpcodec.h platform/graphics/canvas_internal.h platform/graphics/fonts.h
+  platform/graphics/bmpcodec.h platform/graphics/bmpformat.h platform/graphics/canvas_internal.h platform/graphics/fonts.h
   platform/graphics/progressreport.h platform/graphics/raster.h)
 
 function(zop_public_headers out)

@@ -44,9 +44,10 @@ function(zop_unit folder)
   set_property(GLOBAL APPEND PROPERTY ZOP_ALL_UNITS ${folder})
 endfunction()
 
-# The units reachable from `folder` (itself included) that have sources.
-function(zop_closure folder out)
-  set(todo ${folder})
+# The units reachable from the given folders (themselves included) that
+# have sources.
+function(zop_closure out)
+  set(todo ${ARGN})
   set(seen "")
   while(todo)
     list(POP_FRONT todo f)
@@ -68,9 +69,10 @@ function(zop_closure folder out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Link the objects and libraries of a unit's closure into `target`.
-function(zop_link_closure target folder)
-  zop_closure(${folder} units)
+# Link the objects and libraries of the closure of the given units into
+# `target`.
+function(zop_link_closure target)
+  zop_closure(units ${ARGN})
   foreach(f IN LISTS units)
     zop_unit_name(${f} t)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${t}>)
@@ -151,5 +153,32 @@ function(zop_tests root)
   file(GLOB_RECURSE extras CONFIGURE_DEPENDS ${root}/tests.cmake)
   foreach(e IN LISTS extras)
     include(${e})
+  endforeach()
+endfunction()
+
+# Every fuzz/<name>_fuzz.cpp becomes a libFuzzer executable <name>_fuzz in
+# <build>/fuzz, linked with the closure of the units whose headers it
+# includes; the target zop_fuzz builds them all.
+function(zop_fuzz_targets dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+  get_property(all_units GLOBAL PROPERTY ZOP_ALL_UNITS)
+  add_custom_target(zop_fuzz)
+  foreach(src IN LISTS sources)
+    get_filename_component(name ${src} NAME_WE)
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    set(units "")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      get_filename_component(folder ${header} DIRECTORY)
+      if(folder IN_LIST all_units)
+        list(APPEND units ${folder})
+      endif()
+    endforeach()
+    add_executable(${name} ${src})
+    zop_link_closure(${name} ${units})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+    zop_warning_flags(${name})
+    add_dependencies(zop_fuzz ${name})
   endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config python3
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libgeographiclib-dev libproj-dev libsqlite3-dev

@@ -167,7 +167,10 @@ bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis&
   const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn;
   if (fx > 256 || fy > 256 || fx * fy > 256) return false;  // 16-bit lanes hold 256 sums of 255
   const int64_t n = fx * fy;
-  auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  // Plain variables, not a structured binding: the row lambdas below
+  // capture xlo, which clang before version 16 refuses for bindings.
+  const std::pair<int64_t, int64_t> xRange = VisibleRange(ax, dst.Width());
+  const int64_t xlo = xRange.first, xhi = xRange.second;
   auto [ylo, yhi] = VisibleRange(ay, dst.Height());
   // Whole blocks inside the source only; the area path handles the rest.
   if (ax.s0 + xlo * fx < 0 || ax.s0 + xhi * fx > src.Width() || ay.s0 + ylo * fy < 0 ||

@@ -1,11 +1,17 @@
 // Device-independent bitmap files (BMP).
 //
-// Reading: 1-, 4- and 8-bit palettised, 16-bit (5-5-5, 5-6-5 or any bit
-// fields), 24-bit and 32-bit (BGRX or bit fields), bottom-up and top-down,
-// with the core (12-byte) and the info headers up to version 5. The pixel
-// format of the result follows the file (pf15bit for 5-5-5, pf16bit for
-// other 16-bit fields). Run-length compressed files and embedded JPEG/PNG
-// are refused with EInvalidGraphic.
+// Reading: 1-, 2-, 4- and 8-bit palettised, uncompressed or run-length
+// encoded (RLE4, RLE8, with their move, end-of-row and end-of-bitmap
+// codes), 16-bit (5-5-5, 5-6-5 or any bit fields), 24-bit and 32-bit (BGRX
+// or bit fields), bottom-up and top-down, with the core (12-byte) and the
+// info headers up to version 5. Bit fields wider than 8 bits are rounded
+// to 8. The pixel format of the result follows the file (pf4bit for 2-bit
+// files, pf15bit for 5-5-5, pf16bit for other 16-bit fields). Embedded
+// JPEG/PNG data is refused with EInvalidGraphic. So is a width or height of
+// 0 (only 0 x 0, the empty bitmap, reads), and any size that the file's
+// length cannot hold, before anything is allocated: uncompressed rows must
+// all be there, and run-length data may describe at most 65536 pixels per
+// byte.
 //
 // Writing follows the bitmap's pixel format: pf1bit black/white palette,
 // pf4bit the standard 16-colour palette, pf8bit a 6 x 6 x 6 colour cube,

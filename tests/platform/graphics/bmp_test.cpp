@@ -240,7 +240,7 @@ TEST(Bmp, ImpossibleHeadersAreRefusedBeforeAllocating) {
       {20000, -10000, 32, 0, "truncated"},  // 800 MB claimed by a tiny file
       {-5, 5, 24, 0, "negative width"},
       {4, 4, 7, 0, "unsupported"},
-      {4, 4, 8, 1, "run-length"},
+      {4, 4, 24, 1, "run-length"},  // RLE8 needs 8 bits per pixel
       {4, 4, 24, 3, "bit fields"},
       {4, 4, 24, 99, "unknown compression"},
   };
