@@ -322,6 +322,8 @@ void ReadRunLength(TStream& stream, const TBmpHeader& h, TBitmap& bitmap, TProgr
     }
     if (ended) break;
   }
+  // Whatever follows the last code is not ours.
+  stream.Seek(static_cast<int64_t>(pos) - static_cast<int64_t>(n), soCurrent);
 }
 
 }  // namespace

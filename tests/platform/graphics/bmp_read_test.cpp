@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,13 @@ TEST(BmpRead, RunLengthFilesWithRunsLiteralsMovesAndEnds) {
     ExpectIndices(b, c.rows, c.what);
     EXPECT_EQ(b.PixelFormat(), c.bits == 8 ? pf8bit : pf4bit) << c.what;
   }
+  // The stream is left after the last code read (the last case has two
+  // bytes more).
+  TMemoryStream s;
+  zop_test::SetBytes(s, cases[std::size(cases) - 1].File());
+  TBitmap b;
+  b.LoadFromStream(s);
+  EXPECT_EQ(s.Position(), s.Size() - 2);
 }
 
 TEST(BmpRead, DamagedRunLengthDataIsRefused) {
