@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
+  imagemagick
   libgeographiclib-dev libproj-dev libsqlite3-dev
 )
 missing=()

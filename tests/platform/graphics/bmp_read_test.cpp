@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -175,4 +176,19 @@ TEST(BmpRead, AZeroSideIsRefusedAtOnce) {
   TBitmap empty(2, 2);
   Load(zop_test::BuildBmp(0, 0, 24, {}, ""), empty);
   EXPECT_TRUE(empty.Empty());
+}
+
+TEST(BmpRead, EverySeedOfTheFuzzCorpusIsAPicture) {
+  // The seeds stand for the kinds of file the reader knows; each must load.
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZOP_SOURCE_DIR) / "fuzz" /
+                                                                "corpus" / "bmp")) {
+    TMemoryStream s;
+    s.LoadFromFile(entry.path().string());
+    TBitmap b;
+    EXPECT_NO_THROW(b.LoadFromStream(s)) << entry.path();
+    EXPECT_FALSE(b.Empty()) << entry.path();
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 5);
 }

@@ -17,3 +17,14 @@ if(Python3_Interpreter_FOUND AND TARGET test_platform_graphics)
                    $<TARGET_FILE:test_platform_graphics> ${PROJECT_BINARY_DIR}/bmp-samples-checked)  # apart from the gtest run's own
   set_tests_properties(platform_graphics_bmp_independent_decoder PROPERTIES LABELS platform_graphics)
 endif()
+
+# BMP files as image editors write them (ImageMagick: run-length encoded and
+# others), read by our reader and compared with ImageMagick's own reading.
+find_program(ZOP_IMAGEMAGICK_CONVERT NAMES convert-im6.q16 convert)
+if(Python3_Interpreter_FOUND AND ZOP_IMAGEMAGICK_CONVERT AND TARGET test_platform_graphics)
+  add_test(NAME platform_graphics_bmp_read_like_imagemagick
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_bmp_imagemagick.py
+                   ${ZOP_IMAGEMAGICK_CONVERT} $<TARGET_FILE:test_platform_graphics>
+                   ${PROJECT_BINARY_DIR}/bmp-imagemagick)
+  set_tests_properties(platform_graphics_bmp_read_like_imagemagick PROPERTIES LABELS platform_graphics)
+endif()
