@@ -3,8 +3,11 @@
 // and the map control DEreVuv with its types and events.
 #pragma once
 
+#include "geomap/calibration/calfile.h"
+#include "geomap/calibration/calibedit.h"
 #include "geomap/calibration/calibrecords.h"
 #include "geomap/calibration/calibration.h"
+#include "geomap/calibration/generated.h"
 #include "geomap/control/erevuv.h"
 #include "geomap/control/geomaperror.h"
 #include "geomap/control/mapcontroltypes.h"

@@ -268,6 +268,18 @@ bool ParseFrom(TCalSource& source, const std::string& dataID, TCalibData& data, 
   return true;
 }
 
+// Opens an existing file (not a directory) by the name as given; false
+// when it cannot be opened, as a missing file is no error for the readers.
+bool OpenForReading(Zop_platform::TTextFile& file, const std::string& fileName) {
+  if (!Zop_platform::FileExists(fileName)) return false;
+  try {
+    file.Reset(fileName);
+  } catch (const Zop_platform::EInOutError&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadCalDataFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID,
@@ -285,14 +297,9 @@ bool ReadCalDataFromStream(Zop_platform::TStream& stream, const std::string& dat
 
 bool LoadCalDataFromXMLFile(const std::string& fileName, const std::string& dataID,
                             const std::string& componentName, TCalFileContent& content) {
-  if (!Zop_platform::FileExists(fileName)) return false;
   Zop_platform::TTextFile file;
-  try {
-    file.Reset(fileName);
-  } catch (const Zop_platform::EInOutError&) {
-    return false;
-  }
-  return ReadCalDataFromOpenXMLFile(file, dataID, componentName, content, fileName);
+  return OpenForReading(file, fileName) &&
+         ReadCalDataFromOpenXMLFile(file, dataID, componentName, content, fileName);
 }
 
 void TakeOverCalibration(TMapCalibration& calib, const TCalFileContent& content) {
@@ -320,13 +327,8 @@ std::string ResolveMapFileName(const std::string& mapName, const std::string& ca
 }
 
 bool ParseCalibData(const std::string& fileName, const std::string& dataID, TCalibData& data, TCalibModel& model) {
-  if (!Zop_platform::FileExists(fileName)) return false;
   Zop_platform::TTextFile file;
-  try {
-    file.Reset(fileName);
-  } catch (const Zop_platform::EInOutError&) {
-    return false;
-  }
+  if (!OpenForReading(file, fileName)) return false;
   TTextFileSource source(file);
   return ParseFrom(source, dataID, data, model);
 }

@@ -515,3 +515,26 @@ TEST(CalFileFiles, ControlReaderResolvesTheMapName) {
   EXPECT_EQ(content.MapFileName, dir.File("Maps/Karte.JPG"));
   EXPECT_EQ(content.Data.MapFName, "karte.jpg");
 }
+
+TEST(CalFileFiles, TheFuzzSeedsAreValidCalibrationFiles) {
+  struct Case {
+    const char* file;
+    const char* id;
+    TCalibModel model;
+    int32_t lines, quads;
+  };
+  const Case cases[] = {
+      {"parabolicip.xml", "A", cmParabolicIp, 4, 0},
+      {"biquadraticpn.xml", GeneratedMapDataID, cmBiquadraticPn, 0, 4},
+      {"utm.xml", "", cmUTM, 0, 3},
+      {"tworoots.xml", "a", cmConicConformal, 0, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(ZOP_SOURCE_DIR) + "/fuzz/corpus/calfile/" + c.file;
+    TCalFileContent content;
+    ASSERT_TRUE(LoadCalDataFromXMLFile(name, c.id, "Map1", content)) << c.file;
+    EXPECT_EQ(content.Model, c.model) << c.file;
+    EXPECT_EQ(content.Data.NumCalLines, c.lines) << c.file;
+    EXPECT_EQ(content.Data.NumCalQuads, c.quads) << c.file;
+  }
+}

@@ -9,6 +9,7 @@
 #include "geobasics/geobasics.h"
 #include "geomap/calibration/calibedit.h"
 #include "geomap/control/geomaperror.h"
+#include "raised_message.h"
 #include "synthetic_maps.h"
 
 using namespace calib_test;
@@ -24,16 +25,6 @@ TMapCalibration Empty(TCalibModel model) {
   cal.SetMapImageSize(1000, 800);
   cal.SetCalibModel(model);
   return cal;
-}
-
-// The message raised by `edit`, or "" when it raised nothing.
-std::string Raised(const std::function<void()>& edit) {
-  try {
-    edit();
-  } catch (const EZOPGeoMapError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 // A 2 × 2 graticule traced with three points per line: parallels at 10 and
@@ -66,12 +57,12 @@ TEST(CalibEdit, EachFormIsRefusedOutsideItsModels) {
   for (const Case& c : cases) {
     TMapCalibration cal = Empty(c.model);
     cal.SetUTMZone(33);
-    EXPECT_EQ(Raised([&] { AddCalibPoint(cal, gtlParallel, 10.0, 1, 2, kName); }), c.graticule ? "" : add);
-    EXPECT_EQ(Raised([&] { AddCalibPoint(cal, 48.0, 16.0, 1, 2, kName); }), c.geographic ? "" : add);
-    EXPECT_EQ(Raised([&] { AddCalibPoint(cal, 5.3e6, 4e5, 33, hemiNorth, 1, 2, kName); }), c.utm ? "" : add);
-    EXPECT_EQ(Raised([&] { RemoveCalibPoint(cal, gtlParallel, 10.0, 1, 2, kName); }), c.graticule ? "" : remove);
+    EXPECT_EQ(RaisedMessage([&] { AddCalibPoint(cal, gtlParallel, 10.0, 1, 2, kName); }), c.graticule ? "" : add);
+    EXPECT_EQ(RaisedMessage([&] { AddCalibPoint(cal, 48.0, 16.0, 1, 2, kName); }), c.geographic ? "" : add);
+    EXPECT_EQ(RaisedMessage([&] { AddCalibPoint(cal, 5.3e6, 4e5, 33, hemiNorth, 1, 2, kName); }), c.utm ? "" : add);
+    EXPECT_EQ(RaisedMessage([&] { RemoveCalibPoint(cal, gtlParallel, 10.0, 1, 2, kName); }), c.graticule ? "" : remove);
     TCalibUndo undo;
-    EXPECT_EQ(Raised([&] { RemoveCalibPoint(cal, undo, 1, 2); }), "") << "the nearest-point form serves every model";
+    EXPECT_EQ(RaisedMessage([&] { RemoveCalibPoint(cal, undo, 1, 2); }), "") << "the nearest-point form serves every model";
   }
 }
 
@@ -198,11 +189,11 @@ TEST(CalibEdit, SquaredDistancesAreExactAtTheEndsOfTheRange) {
 TEST(CalibEdit, UTMPointsNeedTheCalibrationsZoneAndHemisphere) {
   const std::string zoneMessage = "Component \"Map1\": UTM zone parameter changed";
   TMapCalibration cal = Empty(cmUTM);
-  EXPECT_EQ(Raised([&] { AddCalibPoint(cal, 5.3e6, 4e5, 33, hemiNorth, 1, 2, kName); }), zoneMessage);
+  EXPECT_EQ(RaisedMessage([&] { AddCalibPoint(cal, 5.3e6, 4e5, 33, hemiNorth, 1, 2, kName); }), zoneMessage);
   cal.SetUTMZone(33);
   cal.SetUTMHemisphere(hemiNorth);
-  EXPECT_EQ(Raised([&] { AddCalibPoint(cal, 5.3e6, 4e5, 33, hemiSouth, 1, 2, kName); }), zoneMessage);
-  EXPECT_EQ(Raised([&] { AddCalibPoint(cal, 5.3e6, 4e5, 32, hemiNorth, 1, 2, kName); }), zoneMessage);
+  EXPECT_EQ(RaisedMessage([&] { AddCalibPoint(cal, 5.3e6, 4e5, 33, hemiSouth, 1, 2, kName); }), zoneMessage);
+  EXPECT_EQ(RaisedMessage([&] { AddCalibPoint(cal, 5.3e6, 4e5, 32, hemiNorth, 1, 2, kName); }), zoneMessage);
   EXPECT_TRUE(AddCalibPoint(cal, 5.3e6, 4e5, 33, hemiNorth, 1, 2, kName));
   EXPECT_FALSE(AddCalibPoint(cal, std::numeric_limits<double>::infinity(), 4e5, 33, hemiNorth, 1, 2, kName));
   EXPECT_EQ(cal.CalibData().NumCalQuads, 1);

@@ -14,6 +14,7 @@
 #include "geomap/control/geomaperror.h"
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/png.h"
+#include "raised_message.h"
 #include "tests/platform/io/tempdir.h"
 
 using namespace Zop_geomap;
@@ -25,15 +26,6 @@ namespace {
 const std::string kName = "Map1";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::string Refusal(const std::function<void()>& make) {
-  try {
-    make();
-  } catch (const EZOPGeoMapError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TGeneratedMapParams Params(double latLow, double latHigh, double dLat, int32_t wid = 400, int32_t hgt = 300) {
   return NormaliseGeneratedMap(latLow, 10.0, latHigh, 12.0, dLat, 1.0, wid, hgt, kName);
@@ -91,7 +83,7 @@ TEST(GeneratedMap, RefusesBadRequestsBeforeCreatingAnything) {
       {40, 10, 50, 12, 1, 1, 2000, 1500, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Refusal([&] {
+    EXPECT_EQ(calib_test::RaisedMessage([&] {
                 NormaliseGeneratedMap(c.latLow, c.longLow, c.latHigh, c.longHigh, c.dLat, c.dLong, c.wid, c.hgt, kName);
               }),
               c.message.empty() ? "" : prefix + c.message)
