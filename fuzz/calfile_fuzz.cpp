@@ -21,14 +21,13 @@ using namespace Zop_geomap;
 
 namespace {
 
-// A file of this process for the file form of the readers.
+// A file of this process for the file form of the readers, alone in its
+// directory, so that looking for the map image beside it stays cheap.
 const std::string& TempFile() {
   static const std::string name = [] {
     char pattern[] = "/tmp/calfile_fuzz_XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd < 0) std::abort();
-    ::close(fd);
-    return std::string(pattern);
+    if (!::mkdtemp(pattern)) std::abort();
+    return std::string(pattern) + "/input.xml";
   }();
   return name;
 }
