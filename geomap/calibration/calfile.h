@@ -75,9 +75,9 @@ void WriteRawCalDataToOpenXMLFile(Zop_platform::TTextFile& file, bool header, co
 // The stream form, at the stream's position. It always writes the XML
 // header and the empty line after it, the resolution line (also when it is
 // 0) and the calibration points element (an empty point line when there
-// are none). Unlike the historical stream form, it also writes the UTM
-// zone, hemisphere and ellipsoid lines exactly as the file writer does, so
-// that a cmUTM calibration survives a round trip through a stream.
+// are none). The UTM zone, hemisphere and ellipsoid lines are written
+// exactly as the file writer writes them, so that a cmUTM calibration
+// survives a round trip through a stream too.
 void WriteCalDataToStream(Zop_platform::TStream& stream, const std::string& dataID, const TCalibData& data,
                           TCalibModel model);
 
