@@ -3,9 +3,12 @@
 // and the map control DEreVuv with its types and events.
 #pragma once
 
+#include "geomap/calibration/calfile.h"
+#include "geomap/calibration/calibedit.h"
 #include "geomap/calibration/calibrecords.h"
 #include "geomap/calibration/calibration.h"
+#include "geomap/calibration/generated.h"
 #include "geomap/control/erevuv.h"
-#include "geomap/control/geomaperror.h"
+#include "geomap/calibration/geomaperror.h"
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/landmarks/landmarkrecords.h"

@@ -31,7 +31,7 @@
 #include "geobasics/ellipsoids.h"
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/calibrecords.h"
-#include "geomap/control/geomaperror.h"
+#include "geomap/calibration/geomaperror.h"
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/landmarks/landmarkrecords.h"
 #include "platform/controls/control.h"
