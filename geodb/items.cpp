@@ -1,4 +1,5 @@
 // TGeoDB: adding, replacing and deleting items.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <variant>
@@ -11,8 +12,6 @@
 #include "platform/io/fileutil.h"
 
 namespace Zop_geodb {
-
-using Zop_platform::TFileHandle;
 
 namespace {
 
