@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <variant>
 
 #include "geodb/geodb.h"
+#include "geodb/itemfields.h"
 #include "geodb/storage.h"
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
@@ -21,30 +23,18 @@ namespace {
 constexpr int64_t kPieceSize = 16384;
 constexpr size_t kPointsPerPiece = kPieceSize / GDB_POINTSIZE;
 
-// Names the file a BLOB is read from for the length of one operation.
-class TSourceFileScope {
- public:
-  TSourceFileScope(std::string& slot, const std::string& fileName) : FSlot(slot) { FSlot = fileName; }
-  ~TSourceFileScope() { FSlot.clear(); }
-  TSourceFileScope(const TSourceFileScope&) = delete;
-  TSourceFileScope& operator=(const TSourceFileScope&) = delete;
-
- private:
-  std::string& FSlot;
-};
-
 }  // namespace
 
 // ---- Writing ----------------------------------------------------------------------------
 
-void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLine, const TMetaInfo& MInfo,
-                        const void* PBLOBData, int32_t SizeOfBLOBData, bool FromFile) {
-  if (IsPolygonKind(Rec.ItemKind)) {
-    Rec.Closed = ClosedLine;
+void TGeoDB::WriteBlock(TgdbData& Rec, const TGdbPayload& Payload) {
+  if (const auto* polygon = std::get_if<TGdbPolygonBlock>(&Payload.Block)) {
+    const TgdbPolygon& points = polygon->Points;
+    Rec.Closed = polygon->Closed;
     float latLow = 90, latHigh = -90, longLow = 180, longHigh = -180;
     // std::min(a, b) is "b < a ? b : a": a bound moves only to a strictly
     // smaller (larger) value, and without branches.
-    for (const TSCoords& p : Polygon) {
+    for (const TSCoords& p : points) {
       latLow = std::min(latLow, p.Latit);
       latHigh = std::max(latHigh, p.Latit);
       longLow = std::min(longLow, p.Longit);
@@ -57,22 +47,20 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
 
     TGdbWriteFile& gdd = DataFile();
     Rec.BlobOffset = static_cast<int32_t>(gdd.Size());
-    Rec.NumPoints = static_cast<int32_t>(Polygon.size());
-    const size_t n = Polygon.size();
+    Rec.NumPoints = static_cast<int32_t>(points.size());
+    const size_t n = points.size();
     for (size_t first = 0; first < n; first += kPointsPerPiece) {
       const size_t count = std::min(kPointsPerPiece, n - first);
-      gdd.Append(Polygon.data() + first, static_cast<int64_t>(count * GDB_POINTSIZE));
+      gdd.Append(points.data() + first, static_cast<int64_t>(count * GDB_POINTSIZE));
       if (ProgressWanted())
         for (size_t j = first; j < first + count; ++j)
           Progress(RoundHalfEven(static_cast<double>(j) * 100 / static_cast<double>(n)));
     }
     return;
   }
-  if (Rec.ItemKind != gitBLOB) return;  // towns and undefined items have no block
-
-  TGdbWriteFile& gdd = DataFile();
-  if (FromFile) {
-    const std::string source = FBlobSourceFile.empty() ? MInfo.FilePath.Str() : FBlobSourceFile;
+  if (const auto* file = std::get_if<TGdbFileBlob>(&Payload.Block)) {
+    TGdbWriteFile& gdd = DataFile();
+    const std::string& source = file->Path;
     double age = 0;
     int64_t sourceSize = 0;
     if (Zop_platform::FileAge(source, age)) {
@@ -80,7 +68,7 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
       sourceSize = Zop_platform::FileSize(source);
       Rec.Size = static_cast<int32_t>(sourceSize);
     }
-    Rec.BlobOffset = static_cast<int32_t>(gdd.Append(&MInfo, GDB_METAINFOSIZE));
+    Rec.BlobOffset = static_cast<int32_t>(gdd.Append(&file->Meta, GDB_METAINFOSIZE));
     TFileHandle src(source, Zop_platform::fmOpenRead);
     std::vector<uint8_t> buffer(static_cast<size_t>(kPieceSize));
     int64_t copied = 0;
@@ -98,55 +86,50 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLi
     // it was measured.
     Rec.Size = static_cast<int32_t>(copied);
     src.Close();
-  } else {
-    Rec.Size = SizeOfBLOBData;
-    Rec.BlobOffset = static_cast<int32_t>(gdd.Append(&MInfo, GDB_METAINFOSIZE));
-    const auto* bytes = static_cast<const uint8_t*>(PBLOBData);
+    return;
+  }
+  if (const auto* memory = std::get_if<TGdbMemoryBlob>(&Payload.Block)) {
+    TGdbWriteFile& gdd = DataFile();
+    const int32_t size = memory->Size;
+    Rec.Size = size;
+    Rec.BlobOffset = static_cast<int32_t>(gdd.Append(&memory->Meta, GDB_METAINFOSIZE));
+    const auto* bytes = static_cast<const uint8_t*>(memory->Data);
     int64_t k = 0;
     int64_t done = 0;
-    for (; done + kPieceSize <= SizeOfBLOBData; done += kPieceSize) {
+    for (; done + kPieceSize <= size; done += kPieceSize) {
       gdd.Append(bytes + done, kPieceSize);
       ++k;
-      Progress(RoundHalfEven(static_cast<double>(k) * kPieceSize / SizeOfBLOBData * 100));
+      Progress(RoundHalfEven(static_cast<double>(k) * kPieceSize / size * 100));
     }
-    if (done < SizeOfBLOBData) gdd.Append(bytes + done, SizeOfBLOBData - done);
+    if (done < size) gdd.Append(bytes + done, size - done);
   }
+  // TGdbNoBlock: towns and undefined items have no block.
 }
 
 // ---- Adding and replacing BLOBs ------------------------------------------------------------
 
-int32_t TGeoDB::AddBLOBFromFile(const std::string& FileName, const std::string& FNameInDB, double Date,
-                                int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
-                                float Altitude, uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo) {
-  TMetaInfo meta = MInfo;
-  meta.FilePath = FileName;
-  // Read from the path as given: the meta block holds it cut to 127
-  // characters, which may no longer name the file.
-  const TSourceFileScope source(FBlobSourceFile, FileName);
-  return AddData(Zop_platform::ExtractFileName(FNameInDB), TgdbPolygon{}, false, gitBLOB, ClassNumber, Date, StateFlag,
-                 LatLow, LatHigh, LongLow, LongHigh, Altitude, UserTag, meta, nullptr, 0, true);
-}
-
 int32_t TGeoDB::AddBLOB(const std::string& FileName, double Date, int32_t StateFlag, float LatLow, float LatHigh,
                         float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag,
                         const TMetaInfo& MInfo) {
-  return AddBLOBFromFile(FileName, FileName, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude,
-                         ClassNumber, UserTag, MInfo);
+  return AddData({Zop_platform::ExtractFileName(FileName), gitBLOB, Date, StateFlag, LatLow, LatHigh, LongLow,
+                  LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbFileBlob(MInfo, FileName)});
 }
 
 int32_t TGeoDB::AddBLOB(const std::string& FileName, const std::string& FNameInDB, double Date,
                         int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
                         float Altitude, uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo) {
-  return AddBLOBFromFile(FileName, FNameInDB, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude,
-                         ClassNumber, UserTag, MInfo);
+  return AddData({Zop_platform::ExtractFileName(FNameInDB), gitBLOB, Date, StateFlag, LatLow, LatHigh, LongLow,
+                  LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbFileBlob(MInfo, FileName)});
 }
 
 int32_t TGeoDB::AddBLOB(const std::string& FileName, const std::string& FNameInDB, const std::string& OrgFilePath,
                         double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
                         float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag,
                         const TMetaInfo& MInfo) {
-  const int32_t entry = AddBLOBFromFile(FileName, FNameInDB, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh,
-                                        Altitude, ClassNumber, UserTag, MInfo);
+  const int32_t entry = AddBLOB(FileName, FNameInDB, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude,
+                                ClassNumber, UserTag, MInfo);
   if (entry < 1) return entry;
   TMetaInfo stored;
   if (GetMetaInfo(FNumSumItems, stored)) {
@@ -159,8 +142,8 @@ int32_t TGeoDB::AddBLOB(const std::string& FileName, const std::string& FNameInD
 int32_t TGeoDB::AddBLOB(const TgdbName& Name, double Date, int32_t StateFlag, float LatLow, float LatHigh,
                         float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag,
                         const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData) {
-  return AddData(Name, TgdbPolygon{}, false, gitBLOB, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-                 LongHigh, Altitude, UserTag, MInfo, PBLOBData, SizeOfBLOBData, false);
+  return AddData({Name, gitBLOB, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbMemoryBlob{MInfo, PBLOBData, SizeOfBLOBData}});
 }
 
 int32_t TGeoDB::AddBLOB(const TgdbName& Name, double Date, int32_t StateFlag, float LatLow, float LatHigh,
@@ -173,18 +156,18 @@ int32_t TGeoDB::AddBLOB(const TgdbName& Name, double Date, int32_t StateFlag, fl
 void TGeoDB::ReplaceBLOB(int32_t DBEntry, const std::string& FileName, double Date, int32_t StateFlag,
                          float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
                          uint8_t ClassNumber, int32_t UserTag, const TMetaInfo& MInfo) {
-  TMetaInfo meta = MInfo;
-  meta.FilePath = FileName;
-  const TSourceFileScope source(FBlobSourceFile, FileName);
-  ReplaceData(DBEntry, Zop_platform::ExtractFileName(FileName), TgdbPolygon{}, false, gitBLOB, ClassNumber, Date,
-              StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, UserTag, meta, nullptr, 0, true);
+  ReplaceData(DBEntry,
+              {Zop_platform::ExtractFileName(FileName), gitBLOB, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh,
+               Altitude, ClassNumber, UserTag},
+              {TGdbFileBlob(MInfo, FileName)});
 }
 
 void TGeoDB::ReplaceBLOB(int32_t DBEntry, const TgdbName& Name, double Date, int32_t StateFlag, float LatLow,
                          float LatHigh, float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber,
                          int32_t UserTag, const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData) {
-  ReplaceData(DBEntry, Name, TgdbPolygon{}, false, gitBLOB, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-              LongHigh, Altitude, UserTag, MInfo, PBLOBData, SizeOfBLOBData, false);
+  ReplaceData(DBEntry,
+              {Name, gitBLOB, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+              {TGdbMemoryBlob{MInfo, PBLOBData, SizeOfBLOBData}});
 }
 
 void TGeoDB::ReplaceBLOB(int32_t DBEntry, const TgdbName& Name, double Date, int32_t StateFlag, float LatLow,
@@ -206,93 +189,136 @@ void TGeoDB::CheckBlock(const char* operation, const TgdbData& Rec, int64_t data
   if (!BlockFits(Rec, dataFileSize)) Fail(std::string(operation) + ": block lies outside the data file.");
 }
 
+// Where RetrieveBLOB puts a payload, in the order of the retrieval's steps.
+class TGdbBlobTarget {
+ public:
+  virtual ~TGdbBlobTarget() = default;
+  // Before the meta block is read.
+  virtual void Prepare(const TgdbData& /*Rec*/) {}
+  // After the meta block is read: gets ready for the payload of Rec, or
+  // returns why it cannot take it (MetaInfo has been filled all the same).
+  virtual const char* Accept(const TgdbData& Rec) = 0;
+  virtual void Write(const uint8_t* Bytes, int64_t Count) = 0;
+  // Once the whole payload is written.
+  virtual void Finish() {}
+};
+
 namespace {
 
 // Copies `size` payload bytes from the data file (at its position) to
-// `sink` in pieces, reporting the share done after each piece.
-template <class Sink, class Report>
-void CopyPayload(TFileHandle& gdd, int64_t size, Sink sink, Report report) {
+// `target` in pieces, reporting the share done after each piece.
+template <class Report>
+void CopyPayload(TFileHandle& gdd, int64_t size, TGdbBlobTarget& target, Report report) {
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min(size, kPieceSize)));
   int64_t remaining = size;
   while (remaining > 0) {
     const int64_t piece = std::min(remaining, kPieceSize);
     if (gdd.Read(buffer.data(), piece) != piece)
       throw EInOutError("Cannot read file", gdd.FileName(), EInOutError::ErrReadBeyondEnd);
-    sink(buffer.data(), piece);
+    target.Write(buffer.data(), piece);
     remaining -= piece;
     report(RoundHalfEven(std::max(0.0, static_cast<double>(size - remaining) / static_cast<double>(size)) * 100));
   }
 }
 
+// A file named by the caller's path, or after the item in the directory
+// that path names.
+class TFileTarget : public TGdbBlobTarget {
+ public:
+  explicit TFileTarget(const std::string& Filepath) : FPath(Filepath) {}
+
+  const char* Accept(const TgdbData& Rec) override {
+    if (FPath.empty() || FPath.back() == '\\' || FPath.back() == '/') {
+      // A directory written the Windows way ("maps\") names a directory here too.
+      std::replace(FPath.begin(), FPath.end(), '\\', '/');
+      FPath += Zop_stringl::ReduceStringToFN83CompliantChars(Rec.Name.Str());
+    }
+    if (FPath.empty() || FPath.back() == '/') return "invalid filename.";
+    FOut.Open(FPath, Zop_platform::fmCreate);
+    return nullptr;
+  }
+  void Write(const uint8_t* Bytes, int64_t Count) override { FOut.Write(Bytes, Count); }
+  void Finish() override { FOut.Close(); }
+
+ private:
+  std::string FPath;
+  TFileHandle FOut;
+};
+
+// The caller's buffer of Capacity bytes.
+class TMemoryTarget : public TGdbBlobTarget {
+ public:
+  TMemoryTarget(void* Buffer, int32_t Capacity) : FDest(static_cast<uint8_t*>(Buffer)), FCapacity(Capacity) {}
+
+  const char* Accept(const TgdbData& Rec) override {
+    if (FCapacity < Rec.Size) return "BLOB to be retrieved is larger than SizeOfBlobData.";
+    if (!FDest && Rec.Size > 0) return "no buffer.";
+    return nullptr;
+  }
+  void Write(const uint8_t* Bytes, int64_t Count) override {
+    std::memcpy(FDest, Bytes, static_cast<size_t>(Count));
+    FDest += Count;
+  }
+
+ private:
+  uint8_t* FDest;
+  int32_t FCapacity;
+};
+
+// The caller's stream, sized to the payload before anything is read.
+class TStreamTarget : public TGdbBlobTarget {
+ public:
+  explicit TStreamTarget(Zop_platform::TMemoryStream& Stream) : FStream(Stream) {}
+
+  void Prepare(const TgdbData& Rec) override {
+    FStream.SetSize(Rec.Size);
+    FStream.SetPosition(0);
+  }
+  const char* Accept(const TgdbData& /*Rec*/) override { return nullptr; }
+  void Write(const uint8_t* Bytes, int64_t Count) override { FStream.WriteBuffer(Bytes, Count); }
+
+ private:
+  Zop_platform::TMemoryStream& FStream;
+};
+
 }  // namespace
 
-bool TGeoDB::RetrieveBLOB(int32_t DBEntry, const std::string& Filepath, TMetaInfo& MetaInfo) {
+bool TGeoDB::RetrieveBlobTo(int32_t DBEntry, TMetaInfo& MetaInfo, TGdbBlobTarget& Target,
+                            TRetrievalReports Reports) {
   if (!IsOpen()) return false;
+  const bool forABlobOnly = Reports == TRetrievalReports::ForABlobOnly;
+  if (!forABlobOnly) Progress(0);
   TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
   const TgdbData* rec = LocateEntry(DBEntry);
-  if (!rec || rec->ItemKind != gitBLOB) return false;
-  CheckBlock("RetrieveBLOB", *rec, gdd.Size());
-  Progress(0);
-  ReadAt(gdd, rec->BlobOffset, &MetaInfo, GDB_METAINFOSIZE);
-
-  std::string target = Filepath;
-  if (target.empty() || target.back() == '\\' || target.back() == '/') {
-    // A directory written the Windows way ("maps\") names a directory here too.
-    std::replace(target.begin(), target.end(), '\\', '/');
-    target += Zop_stringl::ReduceStringToFN83CompliantChars(rec->Name.Str());
+  const bool found = rec && rec->ItemKind == gitBLOB;
+  if (found) {
+    CheckBlock("RetrieveBLOB", *rec, gdd.Size());
+    if (forABlobOnly) Progress(0);
+    Target.Prepare(*rec);
+    ReadAt(gdd, rec->BlobOffset, &MetaInfo, GDB_METAINFOSIZE);
+    if (const char* refusal = Target.Accept(*rec)) Fail(std::string("RetrieveBLOB: ") + refusal);
+    CopyPayload(gdd, rec->Size, Target, [this](int32_t pct) { Progress(pct); });
+    Target.Finish();
+    if (forABlobOnly) Progress(100);
   }
-  if (target.empty() || target.back() == '/') Fail("RetrieveBLOB: invalid filename.");
-
-  TFileHandle out(target, Zop_platform::fmCreate);
-  CopyPayload(gdd, rec->Size, [&out](const uint8_t* p, int64_t n) { out.Write(p, n); },
-              [this](int32_t pct) { Progress(pct); });
-  out.Close();
-  Progress(100);
   gdd.Close();
-  return true;
+  if (!forABlobOnly) Progress(Reports == TRetrievalReports::ZeroToZero ? 0 : 100);
+  return found;
+}
+
+bool TGeoDB::RetrieveBLOB(int32_t DBEntry, const std::string& Filepath, TMetaInfo& MetaInfo) {
+  TFileTarget target(Filepath);
+  return RetrieveBlobTo(DBEntry, MetaInfo, target, TRetrievalReports::ForABlobOnly);
 }
 
 bool TGeoDB::RetrieveBLOB(int32_t DBEntry, TMetaInfo& MetaInfo, void* PBLOBData, int32_t SizeOfBLOBData) {
-  if (!IsOpen()) return false;
-  Progress(0);
-  TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
-  const TgdbData* rec = LocateEntry(DBEntry);
-  bool found = false;
-  if (rec && rec->ItemKind == gitBLOB) {
-    CheckBlock("RetrieveBLOB", *rec, gdd.Size());
-    ReadAt(gdd, rec->BlobOffset, &MetaInfo, GDB_METAINFOSIZE);
-    if (SizeOfBLOBData < rec->Size) Fail("RetrieveBLOB: BLOB to be retrieved is larger than SizeOfBlobData.");
-    if (!PBLOBData && rec->Size > 0) Fail("RetrieveBLOB: no buffer.");
-    auto* dest = static_cast<uint8_t*>(PBLOBData);
-    CopyPayload(gdd, rec->Size, [&dest](const uint8_t* p, int64_t n) {
-      std::memcpy(dest, p, static_cast<size_t>(n));
-      dest += n;
-    }, [this](int32_t pct) { Progress(pct); });
-    found = true;
-  }
-  gdd.Close();
-  Progress(100);
-  return found;
+  TMemoryTarget target(PBLOBData, SizeOfBLOBData);
+  return RetrieveBlobTo(DBEntry, MetaInfo, target, TRetrievalReports::ZeroTo100);
 }
 
 bool TGeoDB::RetrieveBLOB(int32_t DBEntry, TMetaInfo& MetaInfo, Zop_platform::TMemoryStream& BlobStream) {
-  if (!IsOpen()) return false;
-  Progress(0);
-  TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
-  const TgdbData* rec = LocateEntry(DBEntry);
-  bool found = false;
-  if (rec && rec->ItemKind == gitBLOB) {
-    CheckBlock("RetrieveBLOB", *rec, gdd.Size());
-    BlobStream.SetSize(rec->Size);
-    BlobStream.SetPosition(0);
-    ReadAt(gdd, rec->BlobOffset, &MetaInfo, GDB_METAINFOSIZE);
-    CopyPayload(gdd, rec->Size, [&BlobStream](const uint8_t* p, int64_t n) { BlobStream.WriteBuffer(p, n); },
-                [this](int32_t pct) { Progress(pct); });
-    found = true;
-  }
-  gdd.Close();
-  Progress(0);
-  return found;
+  TStreamTarget target(BlobStream);
+  return RetrieveBlobTo(DBEntry, MetaInfo, target, TRetrievalReports::ZeroToZero);
 }
 
 bool TGeoDB::RetrievePolygon(int32_t DBEntry, TgdbPolygon& Polygon) {

@@ -42,6 +42,9 @@ class EZOPGeoDBError : public Zop_zopbase::EZOPError {
 class TGdbIndexSet;   // the five in-memory indexes (geodb/indexes.h)
 struct TGdbKeptFiles;  // record and data file kept open under LazyWrite (geodb/storage.h)
 class TGdbWriteFile;
+struct TGdbItemFields;  // what an add or replace stores (geodb/itemfields.h)
+struct TGdbPayload;
+class TGdbBlobTarget;   // where RetrieveBLOB puts a payload (geodb/blocks.cpp)
 
 // Progress handler: Sender (the database component), then a percentage.
 using Zop_zopbase::TOnPercentDoneEvent;
@@ -209,6 +212,13 @@ class TGeoDB : public Zop_platform::TComponent {
   // grow beyond 2 GiB - 1 byte, the reach of its 32-bit offsets
   // (EZOPGeoDBError "...: AddData: data file would exceed 2 GiB."); both are
   // checked before anything is changed.
+  //
+  // For the six polygon kinds (border, city, lake, river, road, route) the
+  // four bounds LatLow, LatHigh, LongLow and LongHigh are ignored, by the
+  // adds and the replaces alike: the stored box is that of the points, and
+  // for a polygon without points LatLow 90, LatHigh -90, LongLow 180,
+  // LongHigh -180. Ignored bounds are not checked either (NaN passes); the
+  // points are. A town's box is its Location; a BLOB's is the one given.
   int32_t AddBorder(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
                     double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
                     float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag);
@@ -350,17 +360,6 @@ class TGeoDB : public Zop_platform::TComponent {
   bool UpdateMetaInfo(int32_t DBEntry, const TMetaInfo& MetaInfo);
 
  protected:
-  // The general operations behind the typed ones.
-  int32_t AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
-                  TgdbItem ItemKind, uint8_t ClassNumber, double Date, int32_t StateFlag,
-                  float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
-                  int32_t UserTag, const TMetaInfo& MInfo, const void* PBLOBData,
-                  int32_t SizeOfBLOBData, bool FromFile);
-  void ReplaceData(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
-                   bool ClosedLine, TgdbItem ItemKind, uint8_t ClassNumber, double Date,
-                   int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
-                   float Altitude, int32_t UserTag, const TMetaInfo& MInfo,
-                   const void* PBLOBData, int32_t SizeOfBLOBData, bool FromFile);
   // Writes index file n (0..4) anew from memory; nothing when closed.
   void SaveIndex(int32_t n);
 
@@ -394,24 +393,29 @@ class TGeoDB : public Zop_platform::TComponent {
   [[noreturn]] void Fail(const std::string& operationAndText) const;
   const TgdbData* LocateEntry(int32_t DBEntry) const;
   const TgdbData* LocateBlob(int32_t DBEntry) const;  // nullptr unless open and a BLOB
-  TgdbData BuildRecord(const TgdbName& Name, TgdbItem ItemKind, uint8_t ClassNumber, double Date,
-                       int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
-                       float LongHigh, float Altitude, int32_t UserTag) const;
-  void CheckNewItem(const char* operation, const TgdbPolygon& Polygon, TgdbItem ItemKind,
-                    float LatLow, float LatHigh, float LongLow, float LongHigh,
-                    const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
-                    bool FromFile);
-  void WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, bool ClosedLine,
-                  const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
-                  bool FromFile);
+  // The general operations behind the typed ones: AddData returns the new
+  // entry number (-1 with no database open); ReplaceData does nothing with
+  // no database open or DBEntry out of range.
+  int32_t AddData(const TGdbItemFields& Item, const TGdbPayload& Payload);
+  void ReplaceData(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload);
+  // Stores an item into an open database, as a new entry (kNewEntry) or
+  // over entry DBEntry, and returns its entry number.
+  static constexpr int32_t kNewEntry = 0;
+  int32_t StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload);
+  void CheckNewItem(const char* operation, const TGdbItemFields& Item, const TGdbPayload& Payload);
+  void WriteBlock(TgdbData& Rec, const TGdbPayload& Payload);
   // The size of a stream's payload; a stream too large for the data file
   // raises (when a database is open).
   int32_t StreamPayloadSize(const char* operation, const Zop_platform::TMemoryStream& Data) const;
   void CheckBlock(const char* operation, const TgdbData& Rec, int64_t dataFileSize) const;
-  int32_t AddBLOBFromFile(const std::string& FileName, const std::string& FNameInDB,
-                          double Date, int32_t StateFlag, float LatLow, float LatHigh,
-                          float LongLow, float LongHigh, float Altitude, uint8_t ClassNumber,
-                          int32_t UserTag, const TMetaInfo& MInfo);
+  // How a retrieval reports progress. To a file: 0 and 100 around the copy,
+  // and nothing for an entry that is not a BLOB. To memory: 0 first and 100
+  // last, whether or not a BLOB was found. To a stream: 0 first and 0 again
+  // last, whether or not a BLOB was found.
+  enum class TRetrievalReports : uint8_t { ForABlobOnly, ZeroTo100, ZeroToZero };
+  // The one body of the RetrieveBLOB forms.
+  bool RetrieveBlobTo(int32_t DBEntry, TMetaInfo& MetaInfo, TGdbBlobTarget& Target,
+                      TRetrievalReports Reports);
 
   std::string FNameGDS;
   std::string FNameGDD;
@@ -424,9 +428,6 @@ class TGeoDB : public Zop_platform::TComponent {
   bool FOnPercDoneEnabled = true;
   TgdbSystemData FSystemData;
   std::vector<std::string> FOpenRepairs;
-  // The file a BLOB is being read from, when the caller named it (the meta
-  // block holds it cut to 127 characters and in Windows-1252).
-  std::string FBlobSourceFile;
 };
 
 // ---- Free functions on records ---------------------------------------------

@@ -1,16 +1,17 @@
 // TGeoDB: adding, replacing and deleting items.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <variant>
 
 #include "geodb/geodb.h"
 #include "geodb/indexes.h"
+#include "geodb/itemfields.h"
 #include "geodb/storage.h"
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
 
 namespace Zop_geodb {
-
-using Zop_platform::TFileHandle;
 
 namespace {
 
@@ -18,61 +19,52 @@ bool AnyNaN(float a, float b, float c, float d) {
   return std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d);
 }
 
-}  // namespace
-
 // ---- Records ---------------------------------------------------------------------
 
-TgdbData TGeoDB::BuildRecord(const TgdbName& Name, TgdbItem ItemKind, uint8_t ClassNumber, double Date,
-                             int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
-                             float Altitude, int32_t UserTag) const {
+TgdbData BuildRecord(const TGdbItemFields& Item) {
   TgdbData rec;
-  rec.Name = Name;
+  rec.Name = Item.Name;
   NormalizeRecord(rec);  // blanks behind the name
-  rec.ClassFlag = ClassNumber;
-  rec.Tag = UserTag;
+  rec.ClassFlag = Item.ClassNumber;
+  rec.Tag = Item.UserTag;
   rec.BlobOffset = -1;
-  rec.Date = Date;
-  rec.StateFlag = StateFlag;
-  rec.LatLow = LatLow;
-  rec.LatHigh = LatHigh;
-  rec.LongLow = LongLow;
-  rec.LongHigh = LongHigh;
-  rec.Altitude = Altitude;
-  rec.ItemKind = ItemKind;
+  rec.Date = Item.Date;
+  rec.StateFlag = Item.StateFlag;
+  rec.LatLow = Item.LatLow;
+  rec.LatHigh = Item.LatHigh;
+  rec.LongLow = Item.LongLow;
+  rec.LongHigh = Item.LongHigh;
+  rec.Altitude = Item.Altitude;
+  rec.ItemKind = Item.ItemKind;
   rec.NumPoints = 0;
   rec.Closed = false;
   return rec;
 }
 
+}  // namespace
+
 // What would break the files is refused before anything changes: NaN
 // coordinates (they have no place in a sorted index) and a data file
 // growing beyond the reach of its 32-bit offsets.
-void TGeoDB::CheckNewItem(const char* operation, const TgdbPolygon& Polygon, TgdbItem ItemKind,
-                          float LatLow, float LatHigh, float LongLow, float LongHigh,
-                          const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData,
-                          bool FromFile) {
+void TGeoDB::CheckNewItem(const char* operation, const TGdbItemFields& Item, const TGdbPayload& Payload) {
   const std::string op(operation);
   int64_t blockLength = 0;
-  if (IsPolygonKind(ItemKind)) {
+  if (const auto* polygon = std::get_if<TGdbPolygonBlock>(&Payload.Block)) {
     // One pass without early exit: the compiler turns it into vector code.
     bool nan = false;
-    for (const TSCoords& p : Polygon) nan |= std::isnan(p.Latit) | std::isnan(p.Longit);
+    for (const TSCoords& p : polygon->Points) nan |= std::isnan(p.Latit) | std::isnan(p.Longit);
     if (nan) Fail(op + ": coordinate is not a number.");
-    blockLength = static_cast<int64_t>(Polygon.size()) * GDB_POINTSIZE;
+    blockLength = static_cast<int64_t>(polygon->Points.size()) * GDB_POINTSIZE;
   } else {
-    if (AnyNaN(LatLow, LatHigh, LongLow, LongHigh)) Fail(op + ": coordinate is not a number.");
+    if (AnyNaN(Item.LatLow, Item.LatHigh, Item.LongLow, Item.LongHigh)) Fail(op + ": coordinate is not a number.");
   }
-  if (ItemKind == gitBLOB) {
-    int64_t payload = SizeOfBLOBData;
-    if (FromFile) {
-      const std::string source = FBlobSourceFile.empty() ? MInfo.FilePath.Str() : FBlobSourceFile;
-      payload = std::max<int64_t>(Zop_platform::FileSize(source), 0);  // missing: raised when opened
-    } else if (SizeOfBLOBData < 0 || (SizeOfBLOBData > 0 && !PBLOBData)) {
-      Fail(op + ": invalid BLOB size.");
-    }
-    blockLength = GDB_METAINFOSIZE + payload;
+  if (const auto* file = std::get_if<TGdbFileBlob>(&Payload.Block)) {
+    blockLength = GDB_METAINFOSIZE + std::max<int64_t>(Zop_platform::FileSize(file->Path), 0);  // missing: raised when opened
+  } else if (const auto* memory = std::get_if<TGdbMemoryBlob>(&Payload.Block)) {
+    if (memory->Size < 0 || (memory->Size > 0 && !memory->Data)) Fail(op + ": invalid BLOB size.");
+    blockLength = GDB_METAINFOSIZE + int64_t{memory->Size};
   }
-  if (blockLength == 0 && ItemKind != gitBLOB && !IsPolygonKind(ItemKind)) return;  // the data file does not grow
+  if (std::holds_alternative<TGdbNoBlock>(Payload.Block)) return;  // the data file does not grow
   int64_t dataSize = GDB_SYSTEMDATASIZE;
   try {
     dataSize = std::max<int64_t>(DataFile().Size(), GDB_SYSTEMDATASIZE);
@@ -84,56 +76,48 @@ void TGeoDB::CheckNewItem(const char* operation, const TgdbPolygon& Polygon, Tgd
 
 // ---- The general operations -----------------------------------------------------
 
-int32_t TGeoDB::AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine, TgdbItem ItemKind,
-                        uint8_t ClassNumber, double Date, int32_t StateFlag, float LatLow, float LatHigh,
-                        float LongLow, float LongHigh, float Altitude, int32_t UserTag, const TMetaInfo& MInfo,
-                        const void* PBLOBData, int32_t SizeOfBLOBData, bool FromFile) {
+int32_t TGeoDB::AddData(const TGdbItemFields& Item, const TGdbPayload& Payload) {
   if (FNameGDD.empty()) return -1;
-  const TFileUse use(*this);
-  CheckNewItem("AddData", Polygon, ItemKind, LatLow, LatHigh, LongLow, LongHigh, MInfo, PBLOBData,
-               SizeOfBLOBData, FromFile);
-  Progress(0);
-  ++FSystemData.HighestID;
-  WriteSystemData("AddData");
-
-  TgdbData rec = BuildRecord(Name, ItemKind, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-                             LongHigh, Altitude, UserTag);
-  rec.ItemId = FSystemData.HighestID;
-  WriteBlock(rec, Polygon, ClosedLine, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
-
-  TGdbWriteFile& gds = RecordFile();
-  gds.WriteAt(gds.Size() / GDB_RECORDSIZE * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-
-  FSumData.push_back(rec);
-  ++FNumSumItems;
-  InsertIntoIndex(FNumSumItems, rec);
-  if (!FLazyWrite) SaveAllIndexes();
-  Progress(100);
-  return FNumSumItems;
+  return StoreItem(kNewEntry, Item, Payload);
 }
 
-void TGeoDB::ReplaceData(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
-                         TgdbItem ItemKind, uint8_t ClassNumber, double Date, int32_t StateFlag, float LatLow,
-                         float LatHigh, float LongLow, float LongHigh, float Altitude, int32_t UserTag,
-                         const TMetaInfo& MInfo, const void* PBLOBData, int32_t SizeOfBLOBData, bool FromFile) {
+void TGeoDB::ReplaceData(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload) {
   if (FNameGDD.empty() || DBEntry < 1 || DBEntry > FNumSumItems) return;
+  StoreItem(DBEntry, Item, Payload);
+}
+
+// A new item takes the next ItemId and its record goes at the end of the
+// record file; a replaced one keeps its ItemId and record place. Either way
+// the block is appended to the data file.
+int32_t TGeoDB::StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload) {
+  const bool adding = DBEntry == kNewEntry;
   const TFileUse use(*this);
-  CheckNewItem("ReplaceData", Polygon, ItemKind, LatLow, LatHigh, LongLow, LongHigh, MInfo, PBLOBData,
-               SizeOfBLOBData, FromFile);
+  CheckNewItem(adding ? "AddData" : "ReplaceData", Item, Payload);
   Progress(0);
-  TgdbData rec = BuildRecord(Name, ItemKind, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-                             LongHigh, Altitude, UserTag);
-  const size_t recno = static_cast<size_t>(DBEntry - 1);
-  rec.ItemId = FSumData[recno].ItemId;
-  WriteBlock(rec, Polygon, ClosedLine, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
+  TgdbData rec = BuildRecord(Item);
+  if (adding) {
+    ++FSystemData.HighestID;
+    WriteSystemData("AddData");
+    rec.ItemId = FSystemData.HighestID;
+  } else {
+    rec.ItemId = FSumData[static_cast<size_t>(DBEntry - 1)].ItemId;
+  }
+  WriteBlock(rec, Payload);
 
-  RecordFile().WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-
-  FSumData[recno] = rec;
-  RemoveIndexEntries(DBEntry);
+  TGdbWriteFile& gds = RecordFile();
+  if (adding) {
+    gds.WriteAt(gds.Size() / GDB_RECORDSIZE * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
+    FSumData.push_back(rec);
+    DBEntry = ++FNumSumItems;
+  } else {
+    gds.WriteAt(int64_t{DBEntry - 1} * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
+    FSumData[static_cast<size_t>(DBEntry - 1)] = rec;
+    RemoveIndexEntries(DBEntry);
+  }
   InsertIntoIndex(DBEntry, rec);
   if (!FLazyWrite) SaveAllIndexes();
   Progress(100);
+  return DBEntry;
 }
 
 void TGeoDB::InsertIntoIndex(int32_t n, const TgdbData& Data) { FIx->Insert(n - 1, Data, FLazyWrite); }
@@ -194,105 +178,103 @@ bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
 
 // ---- Typed operations ----------------------------------------------------------------
 
-namespace {
-const TMetaInfo kNoMetaInfo{};
-const TgdbPolygon kNoPolygon{};
-}  // namespace
-
 int32_t TGeoDB::AddBorder(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine, double Date,
-                          int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
-                          float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  return AddData(Name, Polygon, ClosedLine, gitBorder, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-                 LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+                          int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                          uint8_t ClassNumber, int32_t UserTag) {
+  return AddData({Name, gitBorder, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbPolygonBlock{Polygon, ClosedLine}});
 }
 
 int32_t TGeoDB::AddCity(const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine, double Date,
-                        int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
-                        float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  return AddData(Name, Polygon, ClosedLine, gitCity, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-                 LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
-}
-
-int32_t TGeoDB::AddLake(const TgdbName& Name, const TgdbPolygon& Polygon, double Date, int32_t StateFlag,
-                        float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                        int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
                         uint8_t ClassNumber, int32_t UserTag) {
-  return AddData(Name, Polygon, true, gitLake, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh,
-                 Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  return AddData({Name, gitCity, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbPolygonBlock{Polygon, ClosedLine}});
 }
 
-int32_t TGeoDB::AddRiver(const TgdbName& Name, const TgdbPolygon& Polygon, double Date, int32_t StateFlag,
-                         float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
-                         uint8_t ClassNumber, int32_t UserTag) {
-  return AddData(Name, Polygon, false, gitRiver, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-                 LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
-}
-
-int32_t TGeoDB::AddRoad(const TgdbName& Name, const TgdbPolygon& Polygon, double Date, int32_t StateFlag,
-                        float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+int32_t TGeoDB::AddLake(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                        int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
                         uint8_t ClassNumber, int32_t UserTag) {
-  return AddData(Name, Polygon, false, gitRoad, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh,
-                 Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  return AddData({Name, gitLake, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbPolygonBlock{Polygon, true}});
 }
 
-int32_t TGeoDB::AddRoute(const TgdbName& Name, const TgdbPolygon& Polygon, double Date, int32_t StateFlag,
-                         float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+int32_t TGeoDB::AddRiver(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                         int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
                          uint8_t ClassNumber, int32_t UserTag) {
-  return AddData(Name, Polygon, false, gitRoute, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-                 LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  return AddData({Name, gitRiver, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbPolygonBlock{Polygon, false}});
+}
+
+int32_t TGeoDB::AddRoad(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                        int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                        uint8_t ClassNumber, int32_t UserTag) {
+  return AddData({Name, gitRoad, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbPolygonBlock{Polygon, false}});
+}
+
+int32_t TGeoDB::AddRoute(const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
+                         int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh, float Altitude,
+                         uint8_t ClassNumber, int32_t UserTag) {
+  return AddData({Name, gitRoute, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+                 {TGdbPolygonBlock{Polygon, false}});
 }
 
 int32_t TGeoDB::AddTown(const TgdbName& Name, double Date, int32_t StateFlag, const TSCoords& Location,
                         float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  return AddData(Name, kNoPolygon, false, gitTown, ClassNumber, Date, StateFlag, Location.Latit, Location.Latit,
-                 Location.Longit, Location.Longit, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  return AddData({Name, gitTown, Date, StateFlag, Location.Latit, Location.Latit, Location.Longit, Location.Longit,
+                  Altitude, ClassNumber, UserTag},
+                 {TGdbNoBlock{}});
 }
 
 void TGeoDB::ReplaceBorder(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
-                           double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
-                           float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  ReplaceData(DBEntry, Name, Polygon, ClosedLine, gitBorder, ClassNumber, Date, StateFlag, LatLow, LatHigh,
-              LongLow, LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+                           double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                           float Altitude, uint8_t ClassNumber, int32_t UserTag) {
+  ReplaceData(DBEntry, {Name, gitBorder, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+              {TGdbPolygonBlock{Polygon, ClosedLine}});
 }
 
 void TGeoDB::ReplaceCity(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, bool ClosedLine,
-                         double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow,
-                         float LongHigh, float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  ReplaceData(DBEntry, Name, Polygon, ClosedLine, gitCity, ClassNumber, Date, StateFlag, LatLow, LatHigh,
-              LongLow, LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
-}
-
-void TGeoDB::ReplaceLake(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
-                         int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                         double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
                          float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  ReplaceData(DBEntry, Name, Polygon, true, gitLake, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-              LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  ReplaceData(DBEntry, {Name, gitCity, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+              {TGdbPolygonBlock{Polygon, ClosedLine}});
 }
 
-void TGeoDB::ReplaceRiver(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
-                          int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
-                          float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  ReplaceData(DBEntry, Name, Polygon, false, gitRiver, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-              LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
-}
-
-void TGeoDB::ReplaceRoad(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
-                         int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+void TGeoDB::ReplaceLake(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                         double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
                          float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  ReplaceData(DBEntry, Name, Polygon, false, gitRoad, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-              LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  ReplaceData(DBEntry, {Name, gitLake, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+              {TGdbPolygonBlock{Polygon, true}});
 }
 
-void TGeoDB::ReplaceRoute(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon, double Date,
-                          int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+void TGeoDB::ReplaceRiver(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                          double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
                           float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  ReplaceData(DBEntry, Name, Polygon, false, gitRoute, ClassNumber, Date, StateFlag, LatLow, LatHigh, LongLow,
-              LongHigh, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  ReplaceData(DBEntry, {Name, gitRiver, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+              {TGdbPolygonBlock{Polygon, false}});
+}
+
+void TGeoDB::ReplaceRoad(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                         double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                         float Altitude, uint8_t ClassNumber, int32_t UserTag) {
+  ReplaceData(DBEntry, {Name, gitRoad, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+              {TGdbPolygonBlock{Polygon, false}});
+}
+
+void TGeoDB::ReplaceRoute(int32_t DBEntry, const TgdbName& Name, const TgdbPolygon& Polygon,
+                          double Date, int32_t StateFlag, float LatLow, float LatHigh, float LongLow, float LongHigh,
+                          float Altitude, uint8_t ClassNumber, int32_t UserTag) {
+  ReplaceData(DBEntry, {Name, gitRoute, Date, StateFlag, LatLow, LatHigh, LongLow, LongHigh, Altitude, ClassNumber, UserTag},
+              {TGdbPolygonBlock{Polygon, false}});
 }
 
 void TGeoDB::ReplaceTown(int32_t DBEntry, const TgdbName& Name, double Date, int32_t StateFlag,
                          const TSCoords& Location, float Altitude, uint8_t ClassNumber, int32_t UserTag) {
-  ReplaceData(DBEntry, Name, kNoPolygon, false, gitTown, ClassNumber, Date, StateFlag, Location.Latit,
-              Location.Latit, Location.Longit, Location.Longit, Altitude, UserTag, kNoMetaInfo, nullptr, 0, false);
+  ReplaceData(DBEntry,
+              {Name, gitTown, Date, StateFlag, Location.Latit, Location.Latit, Location.Longit, Location.Longit,
+               Altitude, ClassNumber, UserTag},
+              {TGdbNoBlock{}});
 }
 
 // ---- Free functions ---------------------------------------------------------------------
