@@ -90,12 +90,13 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // From another map control: the bitmaps, the view, the colours and
   // styles, the landmarks (storage rounded up to whole steps of 1000), the
-  // calibration with its fitted parameters, the zoom history, the mouse
-  // state and the last click and mouse positions. Not copied: the event
-  // handlers and the mouse trace (points, colour, invert flag). No repaint.
-  // The landmark storage is had first: when it cannot be, the control is
-  // left as it was. Any other source: the platform's Assign (which raises EConvertError).
-  // Assigning a control to itself does nothing.
+  // calibration with its fitted parameters, file name and restore state,
+  // the zoom history, the mouse state and the last click and mouse
+  // positions. Not copied: the event handlers and the mouse trace (points,
+  // colour, invert flag). No repaint. The landmark storage is had first:
+  // when it cannot be, the control is left as it was. Any other source: the
+  // platform's Assign (which raises EConvertError). Assigning a control to
+  // itself does nothing.
   void Assign(const Zop_platform::TPersistent* Source) override;
   // Into another map control: Dest->Assign(this); otherwise the platform's
   // AssignTo (which raises EConvertError).
@@ -317,11 +318,14 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // values are taken; others are ignored.
   double Magnification() const { return FView.FMagnify; }
   void SetMagnification(double Value);
-  // File name of the map image ("$unknown$" for an image set from memory).
+  // File name of the map image; empty while no image is in use.
   const std::string& MapImgFile() const { return FImage.Name(); }
+  // The size of MapBitmap(), or 0 x 0 while no image is in use (after
+  // Clear, which keeps the bitmap's pixels).
   int32_t MapImgWidth() const { return FImage.Width(); }
   int32_t MapImgHeight() const { return FImage.Height(); }
-  // The map image at full resolution, read-only.
+  // The map image at full resolution, read-only: the image, its size and
+  // its scaled cache change together.
   const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
   int32_t NumLandMarks() const { return FLMStore.FNumLandMarks; }
   int32_t NumMTracePoints() const { return FTrace.FNumMTrace; }
@@ -413,6 +417,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
   bool IsPositionWithinMap(double Latit, double Longit) const { return FCalib.IsPositionWithinMap(Latit, Longit); }
 
   // ---- Events -------------------------------------------------------------------
+  //
+  // Nothing in the control raises them yet; each comment names the moment
+  // an event stands for. Assign leaves a control's own handlers in place.
 
   Zop_zopbase::TOnRubberBandActionEvent OnBeginRubberBand;
   Zop_zopbase::TOnRubberBandActionEvent OnContinueRubberBand;

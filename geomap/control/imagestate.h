@@ -5,9 +5,9 @@
 // The size has one source of truth. FMapImgWidth x FMapImgHeight is the
 // size of GrafBmp while an image is in use, and 0 x 0 after Unload (no
 // image in use; the bitmap keeps its pixels until the next image replaces
-// them). Only SetBitmap changes the bitmap, and it moves the size and
-// invalidates the cache in the same step; callers read the bitmap through
-// a const reference.
+// them). Only SetBitmap (or copying a whole state) changes the bitmap, and
+// it moves the size and invalidates the cache in the same step; callers
+// read the bitmap through a const reference.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +71,7 @@ class TMapImageState {
 
  private:
   std::unique_ptr<TBitmap> GrafBmp;  // the map image at full resolution
-  std::string FMapImgName;           // file name, "$unknown$" for an image set from memory
+  std::string FMapImgName;           // file name of the image
   int32_t FMapImgWidth = 0;
   int32_t FMapImgHeight = 0;
 };
