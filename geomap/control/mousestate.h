@@ -39,9 +39,9 @@ struct TMouseState {
 struct TMouseTrace {
   std::vector<Zop_zopbase::TColoredPoint> FMTrace =
       std::vector<Zop_zopbase::TColoredPoint>(static_cast<size_t>(MTraceCapacity));
-  int32_t FNumMTrace = 0;                  // points in use, 0..MTraceCapacity
+  int32_t FNumMTrace = 0;                        // points in use, 0..MTraceCapacity
   Zop_platform::TColor FColorMTrace = 0xFFFFFF;  // colour of points recorded from now on
-  bool FMTraceInvert = true;               // new segments are drawn exclusive-or
+  bool FMTraceInvert = true;                     // new segments are drawn exclusive-or
 };
 
 }  // namespace Zop_geomap

@@ -28,9 +28,9 @@ struct TMapStyle {
   TColor FColWhiteLine = 0xFFFFFF;  // frame: light line
   std::string FEmptyMsg = "GeoMap: empty";
   TShowGrat FShowGrat = sgNone;
-  bool FAntiAlias = true;       // scale the image with averaging, else by picking pixels
-  double FGratLineDist = 0.0;   // degrees, 0 = automatic; 0..MaxGratLineDist
-  int32_t FUTMGridDist = 0;     // metres, 0 = automatic; 0..MaxUTMGridDist
+  bool FAntiAlias = true;      // scale the image with averaging, else by picking pixels
+  double FGratLineDist = 0.0;  // degrees, 0 = automatic; 0..MaxGratLineDist
+  int32_t FUTMGridDist = 0;    // metres, 0 = automatic; 0..MaxUTMGridDist
   TColor FHighLMColFG = 0xFF0000;
   TColor FHighLMColBG = 0x00FFFF;
   bool FHighLMTrans = false;
