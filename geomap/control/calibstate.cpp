@@ -24,29 +24,29 @@ void DEreVuv::RecalcCalibration() {
 }
 
 void DEreVuv::FitCalibModel() {
-  UseFitImageSize();
+  UseImageSize();
   FCalib.FitCalibModel();
 }
 
 void DEreVuv::CalcConicCalibration() {
-  UseFitImageSize();
+  UseImageSize();
   FCalib.CalcConicCalibration();
 }
 
 void DEreVuv::CalcExtentsAndResolution() {
-  UseExtentImageSize();
+  UseImageSize();
   FCalib.CalcExtentsAndResolution();
 }
 
 double DEreVuv::LastClickLatitude() const {
   bool valid = false;
-  const double lat = FCalib.CalcLatitude(FLastMClickPosX, FLastMClickPosY, valid);
+  const double lat = FCalib.CalcLatitude(FMouse.FLastMClickPosX, FMouse.FLastMClickPosY, valid);
   return valid ? lat : 0.0;
 }
 
 double DEreVuv::LastClickLongitude() const {
   bool valid = false;
-  const double lon = FCalib.CalcLongitude(FLastMClickPosX, FLastMClickPosY, valid);
+  const double lon = FCalib.CalcLongitude(FMouse.FLastMClickPosX, FMouse.FLastMClickPosY, valid);
   return valid ? lon : 0.0;
 }
 

@@ -17,7 +17,7 @@ using Zop_platform::TPersistent;
 
 namespace {
 
-// A new view bitmap: 15 bits per pixel, as the render buffers are.
+// The render buffer: 15 bits per pixel.
 std::unique_ptr<Zop_platform::TBitmap> NewBufferBitmap() {
   auto bmp = std::make_unique<Zop_platform::TBitmap>();
   bmp->SetPixelFormat(Zop_platform::pf15bit);
@@ -31,36 +31,25 @@ int32_t SaturatedSum(int64_t a, int64_t b) {
 
 }  // namespace
 
-// The bitmaps exist before anything else happens, so that a paint asked for
-// during construction finds them.
+// The render buffer exists before anything else happens, so that a paint
+// asked for during construction finds it.
 DEreVuv::DEreVuv(Zop_platform::TComponent* AOwner)
-    : Zop_platform::TCustomControl(AOwner),
-      AuxBmp(NewBufferBitmap()),
-      FImgCache(NewBufferBitmap()),
-      GrafBmp(std::make_unique<TBitmap>()) {
+    : Zop_platform::TCustomControl(AOwner), AuxBmp(NewBufferBitmap()) {
   SetBounds(Left(), Top(), 500, 400);
-  // The other fields start at the initial values of their declarations.
-  ResizeLandMarkStorage(0);
-  FLMClassVisible.fill(true);
-  FMTrace.resize(static_cast<size_t>(MTraceCapacity));
-  FDefaultLM = InitialDefaultLandMark();
+  // The state values start at their initial values; the landmark storage
+  // is had here, where its failure can name the control.
+  WithLandMarkMemory([this] { FLMStore.ResizeStorage(0); });
   ClearZoomHistory();
-  FCacheMag = 0.0;
-  FCacheAA = FAntiAlias;
-  FCacheMagLimit = MaxCacheMagLimit;
   // FCalib starts with the model cmUndefined, a cleared calibration, a
   // graticule matrix of one zero row and zero parameters.
-  FRestoreBiQuadOK = false;
-  FRestoreParaIpOK = false;
 }
 
 DEreVuv::~DEreVuv() = default;
 
-void DEreVuv::ResizeLandMarkStorage(int32_t count) {
-  const int64_t capacity =
-      (std::max<int64_t>(count - 1, -1) / LandMarkCapacityStep) * LandMarkCapacityStep + LandMarkCapacityStep;
+template <typename F>
+void DEreVuv::WithLandMarkMemory(F allocate) {
   try {
-    FLandMarks.resize(static_cast<size_t>(capacity));
+    allocate();
   } catch (const std::bad_alloc&) {
     throw EZOPGeoMapError::ForComponent(Name(), InsufficientMemoryText);
   } catch (const std::length_error&) {
@@ -87,88 +76,18 @@ void DEreVuv::Assign(const TPersistent* Source) {
   }
   if (src == this) return;
 
+  // The landmark storage first: when it cannot be had, nothing has changed.
+  WithLandMarkMemory([&] { FLMStore = src->FLMStore; });
   AuxBmp->Assign(*src->AuxBmp);
-  FImgCache->Assign(*src->FImgCache);
-  FCacheMag = src->FCacheMag;
-  FCacheAA = src->FCacheAA;
-  FCacheMagLimit = src->FCacheMagLimit;
-
-  // The storage first: when it cannot be had, the count still matches the
-  // landmarks held.
-  ResizeLandMarkStorage(src->FNumLandMarks);
-  const auto n = static_cast<size_t>(std::max(src->FNumLandMarks, 0));
-  std::copy_n(src->FLandMarks.begin(), n, FLandMarks.begin());
-  FNumLandMarks = src->FNumLandMarks;
-  FDefaultLM = src->FDefaultLM;
-
-  FColorBakGnd = src->FColorBakGnd;
-  FFrameStyle = src->FFrameStyle;
-  FFrameColor = src->FFrameColor;
-  FColorGratLine = src->FColorGratLine;
-  FColorGratPoints = src->FColorGratPoints;
-  FColBlackLine = src->FColBlackLine;
-  FColGrayLine = src->FColGrayLine;
-  FColWhiteLine = src->FColWhiteLine;
-  FEmptyMsg = src->FEmptyMsg;
-  FLButtonWasDown = src->FLButtonWasDown;
-  FLMClassVisible = src->FLMClassVisible;
-  FLMRandSampleLimit = src->FLMRandSampleLimit;
-
-  FMapImgName = src->FMapImgName;
-  FMapImgWidth = src->FMapImgWidth;
-  FMapImgHeight = src->FMapImgHeight;
-  FMagnify = src->FMagnify;
-  FZoomState = src->FZoomState;
-  FMouseBoxState = src->FMouseBoxState;
-  FMouseBoxX1 = src->FMouseBoxX1;
-  FMouseBoxX2 = src->FMouseBoxX2;
-  FMouseBoxY1 = src->FMouseBoxY1;
-  FMouseBoxY2 = src->FMouseBoxY2;
-  FWindOldCornerX = src->FWindOldCornerX;
-  FWindOldCornerY = src->FWindOldCornerY;
-  FWindAnchorX = src->FWindAnchorX;
-  FWindAnchorY = src->FWindAnchorY;
-  FShowGrat = src->FShowGrat;
-  FTopLeft = src->FTopLeft;
-
-  FBiQuadOops = src->FBiQuadOops;
-  FParaIpOops = src->FParaIpOops;
-  FRestoreBiQuadOK = src->FRestoreBiQuadOK;
-  FRestoreParaIpOK = src->FRestoreParaIpOK;
   FSuppressPaint = src->FSuppressPaint;
-  FConfinePan = src->FConfinePan;
-  FMouseAction = src->FMouseAction;
-  FRubberBandOn = src->FRubberBandOn;
-  FSelectRectOn = src->FSelectRectOn;
-  FRubberBAnchorX = src->FRubberBAnchorX;
-  FRubberBAnchorY = src->FRubberBAnchorY;
-  FRubberBandOldX = src->FRubberBandOldX;
-  FRubberBandOldY = src->FRubberBandOldY;
-  FAntiAlias = src->FAntiAlias;
-  FGratLineDist = src->FGratLineDist;
-  FUTMGridDist = src->FUTMGridDist;
-
+  FImage = src->FImage;
+  FView = src->FView;
+  FStyle = src->FStyle;
+  FMouse = src->FMouse;
   // Model, the whole calibration record, the graticule matrix and every
   // fitted parameter.
   FCalib = src->FCalib;
-
-  FHighLM = src->FHighLM;
-  FHighLMColFG = src->FHighLMColFG;
-  FHighLMColBG = src->FHighLMColBG;
-  FHighLMTrans = src->FHighLMTrans;
-  FTopLeftXAnchor = src->FTopLeftXAnchor;
-  FTopLeftYAnchor = src->FTopLeftYAnchor;
-  FZoomStack = src->FZoomStack;
-  FZStackPoi = src->FZStackPoi;
-  FCalDatName = src->FCalDatName;
-  MouseAnchorX = src->MouseAnchorX;
-  MouseAnchorY = src->MouseAnchorY;
-  FLastMClickPosX = src->FLastMClickPosX;
-  FLastMClickPosY = src->FLastMClickPosY;
-  FLastMMousePosX = src->FLastMMousePosX;
-  FLastMMousePosY = src->FLastMMousePosY;
-
-  GrafBmp->Assign(*src->GrafBmp);
+  FCalibHistory = src->FCalibHistory;
   // Not copied: the event handlers and the mouse trace. No repaint.
 }
 
@@ -180,10 +99,8 @@ void DEreVuv::Clear() {
   FCalib.StoreCalibModel(cmUndefined);
   FCalib.CalibData().MapFName.clear();
   FCalib.CalibData().Caption.clear();
-  FNumMTrace = 0;
-  FMapImgName.clear();
-  FMapImgWidth = 0;
-  FMapImgHeight = 0;
+  FTrace.FNumMTrace = 0;
+  FImage.Unload();
   Paint();
 }
 
@@ -191,24 +108,26 @@ void DEreVuv::Clear() {
 // View geometry
 
 DEreVuv::TPoint DEreVuv::ControlToMapImage(const TPoint& APoint) const {
-  return TPoint{SaturatedSum(RoundToPixelSaturated(APoint.X / FMagnify), FTopLeft.X),
-                SaturatedSum(RoundToPixelSaturated(APoint.Y / FMagnify), FTopLeft.Y)};
+  const TPoint& topLeft = FView.FTopLeft;
+  return TPoint{SaturatedSum(RoundToPixelSaturated(APoint.X / FView.FMagnify), topLeft.X),
+                SaturatedSum(RoundToPixelSaturated(APoint.Y / FView.FMagnify), topLeft.Y)};
 }
 
 DEreVuv::TPoint DEreVuv::MapImageToControl(const TPoint& APoint) const {
   // The differences are exact in double precision.
-  const double dx = static_cast<double>(APoint.X) - static_cast<double>(FTopLeft.X);
-  const double dy = static_cast<double>(APoint.Y) - static_cast<double>(FTopLeft.Y);
-  return TPoint{RoundToPixelSaturated(dx * FMagnify), RoundToPixelSaturated(dy * FMagnify)};
+  const double dx = static_cast<double>(APoint.X) - static_cast<double>(FView.FTopLeft.X);
+  const double dy = static_cast<double>(APoint.Y) - static_cast<double>(FView.FTopLeft.Y);
+  return TPoint{RoundToPixelSaturated(dx * FView.FMagnify), RoundToPixelSaturated(dy * FView.FMagnify)};
 }
 
 void DEreVuv::PanMapToFillWindow() {
-  const double a = FMapImgWidth - Width() / FMagnify;
-  if (FTopLeft.X > a) FTopLeft.X = RoundToPixelSaturated(a);
-  const double b = FMapImgHeight - Height() / FMagnify;
-  if (FTopLeft.Y > b) FTopLeft.Y = RoundToPixelSaturated(b);
-  FTopLeft.X = std::max(FTopLeft.X, 0);
-  FTopLeft.Y = std::max(FTopLeft.Y, 0);
+  TPoint& topLeft = FView.FTopLeft;
+  const double a = FImage.Width() - Width() / FView.FMagnify;
+  if (topLeft.X > a) topLeft.X = RoundToPixelSaturated(a);
+  const double b = FImage.Height() - Height() / FView.FMagnify;
+  if (topLeft.Y > b) topLeft.Y = RoundToPixelSaturated(b);
+  topLeft.X = std::max(topLeft.X, 0);
+  topLeft.Y = std::max(topLeft.Y, 0);
 }
 
 }  // namespace Zop_geomap

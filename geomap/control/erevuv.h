@@ -1,10 +1,27 @@
-// DEreVuv: the map control. It shows a raster map image, relates its pixels
-// to latitude and longitude through a calibration, and draws graticule,
-// grid, calibration points, landmarks and a mouse trace over it.
+// DEreVuv: the map control. It holds a raster map image, relates its pixels
+// to latitude and longitude through a calibration, and keeps the view
+// (top-left pixel, magnification, zoom history), the landmarks, the mouse
+// state and trace, and the colours and options of the overlays.
 //
-// This header holds the control's whole state. Its operations live in the
-// .cpp files beside it, one concern each (lifecycle and copying, property
-// setters, calibration, painting, zoom history).
+// What it draws today: Paint renders the background, the empty-map message
+// and the frame; CopyToBMP, CopyEntireMapToClipboard and the printing
+// operations copy the map image itself. The image, graticule, UTM grid,
+// calibration points, landmarks and trace are not yet drawn into the view,
+// the control handles no mouse input yet, and none of the events below is
+// raised yet: their options and handlers are held as state.
+//
+// The state is a few values, one per face, each declared in its own header
+// beside this one: imagestate.h (the image, its size and scaled cache),
+// viewstate.h, stylestate.h, mousestate.h (mouse state and trace),
+// landmarkstore.h and calibhistory.h; the calibration itself is
+// TMapCalibration. The operations live in the .cpp files:
+//   erevuv.cpp      construction, Assign, Clear, pixel conversions, pan confinement
+//   properties.cpp  the property setters
+//   calibstate.cpp  calibration state and refits
+//   paint.cpp       Paint and the off-screen render
+//   imagecopy.cpp   copies of the map image (bitmap, clipboard)
+//   print.cpp       printing
+//   zoomstack.cpp   the zoom history
 //
 // Two pixel spaces: map-image pixels (origin at the top-left of the
 // full-resolution image, independent of zoom) and control pixels.
@@ -16,23 +33,31 @@
 // to the control's surface). While SuppressPaint() is true Paint does
 // nothing; clearing it paints once.
 //
-// Ownership: the control owns its bitmaps (GrafBmp, AuxBmp, FImgCache) and
-// its calibration (with the graticule matrix); the landmark and trace
-// arrays are value members. Created with an owner, the control is deleted
-// by it.
+// The map image is read-only to callers: MapBitmap() gives a const
+// reference, so that the image, its size (MapImgWidth, MapImgHeight) and
+// its scaled cache cannot drift apart.
+//
+// Ownership: the control owns its bitmaps (AuxBmp, and the image and cache
+// in FImage) and its calibration (with the graticule matrix); the landmark
+// and trace arrays are value members. Created with an owner, the control
+// is deleted by it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "geobasics/ellipsoids.h"
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/calibrecords.h"
 #include "geomap/calibration/geomaperror.h"
+#include "geomap/control/calibhistory.h"
+#include "geomap/control/imagestate.h"
+#include "geomap/control/landmarkstore.h"
 #include "geomap/control/mapcontroltypes.h"
+#include "geomap/control/mousestate.h"
+#include "geomap/control/stylestate.h"
+#include "geomap/control/viewstate.h"
 #include "geomap/landmarks/landmarkrecords.h"
 #include "platform/controls/control.h"
 #include "platform/graphics/bitmap.h"
@@ -47,16 +72,6 @@ class TPrinter;
 
 namespace Zop_geomap {
 
-// Capacities and limits of the map control.
-inline constexpr int32_t LandMarkCapacityStep = 1000;  // landmark storage grows in steps of this
-inline constexpr int32_t MTraceCapacity = 5000;        // mouse-trace points, never grown
-inline constexpr int32_t ZoomStackSize = 16;           // views kept by the zoom history
-inline constexpr int32_t LMClassCount = 256;           // landmark classes (a ClassFlag byte)
-inline constexpr double MaxCacheMagLimit = 2.0 / 3.0;  // the image cache is never larger than the image
-inline constexpr double MaxGratLineDist = 60.0;        // degrees
-inline constexpr int32_t MaxUTMGridDist = 10000000;    // metres
-inline constexpr int32_t MinLMRandSampleLimit = 1000;  // thresholds up to this are ignored
-
 class DEreVuv : public Zop_platform::TCustomControl {
  public:
   using TBitmap = Zop_platform::TBitmap;
@@ -64,7 +79,7 @@ class DEreVuv : public Zop_platform::TCustomControl {
   using TPoint = Zop_platform::TPoint;
 
   // A 500 x 400 control with the initial state of every field (see the
-  // field list below), 1000 landmark slots, 5000 trace slots, the zoom
+  // state headers), 1000 landmark slots, 5000 trace slots, the zoom
   // history holding the initial view (0, 0, 1.0), empty bitmaps, no
   // calibration (model cmUndefined). Raises EZOPGeoMapError
   // "...: insufficient memory" when the landmark storage cannot be had.
@@ -75,11 +90,13 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // From another map control: the bitmaps, the view, the colours and
   // styles, the landmarks (storage rounded up to whole steps of 1000), the
-  // calibration with its fitted parameters, the zoom history, the mouse
-  // state and the last click and mouse positions. Not copied: the event
-  // handlers and the mouse trace (points, colour, invert flag). No repaint.
-  // Any other source: the platform's Assign (which raises EConvertError).
-  // Assigning a control to itself does nothing.
+  // calibration with its fitted parameters, file name and restore state,
+  // the zoom history, the mouse state and the last click and mouse
+  // positions. Not copied: the event handlers and the mouse trace (points,
+  // colour, invert flag). No repaint. The landmark storage is had first:
+  // when it cannot be, the control is left as it was. Any other source: the
+  // platform's Assign (which raises EConvertError). Assigning a control to
+  // itself does nothing.
   void Assign(const Zop_platform::TPersistent* Source) override;
   // Into another map control: Dest->Assign(this); otherwise the platform's
   // AssignTo (which raises EConvertError).
@@ -88,7 +105,8 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // Empties the calibration (ClearCalibData, which paints), sets the model
   // to cmUndefined, empties the map file name and caption of the
   // calibration, the mouse trace and the image name, sets the image size
-  // to 0 x 0, and paints. Bitmap contents, landmarks and view stay.
+  // to 0 x 0 (no image in use), and paints. Bitmap contents, landmarks and
+  // view stay.
   void Clear();
 
   // ---- Painting -----------------------------------------------------------
@@ -207,54 +225,55 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // True while MouseAction is 1 (pan in both directions). Setting it
   // selects mode 1 (true) or 0 (false); no paint.
-  bool AllowPan() const { return FMouseAction == Zop_zopbase::maPan; }
+  bool AllowPan() const { return FMouse.FMouseAction == Zop_zopbase::maPan; }
   void SetAllowPan(bool Value);
-  // Scale the image with averaging (true) or by picking pixels. Paints.
-  bool AntiAlias() const { return FAntiAlias; }
+  // Scale the image with averaging (true) or by picking pixels (in the
+  // copies and prints of the image). Paints.
+  bool AntiAlias() const { return FStyle.FAntiAlias; }
   void SetAntiAlias(bool Value);
-  // The scaled-image cache serves only magnifications below this limit.
-  // Clamped to [0, 2/3] (a NaN is ignored); paints only while the
+  // The magnification below which a scaled copy of the image may stand in
+  // for it (the render keeps no such copy yet). Clamped to [0, 2/3] (a NaN is ignored); paints only while the
   // magnification is below 2/3.
-  double CacheMagLimit() const { return FCacheMagLimit; }
+  double CacheMagLimit() const { return FImage.FCache.FCacheMagLimit; }
   void SetCacheMagLimit(double Value);
   // Colours; each setter paints.
-  TColor ColorBackGnd() const { return FColorBakGnd; }
+  TColor ColorBackGnd() const { return FStyle.FColorBakGnd; }
   void SetColorBackGnd(TColor Value);
-  TColor ColorGraticule() const { return FColorGratLine; }
+  TColor ColorGraticule() const { return FStyle.FColorGratLine; }
   void SetColorGraticule(TColor Value);
-  TColor ColorCalibPoints() const { return FColorGratPoints; }
+  TColor ColorCalibPoints() const { return FStyle.FColorGratPoints; }
   void SetColorCalibPoints(TColor Value);
   // The colour of the empty-map message.
-  TColor ColorFrame() const { return FFrameColor; }
+  TColor ColorFrame() const { return FStyle.FFrameColor; }
   void SetColorFrame(TColor Value);
   // Panning keeps the image filling the window. Setting it true confines
   // the view at once (PanMapToFillWindow); no paint.
-  bool ConfinePanToMapImage() const { return FConfinePan; }
+  bool ConfinePanToMapImage() const { return FView.FConfinePan; }
   void SetConfinePanToMapImage(bool Value);
   // The text shown while no map is loaded. Paints.
-  const std::string& EmptyMsg() const { return FEmptyMsg; }
+  const std::string& EmptyMsg() const { return FStyle.FEmptyMsg; }
   void SetEmptyMsg(const std::string& Value);
   // Paints when changed.
-  Zop_zopbase::TFrameStyle FrameStyle() const { return FFrameStyle; }
+  Zop_zopbase::TFrameStyle FrameStyle() const { return FStyle.FFrameStyle; }
   void SetFrameStyle(Zop_zopbase::TFrameStyle Value);
   // Graticule spacing in degrees, 0 = automatic; clamped to [0, 60] (a NaN
   // is ignored). Paints.
-  double GratLineDist() const { return FGratLineDist; }
+  double GratLineDist() const { return FStyle.FGratLineDist; }
   void SetGratLineDist(double Value);
   // UTM grid spacing in metres, 0 = automatic; clamped to [0, 10,000,000].
   // Paints.
-  int32_t UTMGridDist() const { return FUTMGridDist; }
+  int32_t UTMGridDist() const { return FStyle.FUTMGridDist; }
   void SetUTMGridDist(int32_t Value);
   // What the mouse does; no side effect.
-  Zop_zopbase::TMouseActMode MouseAction() const { return FMouseAction; }
-  void SetMouseAction(Zop_zopbase::TMouseActMode Value) { FMouseAction = Value; }
+  Zop_zopbase::TMouseActMode MouseAction() const { return FMouse.FMouseAction; }
+  void SetMouseAction(Zop_zopbase::TMouseActMode Value) { FMouse.FMouseAction = Value; }
   // Colour and exclusive-or drawing of trace points recorded from now on.
-  TColor MouseTraceColor() const { return FColorMTrace; }
-  void SetMouseTraceColor(TColor Value) { FColorMTrace = Value; }
-  bool MouseTraceInvert() const { return FMTraceInvert; }
-  void SetMouseTraceInvert(bool Value) { FMTraceInvert = Value; }
+  TColor MouseTraceColor() const { return FTrace.FColorMTrace; }
+  void SetMouseTraceColor(TColor Value) { FTrace.FColorMTrace = Value; }
+  bool MouseTraceInvert() const { return FTrace.FMTraceInvert; }
+  void SetMouseTraceInvert(bool Value) { FTrace.FMTraceInvert = Value; }
   // The overlay; paints when changed.
-  TShowGrat ShowGraticule() const { return FShowGrat; }
+  TShowGrat ShowGraticule() const { return FStyle.FShowGrat; }
   void SetShowGraticule(TShowGrat Value);
 
   // ---- Public properties ----------------------------------------------------
@@ -264,20 +283,20 @@ class DEreVuv : public Zop_platform::TCustomControl {
   const TCalibData& CalibData() const { return FCalib.CalibData(); }
   void SetCalibData(const TCalibData& Value) { FCalib.SetCalibData(Value); }
   // Name of the calibration file last set.
-  const std::string& CalibDataFile() const { return FCalDatName; }
+  const std::string& CalibDataFile() const { return FCalibHistory.FCalDatName; }
   // The caption of the calibration (not the control's window caption).
   // Setting it does not paint.
   const std::string& Caption() const { return FCalib.CalibData().Caption; }
   void SetCaption(const std::string& Value) { FCalib.CalibData().Caption = Value; }
   // 1-based index of the highlighted landmark, 0 = none. An index outside
   // 1..NumLandMarks becomes 0; paints when changed.
-  int32_t HighLightLandMark() const { return FHighLM; }
+  int32_t HighLightLandMark() const { return FLMStore.FHighLM; }
   void SetHighLightLandMark(int32_t Value);
   // Colours and transparency of the highlighted landmark. Paints.
   void SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent);
   // The template of new landmarks.
-  const TLandMark& LandMarkDefault() const { return FDefaultLM; }
-  void SetLandMarkDefault(const TLandMark& Value) { FDefaultLM = Value; }
+  const TLandMark& LandMarkDefault() const { return FLMStore.FDefaultLM; }
+  void SetLandMarkDefault(const TLandMark& Value) { FLMStore.FDefaultLM = Value; }
   // Position of the last mouse press, in degrees; 0 when the calibration
   // cannot convert it.
   double LastClickLatitude() const;
@@ -285,37 +304,39 @@ class DEreVuv : public Zop_platform::TCustomControl {
   double GetLastMClickLatitude() const { return LastClickLatitude(); }
   double GetLastMClickLongitude() const { return LastClickLongitude(); }
   // Last press and last mouse position, in map-image pixels.
-  int32_t LastClickPosX() const { return FLastMClickPosX; }
-  int32_t LastClickPosY() const { return FLastMClickPosY; }
-  int32_t LastMousePosX() const { return FLastMMousePosX; }
-  int32_t LastMousePosY() const { return FLastMMousePosY; }
+  int32_t LastClickPosX() const { return FMouse.FLastMClickPosX; }
+  int32_t LastClickPosY() const { return FMouse.FLastMClickPosY; }
+  int32_t LastMousePosX() const { return FMouse.FLastMMousePosX; }
+  int32_t LastMousePosY() const { return FMouse.FLastMMousePosY; }
   // Landmark count from which the render thins landmarks out at random.
   // Only values above 1000 that differ from the current one are taken
   // (and paint); others are ignored.
-  int32_t LMRandomDisplayThreshold() const { return FLMRandSampleLimit; }
+  int32_t LMRandomDisplayThreshold() const { return FLMStore.FLMRandSampleLimit; }
   void SetLMRandomDisplayThreshold(int32_t Value);
   // Control pixels per map-image pixel. The top-left pixel of the view
   // stays; no zoom history entry, no event. Paints. Only positive finite
   // values are taken; others are ignored.
-  double Magnification() const { return FMagnify; }
+  double Magnification() const { return FView.FMagnify; }
   void SetMagnification(double Value);
-  // File name of the map image ("$unknown$" for an image set from memory).
-  const std::string& MapImgFile() const { return FMapImgName; }
-  int32_t MapImgWidth() const { return FMapImgWidth; }
-  int32_t MapImgHeight() const { return FMapImgHeight; }
-  // The map image at full resolution.
-  const TBitmap& MapBitmap() const { return *GrafBmp; }
-  TBitmap& MapBitmap() { return *GrafBmp; }
-  int32_t NumLandMarks() const { return FNumLandMarks; }
-  int32_t NumMTracePoints() const { return FNumMTrace; }
+  // File name of the map image; empty while no image is in use.
+  const std::string& MapImgFile() const { return FImage.Name(); }
+  // The size of MapBitmap(), or 0 x 0 while no image is in use (after
+  // Clear, which keeps the bitmap's pixels).
+  int32_t MapImgWidth() const { return FImage.Width(); }
+  int32_t MapImgHeight() const { return FImage.Height(); }
+  // The map image at full resolution, read-only: the image, its size and
+  // its scaled cache change together.
+  const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
+  int32_t NumLandMarks() const { return FLMStore.FNumLandMarks; }
+  int32_t NumMTracePoints() const { return FTrace.FNumMTrace; }
   // Suspends painting; clearing it paints once.
   bool SuppressPaint() const { return FSuppressPaint; }
   void SetSuppressPaint(bool Value);
   // The map-image pixel at the control's top-left corner. Paints (no
   // confinement, no zoom history entry, no event).
-  TPoint TopLeft() const { return FTopLeft; }
+  TPoint TopLeft() const { return FView.FTopLeft; }
   void SetTopLeft(const TPoint& Value);
-  Zop_zopbase::TZoomState ZoomState() const { return FZoomState; }
+  Zop_zopbase::TZoomState ZoomState() const { return FView.FZoomState; }
 
   // The same setters under the names of the control's property table.
   void SetColorBakGnd(TColor Value) { SetColorBackGnd(Value); }
@@ -362,8 +383,8 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // files and point editing run after changing the points.
   void FitCalibModel();
   // The fits of the single models (see TMapCalibration). The conic apex
-  // search starts from the bounding box of the points within the image
-  // size MapImgWidth x MapImgHeight.
+  // search starts from the bounding box of the points within the size of
+  // MapBitmap().
   bool RecalcGratMat() { return FCalib.RecalcGratMat(); }
   void CalcBiquadraticCalibration() { FCalib.CalcBiquadraticCalibration(); }
   void CalcConicCalibration();
@@ -396,6 +417,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
   bool IsPositionWithinMap(double Latit, double Longit) const { return FCalib.IsPositionWithinMap(Latit, Longit); }
 
   // ---- Events -------------------------------------------------------------------
+  //
+  // Nothing in the control raises them yet; each comment names the moment
+  // an event stands for. Assign leaves a control's own handlers in place.
 
   Zop_zopbase::TOnRubberBandActionEvent OnBeginRubberBand;
   Zop_zopbase::TOnRubberBandActionEvent OnContinueRubberBand;
@@ -414,83 +438,30 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // never shrunk).
   void ConstructInternalMapImg();
 
-  // ---- Fields, in the order of the control's state ----------------------------
+  // ---- State, one value per face ------------------------------------------------
 
-  std::unique_ptr<TBitmap> AuxBmp;     // off-screen view; 15 bits per pixel
-  std::unique_ptr<TBitmap> FImgCache;  // the image scaled to FCacheMag; 15 bits per pixel
-  double FCacheMag = 0.0;              // 0: no valid cache
-  bool FCacheAA = true;                // anti-aliasing FImgCache was built with
-  double FCacheMagLimit = MaxCacheMagLimit;
-  int32_t FNumLandMarks = 0;
-  std::vector<TLandMark> FLandMarks;   // storage; entries 1..FNumLandMarks at [0..n-1]
-  TLandMark FDefaultLM;
-  TColor FColorBakGnd = 0xC0C0C0;
-  Zop_zopbase::TFrameStyle FFrameStyle = Zop_zopbase::fsLowered;
-  TColor FFrameColor = 0x000000;       // colour of the empty-map message
-  TColor FColorGratLine = 0xFF0000;
-  TColor FColorGratPoints = 0x0000FF;
-  TColor FColBlackLine = 0x000000;     // frame: dark line
-  TColor FColGrayLine = 0x808080;      // frame: grey line
-  TColor FColWhiteLine = 0xFFFFFF;     // frame: light line
-  std::string FEmptyMsg = "GeoMap: empty";
-  bool FLButtonWasDown = false;        // a pan or drag-zoom drag is in progress
-  std::array<bool, LMClassCount> FLMClassVisible{};
-  int32_t FLMRandSampleLimit = 20000;
-  std::string FMapImgName;
-  int32_t FMapImgWidth = 0;
-  int32_t FMapImgHeight = 0;
-  double FMagnify = 1.0;
-  Zop_zopbase::TZoomState FZoomState = Zop_zopbase::zsIdle;
-  Zop_zopbase::TMouseBoxState FMouseBoxState = Zop_zopbase::mbsIdle;
-  int32_t FMouseBoxX1 = 0, FMouseBoxX2 = 0, FMouseBoxY1 = 0, FMouseBoxY2 = 0;  // control pixels
-  std::vector<Zop_zopbase::TColoredPoint> FMTrace;  // MTraceCapacity entries
-  int32_t FNumMTrace = 0;
-  TColor FColorMTrace = 0xFFFFFF;
-  bool FMTraceInvert = true;
-  int32_t FWindOldCornerX = 0, FWindOldCornerY = 0;  // last drawn corner of a rubber rectangle
-  int32_t FWindAnchorX = 0, FWindAnchorY = 0;        // anchor corner of a rubber rectangle
-  TShowGrat FShowGrat = sgNone;
-  TPoint FTopLeft{0, 0};
-  TCalQuad FBiQuadOops;         // last removed calibration point
-  TCalibLine FParaIpOops;       // line of the last removed graticule point
-  bool FRestoreBiQuadOK = false;
-  bool FRestoreParaIpOK = false;
+  std::unique_ptr<TBitmap> AuxBmp;  // off-screen view; 15 bits per pixel
   bool FSuppressPaint = false;
-  bool FConfinePan = true;
-  Zop_zopbase::TMouseActMode FMouseAction = Zop_zopbase::maPan;
-  bool FRubberBandOn = false;
-  bool FSelectRectOn = false;
-  int32_t FRubberBAnchorX = 0, FRubberBAnchorY = 0;  // control pixels
-  int32_t FRubberBandOldX = 0, FRubberBandOldY = 0;
-  bool FAntiAlias = true;
-  double FGratLineDist = 0.0;
-  int32_t FUTMGridDist = 0;
+  TMapImageState FImage;            // bitmap, name, size, scaled cache
+  TMapViewState FView;              // top-left, magnification, zoom history
+  TMapStyle FStyle;                 // colours, frame, overlay options
+  TMouseState FMouse;               // mode, drags, anchors, last positions
+  TMouseTrace FTrace;               // not copied by Assign
+  TLandMarkStore FLMStore;
   // Model, calibration data, graticule matrix and fitted parameters
   // (FCalibModel, FCalibData, FGratMat, FEquRectSPPL, FEquRectPLSP,
   // FCalParsPLSP, FCalParsSPPL, FMillercylPar, FConicPars).
   TMapCalibration FCalib;
-  int32_t FHighLM = 0;
-  TColor FHighLMColFG = 0xFF0000;
-  TColor FHighLMColBG = 0x00FFFF;
-  bool FHighLMTrans = false;
-  int32_t FTopLeftXAnchor = 0, FTopLeftYAnchor = 0;  // FTopLeft when a drag began
-  TArray1<TgmZoomStackEntry, ZoomStackSize> FZoomStack;
-  int32_t FZStackPoi = 1;       // slot written next, 1..16
-  std::string FCalDatName;      // calibration file name
-  int32_t MouseAnchorX = 0, MouseAnchorY = 0;  // control pixel where a drag began
-  int32_t FLastMClickPosX = 0, FLastMClickPosY = 0;  // map-image pixels
-  int32_t FLastMMousePosX = 0, FLastMMousePosY = 0;  // map-image pixels
-  std::unique_ptr<TBitmap> GrafBmp;  // the map image at full resolution
+  TCalibHistory FCalibHistory;      // calibration file name, last removed point
 
  private:
-  // Storage for `count` landmarks, the capacity rounded up to whole steps
-  // of 1000 (at least 1000); EZOPGeoMapError "...: insufficient memory"
-  // when it cannot be had.
-  void ResizeLandMarkStorage(int32_t count);
-  // The image size the calibration works with: the conic fit starts from
-  // MapImgWidth x MapImgHeight, the extents span the size of MapBitmap().
-  void UseFitImageSize() { FCalib.SetMapImageSize(FMapImgWidth, FMapImgHeight); }
-  void UseExtentImageSize() { FCalib.SetMapImageSize(GrafBmp->Width(), GrafBmp->Height()); }
+  // Runs `allocate`, which grows the landmark storage; its failure becomes
+  // EZOPGeoMapError "...: insufficient memory".
+  template <typename F>
+  void WithLandMarkMemory(F allocate);
+  // The calibration works with the size of the image bitmap: the conic fit
+  // starts from it and the extents span it.
+  void UseImageSize() { FCalib.SetMapImageSize(FImage.Bitmap().Width(), FImage.Bitmap().Height()); }
   // Fills `destRect` of `dest` with ColorBackGnd and stretches the map-image
   // window `imageWindow` into it (averaging when AntiAlias is true). Parts
   // of the window beyond the image stay in the background colour.

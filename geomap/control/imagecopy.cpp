@@ -38,20 +38,20 @@ void DEreVuv::CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_
 }
 
 void DEreVuv::DrawImageWindow(TCanvas& dest, const TRect& destRect, const TRect& imageWindow) const {
-  dest.Brush().SetColor(FColorBakGnd);
+  dest.Brush().SetColor(FStyle.FColorBakGnd);
   dest.FillRect(destRect);
-  if (GrafBmp->Empty() || imageWindow.Width() <= 0 || imageWindow.Height() <= 0) return;
-  StretchInto(dest, destRect, GrafBmp->Canvas(), imageWindow, FAntiAlias);
+  if (FImage.Bitmap().Empty() || imageWindow.Width() <= 0 || imageWindow.Height() <= 0) return;
+  StretchInto(dest, destRect, FImage.SourceCanvas(), imageWindow, FStyle.FAntiAlias);
 }
 
 void DEreVuv::DrawRenderedView(TCanvas& dest, const TRect& destRect) {
   ConstructInternalMapImg();
-  StretchInto(dest, destRect, AuxBmp->Canvas(), ClientRect(), FAntiAlias);
+  StretchInto(dest, destRect, AuxBmp->Canvas(), ClientRect(), FStyle.FAntiAlias);
 }
 
 void DEreVuv::CopyEntireMapToClipboard() const {
-  if (GrafBmp->Empty()) return;
-  Zop_platform::Clipboard().Assign(*GrafBmp);
+  if (FImage.Bitmap().Empty()) return;
+  Zop_platform::Clipboard().Assign(FImage.Bitmap());
 }
 
 }  // namespace Zop_geomap

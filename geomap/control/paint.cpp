@@ -40,21 +40,21 @@ void DEreVuv::ConstructInternalMapImg() {
   const bool designing = ComponentState().Contains(Zop_platform::csDesigning);
   // The background: the whole view in the background colour.
   const auto fillBackground = [&] {
-    canvas.Brush().SetColor(FColorBakGnd);
-    canvas.Pen().SetColor(FColorBakGnd);
+    canvas.Brush().SetColor(FStyle.FColorBakGnd);
+    canvas.Pen().SetColor(FStyle.FColorBakGnd);
     canvas.Rectangle(0, 0, Width(), Height());
   };
-  if (designing || FMapImgName.empty()) {
+  if (designing || FImage.Name().empty()) {
     fillBackground();
-    canvas.Font().SetColor(FFrameColor);
-    canvas.TextOut(EmptyMsgLeft, EmptyMsgTop, FEmptyMsg);
+    canvas.Font().SetColor(FStyle.FFrameColor);
+    canvas.TextOut(EmptyMsgLeft, EmptyMsgTop, FStyle.FEmptyMsg);
   } else if (Visible()) {
     fillBackground();
   }
 
   // The frame is drawn in every case, also round an empty or hidden view.
-  Zop_zopbase::DrawFrame(canvas, FFrameStyle, 0, 0, Width() - 1, Height() - 1, FColWhiteLine, FrameLightColor,
-                         FColGrayLine, FColBlackLine, 0x000000);
+  Zop_zopbase::DrawFrame(canvas, FStyle.FFrameStyle, 0, 0, Width() - 1, Height() - 1, FStyle.FColWhiteLine,
+                         FrameLightColor, FStyle.FColGrayLine, FStyle.FColBlackLine, 0x000000);
 }
 
 }  // namespace Zop_geomap

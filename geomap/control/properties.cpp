@@ -8,76 +8,76 @@
 
 namespace Zop_geomap {
 
-void DEreVuv::SetAllowPan(bool Value) { FMouseAction = Value ? Zop_zopbase::maPan : Zop_zopbase::maNone; }
+void DEreVuv::SetAllowPan(bool Value) { FMouse.FMouseAction = Value ? Zop_zopbase::maPan : Zop_zopbase::maNone; }
 
 void DEreVuv::SetAntiAlias(bool Value) {
-  FAntiAlias = Value;
+  FStyle.FAntiAlias = Value;
   Paint();
 }
 
 void DEreVuv::SetCacheMagLimit(double Value) {
   if (std::isnan(Value)) return;
-  FCacheMagLimit = std::clamp(Value, 0.0, MaxCacheMagLimit);
+  FImage.FCache.FCacheMagLimit = std::clamp(Value, 0.0, MaxCacheMagLimit);
   // The limit matters only where the cache may serve.
-  if (FMagnify < MaxCacheMagLimit) Paint();
+  if (FView.FMagnify < MaxCacheMagLimit) Paint();
 }
 
 void DEreVuv::SetColorBackGnd(TColor Value) {
-  FColorBakGnd = Value;
+  FStyle.FColorBakGnd = Value;
   Paint();
 }
 
 void DEreVuv::SetColorGraticule(TColor Value) {
-  FColorGratLine = Value;
+  FStyle.FColorGratLine = Value;
   Paint();
 }
 
 void DEreVuv::SetColorCalibPoints(TColor Value) {
-  FColorGratPoints = Value;
+  FStyle.FColorGratPoints = Value;
   Paint();
 }
 
 void DEreVuv::SetColorFrame(TColor Value) {
-  FFrameColor = Value;
+  FStyle.FFrameColor = Value;
   Paint();
 }
 
 void DEreVuv::SetConfinePanToMapImage(bool Value) {
-  FConfinePan = Value;
+  FView.FConfinePan = Value;
   if (Value) PanMapToFillWindow();
 }
 
 void DEreVuv::SetEmptyMsg(const std::string& Value) {
-  FEmptyMsg = Value;
+  FStyle.FEmptyMsg = Value;
   Paint();
 }
 
 void DEreVuv::SetFrameStyle(Zop_zopbase::TFrameStyle Value) {
-  if (Value == FFrameStyle) return;
-  FFrameStyle = Value;
+  if (Value == FStyle.FFrameStyle) return;
+  FStyle.FFrameStyle = Value;
   Paint();
 }
 
 void DEreVuv::SetGratLineDist(double Value) {
   if (std::isnan(Value)) return;
-  FGratLineDist = std::clamp(Value, 0.0, MaxGratLineDist);
+  FStyle.FGratLineDist = std::clamp(Value, 0.0, MaxGratLineDist);
   Paint();
 }
 
 void DEreVuv::SetUTMGridDist(int32_t Value) {
-  FUTMGridDist = std::clamp(Value, 0, MaxUTMGridDist);
+  FStyle.FUTMGridDist = std::clamp(Value, 0, MaxUTMGridDist);
   Paint();
 }
 
 void DEreVuv::SetShowGraticule(TShowGrat Value) {
-  if (Value == FShowGrat) return;
-  FShowGrat = Value;
+  if (Value == FStyle.FShowGrat) return;
+  FStyle.FShowGrat = Value;
   Paint();
 }
 
 void DEreVuv::SetLMRandomDisplayThreshold(int32_t Value) {
-  if (Value <= MinLMRandSampleLimit || Value == FLMRandSampleLimit) return;
-  FLMRandSampleLimit = Value;
+  if (Value <= MinLMRandSampleLimit || Value == FLMStore.FLMRandSampleLimit) return;
+  FLMStore.FLMRandSampleLimit = Value;
   Paint();
 }
 
@@ -88,21 +88,21 @@ void DEreVuv::SetSuppressPaint(bool Value) {
 }
 
 void DEreVuv::SetHighLightLandMark(int32_t Value) {
-  if (Value < 0 || Value > FNumLandMarks) Value = 0;
-  if (Value == FHighLM) return;
-  FHighLM = Value;
+  if (Value < 0 || Value > FLMStore.FNumLandMarks) Value = 0;
+  if (Value == FLMStore.FHighLM) return;
+  FLMStore.FHighLM = Value;
   Paint();
 }
 
 void DEreVuv::SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent) {
-  FHighLMColFG = ColorFG;
-  FHighLMColBG = ColorBG;
-  FHighLMTrans = Transparent;
+  FStyle.FHighLMColFG = ColorFG;
+  FStyle.FHighLMColBG = ColorBG;
+  FStyle.FHighLMTrans = Transparent;
   Paint();
 }
 
 void DEreVuv::SetTopLeft(const TPoint& Value) {
-  FTopLeft = Value;
+  FView.FTopLeft = Value;
   Paint();
 }
 
@@ -110,7 +110,7 @@ void DEreVuv::SetMagnification(double Value) {
   // A magnification must stay positive and finite: every view computation
   // divides by it.
   if (!(Value > 0.0) || !std::isfinite(Value)) return;
-  FMagnify = Value;
+  FView.FMagnify = Value;
   Paint();
 }
 

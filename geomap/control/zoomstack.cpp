@@ -13,21 +13,21 @@ bool IsEmptyEntry(const TgmZoomStackEntry& e) { return e == TgmZoomStackEntry{};
 
 void DEreVuv::ZoomStateOnStack() {
   if (ComponentState().Contains(Zop_platform::csLoading)) return;
-  FZoomStack[FZStackPoi] = TgmZoomStackEntry{FTopLeft.X, FTopLeft.Y, FMagnify};
-  FZStackPoi = FZStackPoi % ZoomStackSize + 1;
+  FView.FZoomStack[FView.FZStackPoi] = TgmZoomStackEntry{FView.FTopLeft.X, FView.FTopLeft.Y, FView.FMagnify};
+  FView.FZStackPoi = FView.FZStackPoi % ZoomStackSize + 1;
 }
 
 void DEreVuv::ClearZoomHistory() {
-  FZoomStack = {};
-  FZStackPoi = 1;
+  FView.FZoomStack = {};
+  FView.FZStackPoi = 1;
   ZoomStateOnStack();
 }
 
 TgmZoomStackEntry DEreVuv::GetZoomStackEntry(int32_t StackIx) const {
   if (StackIx < 1 - ZoomStackSize || StackIx > 0) return TgmZoomStackEntry{};
-  int32_t slot = FZStackPoi + StackIx - 1;
+  int32_t slot = FView.FZStackPoi + StackIx - 1;
   if (slot < 1) slot += ZoomStackSize;
-  return FZoomStack[slot];
+  return FView.FZoomStack[slot];
 }
 
 void DEreVuv::ZoomHistory(int32_t Index) {
@@ -35,8 +35,8 @@ void DEreVuv::ZoomHistory(int32_t Index) {
   const TgmZoomStackEntry entry = GetZoomStackEntry(Index);
   // An entry with a magnification that is not positive cannot be a view.
   if (IsEmptyEntry(entry) || !(entry.MagF > 0.0)) return;
-  FTopLeft = TPoint{entry.Left, entry.Top};
-  FMagnify = entry.MagF;
+  FView.FTopLeft = TPoint{entry.Left, entry.Top};
+  FView.FMagnify = entry.MagF;
   Paint();
 }
 

@@ -42,6 +42,16 @@ TCalibData AustriaPoints() {
   return data;
 }
 
+// The demo's control. The stand-in image goes into its image state without
+// a file name: the calibration spans the image while the view still shows
+// the empty state. (The control has no public call for that: images come
+// with a name.)
+class DemoMap : public DEreVuv {
+ public:
+  DemoMap() : DEreVuv(nullptr) {}
+  void SetStandInImage(const TBitmap& image) { FImage.SetBitmap(image); }
+};
+
 void PrintPixel(const DEreVuv& map, TPoint control) {
   const TPoint image = map.ControlToMapImage(control);
   bool validLat = false, validLon = false;
@@ -74,8 +84,10 @@ void DrawStandInImage(TBitmap& image, int32_t x, int32_t y) {
 
 // One A4 page at 100 dpi: the whole map image at 75 % centred at the top,
 // the control's view at screen size below it.
-void PrintMapAndView(DEreVuv& map, int32_t markX, int32_t markY, const std::string& workDir) {
-  DrawStandInImage(map.MapBitmap(), markX, markY);
+void PrintMapAndView(DemoMap& map, int32_t markX, int32_t markY, const std::string& workDir) {
+  TBitmap image(kMapWidth, kMapHeight);
+  DrawStandInImage(image, markX, markY);
+  map.SetStandInImage(image);
   TPrinter& printer = Zop_platform::Printer();
   printer.SetPaperSize(210, 297, 100);
   printer.SetOutputFileName((std::filesystem::path(workDir) / "mapcontrol-print-%d.png").string());
@@ -96,10 +108,10 @@ void PrintMapAndView(DEreVuv& map, int32_t markX, int32_t markY, const std::stri
 }
 
 int RunDemo(const std::string& workDir) {
-  DEreVuv map(nullptr);
+  DemoMap map;
   map.SetName("GeoMap1");
   map.SetSuppressPaint(true);  // one paint after all settings
-  map.MapBitmap().SetSize(kMapWidth, kMapHeight);
+  map.SetStandInImage(TBitmap(kMapWidth, kMapHeight));
   map.SetCalibData(AustriaPoints());
   map.SetCalibModel(cmEquiRect);
   map.SetMagnification(0.5);

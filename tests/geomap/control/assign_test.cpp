@@ -16,18 +16,19 @@ using AssignTest = MapTest;
 // everywhere.
 void MakeDistinct(ProbeMap& src) {
   src.SetSuppressPaint(true);
-  src.MapBitmap().SetSize(30, 20);
-  src.MapBitmap().Canvas().SetPixels(3, 4, 0x123456);
+  TBitmap image(30, 20);
+  image.Canvas().SetPixels(3, 4, 0x123456);
+  src.FImage.SetBitmap(image);
   src.AuxBmp->SetSize(600, 500);
-  src.FImgCache->SetSize(15, 10);
-  src.FCacheMag = 0.5;
-  src.FCacheAA = false;
+  src.FImage.FCache.FImgCache->SetSize(15, 10);
+  src.FImage.FCache.FCacheMag = 0.5;
+  src.FImage.FCache.FCacheAA = false;
   src.SetCacheMagLimit(0.25);
   for (int i = 0; i < 1500; ++i) {
-    src.FLandMarks.resize(2000);
-    src.FLandMarks[static_cast<size_t>(i)].Latitude = i;
+    src.FLMStore.FLandMarks.resize(2000);
+    src.FLMStore.FLandMarks[static_cast<size_t>(i)].Latitude = i;
   }
-  src.FNumLandMarks = 1500;
+  src.FLMStore.FNumLandMarks = 1500;
   TLandMark def = InitialDefaultLandMark();
   def.Tag = 77;
   src.SetLandMarkDefault(def);
@@ -36,31 +37,29 @@ void MakeDistinct(ProbeMap& src) {
   src.SetColorFrame(0x0000FF);
   src.SetColorGraticule(0x00FF00);
   src.SetColorCalibPoints(0x00FFFF);
-  src.FColBlackLine = 0x111111;
-  src.FColGrayLine = 0x222222;
-  src.FColWhiteLine = 0x333333;
+  src.FStyle.FColBlackLine = 0x111111;
+  src.FStyle.FColGrayLine = 0x222222;
+  src.FStyle.FColWhiteLine = 0x333333;
   src.SetEmptyMsg("nothing here");
-  src.FLButtonWasDown = true;
-  src.FLMClassVisible[7] = false;
+  src.FMouse.FLButtonWasDown = true;
+  src.FLMStore.FLMClassVisible[7] = false;
   src.SetLMRandomDisplayThreshold(5000);
-  src.FMapImgName = "maps/vienna.jpg";
-  src.FMapImgWidth = 30;
-  src.FMapImgHeight = 20;
+  src.FImage.SetName("maps/vienna.jpg");
   src.SetMagnification(2.5);
-  src.FZoomState = Zop_zopbase::zsDraggingWindow;
-  src.FMouseBoxState = Zop_zopbase::mbsDragging;
-  src.FMouseBoxX1 = 9;
-  src.FWindAnchorX = 8;
+  src.FView.FZoomState = Zop_zopbase::zsDraggingWindow;
+  src.FMouse.FMouseBoxState = Zop_zopbase::mbsDragging;
+  src.FMouse.FMouseBoxX1 = 9;
+  src.FMouse.FWindAnchorX = 8;
   src.SetShowGraticule(sgLines);
   src.SetTopLeft({4, 5});
-  src.FBiQuadOops.MapX = 44;
-  src.FParaIpOops.LineValue = 12.5;
-  src.FRestoreBiQuadOK = true;
-  src.FRestoreParaIpOK = true;
+  src.FCalibHistory.FBiQuadOops.MapX = 44;
+  src.FCalibHistory.FParaIpOops.LineValue = 12.5;
+  src.FCalibHistory.FRestoreBiQuadOK = true;
+  src.FCalibHistory.FRestoreParaIpOK = true;
   src.SetConfinePanToMapImage(false);
   src.SetMouseAction(Zop_zopbase::maZoomWindow);
-  src.FRubberBandOn = true;
-  src.FSelectRectOn = true;
+  src.FMouse.FRubberBandOn = true;
+  src.FMouse.FSelectRectOn = true;
   src.SetAntiAlias(false);
   src.SetGratLineDist(0.5);
   src.SetUTMGridDist(1000);
@@ -72,17 +71,17 @@ void MakeDistinct(ProbeMap& src) {
   src.SetHighLightLandMark(3);
   src.SetHighLightProperties(0x0A0B0C, 0x0C0B0A, true);
   src.ZoomStateOnStack();
-  src.FCalDatName = "maps/vienna.xml";
-  src.MouseAnchorX = 17;
-  src.FLastMClickPosX = 21;
-  src.FLastMClickPosY = 22;
-  src.FLastMMousePosX = 23;
+  src.FCalibHistory.FCalDatName = "maps/vienna.xml";
+  src.FMouse.MouseAnchorX = 17;
+  src.FMouse.FLastMClickPosX = 21;
+  src.FMouse.FLastMClickPosY = 22;
+  src.FMouse.FLastMMousePosX = 23;
 }
 
 TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   ProbeMap src;
   MakeDistinct(src);
-  src.FNumMTrace = 2;
+  src.FTrace.FNumMTrace = 2;
   src.SetMouseTraceColor(0x0000FF);
   src.SetMouseTraceInvert(false);
   src.OnZoomPan = [](Zop_platform::TObject*) {};
@@ -91,8 +90,8 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   int dstZooms = 0;
   dst.OnZoomPan = [&](Zop_platform::TObject*) { ++dstZooms; };
   dst.OnMapImageRequest = nullptr;
-  dst.FNumMTrace = 1;
-  dst.FMTrace[0].X = 99;
+  dst.FTrace.FNumMTrace = 1;
+  dst.FTrace.FMTrace[0].X = 99;
   dst.Paints = 0;
 
   dst.Assign(&src);
@@ -100,16 +99,16 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.Paints, 0) << "Assign does not repaint";
   // Bitmaps.
   EXPECT_EQ(dst.MapBitmap().Width(), 30);
-  EXPECT_EQ(dst.MapBitmap().Canvas().Pixels(3, 4), 0x123456u);
+  EXPECT_EQ(dst.FImage.SourceCanvas().Pixels(3, 4), 0x123456u);
   EXPECT_EQ(dst.AuxBmp->Width(), 600);
-  EXPECT_EQ(dst.FImgCache->Height(), 10);
-  EXPECT_EQ(dst.FCacheMag, 0.5);
-  EXPECT_FALSE(dst.FCacheAA);
+  EXPECT_EQ(dst.FImage.FCache.FImgCache->Height(), 10);
+  EXPECT_EQ(dst.FImage.FCache.FCacheMag, 0.5);
+  EXPECT_FALSE(dst.FImage.FCache.FCacheAA);
   EXPECT_EQ(dst.CacheMagLimit(), 0.25);
   // Landmarks: the storage in whole steps of 1000.
   EXPECT_EQ(dst.NumLandMarks(), 1500);
-  EXPECT_EQ(dst.FLandMarks.size(), 2000u);
-  EXPECT_EQ(dst.FLandMarks[1499].Latitude, 1499.0);
+  EXPECT_EQ(dst.FLMStore.FLandMarks.size(), 2000u);
+  EXPECT_EQ(dst.FLMStore.FLandMarks[1499].Latitude, 1499.0);
   EXPECT_EQ(dst.LandMarkDefault().Tag, 77);
   // Look, view and state.
   EXPECT_EQ(dst.ColorBackGnd(), 0x010203u);
@@ -117,33 +116,33 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.ColorFrame(), 0x0000FFu);
   EXPECT_EQ(dst.ColorGraticule(), 0x00FF00u);
   EXPECT_EQ(dst.ColorCalibPoints(), 0x00FFFFu);
-  EXPECT_EQ(dst.FColBlackLine, 0x111111u);
-  EXPECT_EQ(dst.FColGrayLine, 0x222222u);
-  EXPECT_EQ(dst.FColWhiteLine, 0x333333u);
+  EXPECT_EQ(dst.FStyle.FColBlackLine, 0x111111u);
+  EXPECT_EQ(dst.FStyle.FColGrayLine, 0x222222u);
+  EXPECT_EQ(dst.FStyle.FColWhiteLine, 0x333333u);
   EXPECT_EQ(dst.EmptyMsg(), "nothing here");
-  EXPECT_TRUE(dst.FLButtonWasDown);
-  EXPECT_FALSE(dst.FLMClassVisible[7]);
-  EXPECT_TRUE(dst.FLMClassVisible[8]);
+  EXPECT_TRUE(dst.FMouse.FLButtonWasDown);
+  EXPECT_FALSE(dst.FLMStore.FLMClassVisible[7]);
+  EXPECT_TRUE(dst.FLMStore.FLMClassVisible[8]);
   EXPECT_EQ(dst.LMRandomDisplayThreshold(), 5000);
   EXPECT_EQ(dst.MapImgFile(), "maps/vienna.jpg");
   EXPECT_EQ(dst.MapImgWidth(), 30);
   EXPECT_EQ(dst.MapImgHeight(), 20);
   EXPECT_EQ(dst.Magnification(), 2.5);
   EXPECT_EQ(dst.ZoomState(), Zop_zopbase::zsDraggingWindow);
-  EXPECT_EQ(dst.FMouseBoxState, Zop_zopbase::mbsDragging);
-  EXPECT_EQ(dst.FMouseBoxX1, 9);
-  EXPECT_EQ(dst.FWindAnchorX, 8);
+  EXPECT_EQ(dst.FMouse.FMouseBoxState, Zop_zopbase::mbsDragging);
+  EXPECT_EQ(dst.FMouse.FMouseBoxX1, 9);
+  EXPECT_EQ(dst.FMouse.FWindAnchorX, 8);
   EXPECT_EQ(dst.ShowGraticule(), sgLines);
   EXPECT_EQ(dst.TopLeft(), (TPoint{4, 5}));
-  EXPECT_EQ(dst.FBiQuadOops.MapX, 44);
-  EXPECT_EQ(dst.FParaIpOops.LineValue, 12.5);
-  EXPECT_TRUE(dst.FRestoreBiQuadOK);
-  EXPECT_TRUE(dst.FRestoreParaIpOK);
+  EXPECT_EQ(dst.FCalibHistory.FBiQuadOops.MapX, 44);
+  EXPECT_EQ(dst.FCalibHistory.FParaIpOops.LineValue, 12.5);
+  EXPECT_TRUE(dst.FCalibHistory.FRestoreBiQuadOK);
+  EXPECT_TRUE(dst.FCalibHistory.FRestoreParaIpOK);
   EXPECT_TRUE(dst.SuppressPaint());
   EXPECT_FALSE(dst.ConfinePanToMapImage());
   EXPECT_EQ(dst.MouseAction(), Zop_zopbase::maZoomWindow);
-  EXPECT_TRUE(dst.FRubberBandOn);
-  EXPECT_TRUE(dst.FSelectRectOn);
+  EXPECT_TRUE(dst.FMouse.FRubberBandOn);
+  EXPECT_TRUE(dst.FMouse.FSelectRectOn);
   EXPECT_FALSE(dst.AntiAlias());
   EXPECT_EQ(dst.GratLineDist(), 0.5);
   EXPECT_EQ(dst.UTMGridDist(), 1000);
@@ -158,13 +157,13 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_TRUE(valid);
   // Highlight, zoom history, names, mouse positions.
   EXPECT_EQ(dst.HighLightLandMark(), 3);
-  EXPECT_EQ(dst.FHighLMColFG, 0x0A0B0Cu);
-  EXPECT_EQ(dst.FHighLMColBG, 0x0C0B0Au);
-  EXPECT_TRUE(dst.FHighLMTrans);
-  EXPECT_EQ(dst.FZStackPoi, src.FZStackPoi);
+  EXPECT_EQ(dst.FStyle.FHighLMColFG, 0x0A0B0Cu);
+  EXPECT_EQ(dst.FStyle.FHighLMColBG, 0x0C0B0Au);
+  EXPECT_TRUE(dst.FStyle.FHighLMTrans);
+  EXPECT_EQ(dst.FView.FZStackPoi, src.FView.FZStackPoi);
   for (int k = -15; k <= 0; ++k) EXPECT_EQ(dst.ZoomStack(k), src.ZoomStack(k)) << k;
   EXPECT_EQ(dst.CalibDataFile(), "maps/vienna.xml");
-  EXPECT_EQ(dst.MouseAnchorX, 17);
+  EXPECT_EQ(dst.FMouse.MouseAnchorX, 17);
   EXPECT_EQ(dst.LastClickPosX(), 21);
   EXPECT_EQ(dst.LastClickPosY(), 22);
   EXPECT_EQ(dst.LastMousePosX(), 23);
@@ -175,18 +174,18 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dstZooms, 1);
   EXPECT_FALSE(dst.OnMapImageRequest);
   EXPECT_EQ(dst.NumMTracePoints(), 1);
-  EXPECT_EQ(dst.FMTrace[0].X, 99.0);
+  EXPECT_EQ(dst.FTrace.FMTrace[0].X, 99.0);
   EXPECT_EQ(dst.MouseTraceColor(), 0xFFFFFFu);
   EXPECT_TRUE(dst.MouseTraceInvert());
 }
 
 TEST_F(AssignTest, EmptyLandmarkListsGetTheFirstStep) {
   ProbeMap src, dst;
-  dst.FLandMarks.resize(3000);
-  dst.FNumLandMarks = 2500;
+  dst.FLMStore.FLandMarks.resize(3000);
+  dst.FLMStore.FNumLandMarks = 2500;
   dst.Assign(&src);
   EXPECT_EQ(dst.NumLandMarks(), 0);
-  EXPECT_EQ(dst.FLandMarks.size(), 1000u);
+  EXPECT_EQ(dst.FLMStore.FLandMarks.size(), 1000u);
 }
 
 TEST_F(AssignTest, AssignToACopiesIntoAnotherMap) {
@@ -209,8 +208,8 @@ TEST_F(AssignTest, AssigningToItselfChangesNothing) {
   MakeDistinct(m);
   m.Assign(&m);
   EXPECT_EQ(m.NumLandMarks(), 1500);
-  EXPECT_EQ(m.FLandMarks[1499].Latitude, 1499.0);
-  EXPECT_EQ(m.MapBitmap().Canvas().Pixels(3, 4), 0x123456u);
+  EXPECT_EQ(m.FLMStore.FLandMarks[1499].Latitude, 1499.0);
+  EXPECT_EQ(m.FImage.SourceCanvas().Pixels(3, 4), 0x123456u);
 }
 
 TEST_F(AssignTest, ClearEmptiesTheCalibrationAndImageNameButKeepsTheRest) {
@@ -218,7 +217,7 @@ TEST_F(AssignTest, ClearEmptiesTheCalibrationAndImageNameButKeepsTheRest) {
   MakeDistinct(m);
   m.SetSuppressPaint(false);
   m.FCalib.CalibData().MapFName = "vienna.jpg";
-  m.FNumMTrace = 3;
+  m.FTrace.FNumMTrace = 3;
   m.Paints = 0;
 
   m.Clear();
@@ -234,7 +233,7 @@ TEST_F(AssignTest, ClearEmptiesTheCalibrationAndImageNameButKeepsTheRest) {
   EXPECT_EQ(m.MapImgHeight(), 0);
   EXPECT_GE(m.Paints, 1);
   // Bitmap contents, landmarks and view stay.
-  EXPECT_EQ(m.MapBitmap().Canvas().Pixels(3, 4), 0x123456u);
+  EXPECT_EQ(m.FImage.SourceCanvas().Pixels(3, 4), 0x123456u);
   EXPECT_EQ(m.NumLandMarks(), 1500);
   EXPECT_EQ(m.TopLeft(), (TPoint{4, 5}));
   EXPECT_EQ(m.Magnification(), 2.5);

@@ -17,9 +17,7 @@ struct Pair {
   ProbeMap map;
   TMapCalibration plain;
   explicit Pair(TCalibModel model) {
-    map.MapBitmap().SetSize(1000, 800);
-    map.FMapImgWidth = 1000;
-    map.FMapImgHeight = 800;
+    map.FImage.SetBitmap(TBitmap(1000, 800));
     map.SetCalibData(EquiRectPoints());
     plain.SetCalibData(EquiRectPoints());
     plain.SetMapImageSize(1000, 800);
@@ -73,8 +71,8 @@ TEST_F(CalibrationTest, EquirectangularMapAnswersTheKnownPositions) {
 
 TEST_F(CalibrationTest, LastClickIsConvertedOrZero) {
   Pair p(cmEquiRect);
-  p.map.FLastMClickPosX = 100;
-  p.map.FLastMClickPosY = 200;
+  p.map.FMouse.FLastMClickPosX = 100;
+  p.map.FMouse.FLastMClickPosY = 200;
   EXPECT_NEAR(p.map.LastClickLatitude(), 49.8, 1e-9);
   EXPECT_NEAR(p.map.LastClickLongitude(), 10.15, 1e-9);
   p.map.SetCalibModel(cmUndefined);
@@ -99,7 +97,7 @@ TEST_F(CalibrationTest, ClearCalibDataKeepsTheMillerFitAndPaints) {
   Pair p(cmMillerCylindrical);
   p.map.SetCaption("Vienna");
   p.map.SetUTMZone(33);
-  p.map.FCalDatName = "vienna.xml";
+  p.map.FCalibHistory.FCalDatName = "vienna.xml";
   bool valid = false;
   const double before = p.map.CalcLatitude(400, 300, valid);
   ASSERT_TRUE(valid);
@@ -121,11 +119,10 @@ TEST_F(CalibrationTest, ExtentsFollowTheImageBitmapAndTheFitTheImageSize) {
   Pair p(cmEquiRect);
   // A control whose image fields were emptied keeps the bitmap: the extents
   // still span the bitmap.
-  p.map.FMapImgWidth = 0;
-  p.map.FMapImgHeight = 0;
+  p.map.FImage.Unload();
   p.map.CalcExtentsAndResolution();
   EXPECT_NEAR(p.map.CalibData().Corners[gcoBottomRight].Longit, 11.5, 1e-9);
-  p.map.MapBitmap().SetSize(500, 400);
+  p.map.FImage.SetBitmap(TBitmap(500, 400));
   p.map.RecalcCalibration();
   EXPECT_NEAR(p.map.CalibData().Corners[gcoBottomRight].Longit, 10.75, 1e-9);
   EXPECT_NEAR(p.map.CalibData().Corners[gcoBottomRight].Latit, 49.6, 1e-9);

@@ -1,5 +1,5 @@
-// A map control for tests: counts the calls of Paint and opens the fields
-// to the tests.
+// A map control for tests: counts the calls of Paint and opens the state
+// values to the tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,42 +26,14 @@ class ProbeMap : public DEreVuv {
   }
 
   using DEreVuv::AuxBmp;
-  using DEreVuv::FBiQuadOops;
-  using DEreVuv::FCacheAA;
-  using DEreVuv::FCacheMag;
-  using DEreVuv::FCalDatName;
   using DEreVuv::FCalib;
-  using DEreVuv::FColBlackLine;
-  using DEreVuv::FColGrayLine;
-  using DEreVuv::FColWhiteLine;
-  using DEreVuv::FHighLMColBG;
-  using DEreVuv::FHighLMColFG;
-  using DEreVuv::FHighLMTrans;
-  using DEreVuv::FImgCache;
-  using DEreVuv::FLandMarks;
-  using DEreVuv::FLastMClickPosX;
-  using DEreVuv::FLastMClickPosY;
-  using DEreVuv::FLastMMousePosX;
-  using DEreVuv::FLButtonWasDown;
-  using DEreVuv::FLMClassVisible;
-  using DEreVuv::FMapImgHeight;
-  using DEreVuv::FMapImgName;
-  using DEreVuv::FMapImgWidth;
-  using DEreVuv::FMouseBoxState;
-  using DEreVuv::FMouseBoxX1;
-  using DEreVuv::FMTrace;
-  using DEreVuv::FNumLandMarks;
-  using DEreVuv::FNumMTrace;
-  using DEreVuv::FParaIpOops;
-  using DEreVuv::FRestoreBiQuadOK;
-  using DEreVuv::FRestoreParaIpOK;
-  using DEreVuv::FRubberBandOn;
-  using DEreVuv::FSelectRectOn;
-  using DEreVuv::FWindAnchorX;
-  using DEreVuv::FZoomState;
-  using DEreVuv::FZStackPoi;
-  using DEreVuv::GrafBmp;
-  using DEreVuv::MouseAnchorX;
+  using DEreVuv::FCalibHistory;
+  using DEreVuv::FImage;
+  using DEreVuv::FLMStore;
+  using DEreVuv::FMouse;
+  using DEreVuv::FStyle;
+  using DEreVuv::FTrace;
+  using DEreVuv::FView;
 };
 
 // Drops the paint requests that size changes of the controls queue.
@@ -92,13 +64,13 @@ using Zop_platform::TColor;
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kGreen = 0x00FF00;
 
 // A 100 x 80 map image: columns 0..49 red, 50..99 blue.
-inline void TwoColourMap(DEreVuv& m) {
-  TBitmap& img = m.MapBitmap();
-  img.SetSize(100, 80);
+inline void TwoColourMap(ProbeMap& m) {
+  TBitmap img(100, 80);
   img.Canvas().Brush().SetColor(kRed);
   img.Canvas().FillRect(Zop_platform::Rect(0, 0, 50, 80));
   img.Canvas().Brush().SetColor(kBlue);
   img.Canvas().FillRect(Zop_platform::Rect(50, 0, 100, 80));
+  m.FImage.SetBitmap(img);
 }
 
 // The colours of row y of `bmp` from x0 to x1 (exclusive), one letter each:

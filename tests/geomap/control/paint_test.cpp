@@ -78,7 +78,7 @@ TEST_F(PaintTest, MessageTakesTheFrameColourAndBackgroundItsColour) {
 
 TEST_F(PaintTest, ALoadedMapShowsNoMessage) {
   ProbeMap m;
-  m.FMapImgName = "map.bmp";
+  m.FImage.SetName("map.bmp");
   m.Paint();
   EXPECT_EQ(InteriorMarks(m, kBackground).count, 0);
   EXPECT_EQ(m.Canvas().Pixels(100, 0), 0x808080u) << "the frame is drawn";
@@ -86,7 +86,7 @@ TEST_F(PaintTest, ALoadedMapShowsNoMessage) {
 
 TEST_F(PaintTest, TheDesignerAlwaysShowsTheMessage) {
   ProbeMap m;
-  m.FMapImgName = "map.bmp";
+  m.FImage.SetName("map.bmp");
   m.SetDesigning(true);
   m.Paint();
   EXPECT_GT(InteriorMarks(m, kBackground).count, 20);
@@ -94,7 +94,7 @@ TEST_F(PaintTest, TheDesignerAlwaysShowsTheMessage) {
 
 TEST_F(PaintTest, AHiddenViewKeepsItsPictureButGetsTheFrame) {
   ProbeMap m;
-  m.FMapImgName = "map.bmp";
+  m.FImage.SetName("map.bmp");
   m.SetColorBackGnd(0x00FF00);
   m.Hide();
   m.SetFrameStyle(Zop_zopbase::fsSimple);

@@ -31,16 +31,16 @@ TEST_F(StateTest, NewControlHasTheInitialValues) {
   EXPECT_EQ(m.EmptyMsg(), "GeoMap: empty");
   EXPECT_EQ(m.ZoomStack(0), (TgmZoomStackEntry{0, 0, 1.0}));
   EXPECT_EQ(m.ZoomStack(-1), TgmZoomStackEntry{});
-  EXPECT_EQ(m.FZStackPoi, 2);
+  EXPECT_EQ(m.FView.FZStackPoi, 2);
 
   EXPECT_EQ(m.ColorBackGnd(), 0xC0C0C0u);
   EXPECT_EQ(m.FrameStyle(), fsLowered);
   EXPECT_EQ(m.ColorFrame(), 0x000000u);
   EXPECT_EQ(m.ColorGraticule(), 0xFF0000u);
   EXPECT_EQ(m.ColorCalibPoints(), 0x0000FFu);
-  EXPECT_EQ(m.FColBlackLine, 0x000000u);
-  EXPECT_EQ(m.FColGrayLine, 0x808080u);
-  EXPECT_EQ(m.FColWhiteLine, 0xFFFFFFu);
+  EXPECT_EQ(m.FStyle.FColBlackLine, 0x000000u);
+  EXPECT_EQ(m.FStyle.FColGrayLine, 0x808080u);
+  EXPECT_EQ(m.FStyle.FColWhiteLine, 0xFFFFFFu);
   EXPECT_EQ(m.ShowGraticule(), sgNone);
   EXPECT_EQ(m.GratLineDist(), 0.0);
   EXPECT_EQ(m.UTMGridDist(), 0);
@@ -50,9 +50,9 @@ TEST_F(StateTest, NewControlHasTheInitialValues) {
   EXPECT_EQ(m.TopLeft(), (TPoint{0, 0}));
   EXPECT_EQ(m.ZoomState(), zsIdle);
   EXPECT_EQ(m.HighLightLandMark(), 0);
-  EXPECT_EQ(m.FHighLMColFG, 0xFF0000u);
-  EXPECT_EQ(m.FHighLMColBG, 0x00FFFFu);
-  EXPECT_FALSE(m.FHighLMTrans);
+  EXPECT_EQ(m.FStyle.FHighLMColFG, 0xFF0000u);
+  EXPECT_EQ(m.FStyle.FHighLMColBG, 0x00FFFFu);
+  EXPECT_FALSE(m.FStyle.FHighLMTrans);
 
   // Image, cache and buffers.
   EXPECT_EQ(m.MapImgFile(), "");
@@ -60,23 +60,23 @@ TEST_F(StateTest, NewControlHasTheInitialValues) {
   EXPECT_EQ(m.MapImgHeight(), 0);
   EXPECT_TRUE(m.MapBitmap().Empty());
   EXPECT_EQ(m.AuxBmp->PixelFormat(), Zop_platform::pf15bit);
-  EXPECT_EQ(m.FImgCache->PixelFormat(), Zop_platform::pf15bit);
-  EXPECT_EQ(m.FCacheMag, 0.0);
-  EXPECT_TRUE(m.FCacheAA);
+  EXPECT_EQ(m.FImage.FCache.FImgCache->PixelFormat(), Zop_platform::pf15bit);
+  EXPECT_EQ(m.FImage.FCache.FCacheMag, 0.0);
+  EXPECT_TRUE(m.FImage.FCache.FCacheAA);
 
   // Landmarks and trace.
   EXPECT_EQ(m.NumLandMarks(), 0);
-  EXPECT_EQ(m.FLandMarks.size(), 1000u);
+  EXPECT_EQ(m.FLMStore.FLandMarks.size(), 1000u);
   EXPECT_EQ(m.LandMarkDefault(), InitialDefaultLandMark());
-  for (bool visible : m.FLMClassVisible) EXPECT_TRUE(visible);
+  for (bool visible : m.FLMStore.FLMClassVisible) EXPECT_TRUE(visible);
   EXPECT_EQ(m.NumMTracePoints(), 0);
-  EXPECT_EQ(m.FMTrace.size(), 5000u);
+  EXPECT_EQ(m.FTrace.FMTrace.size(), 5000u);
 
   // Mouse state.
-  EXPECT_FALSE(m.FLButtonWasDown);
-  EXPECT_EQ(m.FMouseBoxState, mbsIdle);
-  EXPECT_FALSE(m.FRubberBandOn);
-  EXPECT_FALSE(m.FSelectRectOn);
+  EXPECT_FALSE(m.FMouse.FLButtonWasDown);
+  EXPECT_EQ(m.FMouse.FMouseBoxState, mbsIdle);
+  EXPECT_FALSE(m.FMouse.FRubberBandOn);
+  EXPECT_FALSE(m.FMouse.FSelectRectOn);
   EXPECT_EQ(m.LastClickPosX(), 0);
   EXPECT_EQ(m.LastMousePosY(), 0);
 
@@ -88,10 +88,10 @@ TEST_F(StateTest, NewControlHasTheInitialValues) {
   EXPECT_EQ(m.Calibration(), TMapCalibration{});
   EXPECT_EQ(m.Caption(), "");
   EXPECT_EQ(m.CalibDataFile(), "");
-  EXPECT_FALSE(m.FRestoreBiQuadOK);
-  EXPECT_FALSE(m.FRestoreParaIpOK);
-  EXPECT_EQ(m.FBiQuadOops, TCalQuad{});
-  EXPECT_EQ(m.FParaIpOops, TCalibLine{});
+  EXPECT_FALSE(m.FCalibHistory.FRestoreBiQuadOK);
+  EXPECT_FALSE(m.FCalibHistory.FRestoreParaIpOK);
+  EXPECT_EQ(m.FCalibHistory.FBiQuadOops, TCalQuad{});
+  EXPECT_EQ(m.FCalibHistory.FParaIpOops, TCalibLine{});
   EXPECT_EQ(m.LastClickLatitude(), 0.0);  // not valid in cmUndefined
 }
 
@@ -228,8 +228,7 @@ TEST_F(StateTest, SettersUnderTheirTableNames) {
   EXPECT_EQ(m.GetMapCaption(), "Graz");
   EXPECT_EQ(m.Paints, 5);
 
-  m.FMapImgWidth = 100;
-  m.FMapImgHeight = 100;
+  m.FImage.SetBitmap(TBitmap(100, 100));
   m.SetConfinePan(false);
   m.SetTopLeft({300, 300});
   m.SetConfinePan(true);
@@ -247,8 +246,7 @@ TEST_F(StateTest, CacheMagLimitPaintsOnlyBelowTwoThirds) {
 
 TEST_F(StateTest, ConfiningThePanMovesTheViewIntoTheImage) {
   ProbeMap m;
-  m.FMapImgWidth = 1000;
-  m.FMapImgHeight = 800;
+  m.FImage.SetBitmap(TBitmap(1000, 800));
   m.SetConfinePanToMapImage(false);
   m.SetTopLeft({900, 700});
   m.Paints = 0;
@@ -279,7 +277,7 @@ TEST_F(StateTest, SuppressPaintHoldsTheViewAndClearingItPaintsOnce) {
 
 TEST_F(StateTest, HighLightIsKeptWithinTheLandmarks) {
   ProbeMap m;
-  m.FNumLandMarks = 3;  // as if three landmarks had been added
+  m.FLMStore.FNumLandMarks = 3;  // as if three landmarks had been added
   m.SetHighLightLandMark(2);
   EXPECT_EQ(m.HighLightLandMark(), 2);
   EXPECT_EQ(m.Paints, 1);

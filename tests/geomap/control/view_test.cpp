@@ -83,8 +83,7 @@ TEST_F(ViewTest, PanConfinementKeepsTheImageInTheWindow) {
   };
   for (const Case& c : cases) {
     ProbeMap m;
-    m.FMapImgWidth = 1000;
-    m.FMapImgHeight = 800;
+    m.FImage.SetBitmap(TBitmap(1000, 800));
     m.SetMagnification(c.mag);
     m.SetTopLeft(c.before);
     m.Paints = 0;
