@@ -1,0 +1,127 @@
+#include "geomap/calibration/polyfit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "support/twofold.h"
+
+namespace Zop_geomap {
+
+namespace {
+
+// A row (1, u, v) or (1, u, v, u², u·v, v²).
+void DesignRow(int32_t terms, double u, double v, double* row) {
+  row[0] = 1.0;
+  row[1] = u;
+  row[2] = v;
+  if (terms == 6) {
+    row[3] = u * u;
+    row[4] = u * v;
+    row[5] = v * v;
+  }
+}
+
+// The middle of the range of the values, and the reciprocal of the smallest
+// power of two that covers their distance from it (1 when they are all
+// equal, or not finite: the solver then refuses the design).
+void CentreAndScale(std::span<const double> values, double& centre, double& scale) {
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  centre = 0.5 * (*lo + *hi);
+  const double reach = std::max(centre - *lo, *hi - centre);
+  scale = 1.0;
+  if (reach > 0.0 && std::isfinite(reach)) {
+    int exponent = 0;
+    std::frexp(reach, &exponent);  // reach < 2^exponent
+    scale = std::ldexp(1.0, -exponent);
+  }
+}
+
+}  // namespace
+
+TPolynomialFit::TPolynomialFit(int32_t terms) : FTerms(terms) {
+  if (terms != 3 && terms != 6) throw std::invalid_argument("TPolynomialFit: 3 or 6 terms");
+}
+
+void TPolynomialFit::SetPoints(std::span<const double> u, std::span<const double> v) {
+  FRows = static_cast<int32_t>(std::min(u.size(), v.size()));
+  FU.assign(u.begin(), u.begin() + FRows);
+  FV.assign(v.begin(), v.begin() + FRows);
+  FDesign.assign(static_cast<size_t>(FRows) * static_cast<size_t>(FTerms), 0.0);
+  if (FRows == 0) return;
+  CentreAndScale(FU, FCentreU, FScaleU);
+  CentreAndScale(FV, FCentreV, FScaleV);
+  for (int32_t i = 0; i < FRows; ++i)
+    DesignRow(FTerms, (FU[i] - FCentreU) * FScaleU, (FV[i] - FCentreV) * FScaleV,
+              &FDesign[static_cast<size_t>(i) * static_cast<size_t>(FTerms)]);
+}
+
+bool TPolynomialFit::Fit(std::span<const double> target, std::span<double> coefficients) {
+  if (FRows == 0 || target.size() < static_cast<size_t>(FRows) || coefficients.size() < static_cast<size_t>(FTerms))
+    return false;
+  const std::span<const double> used = target.first(static_cast<size_t>(FRows));
+  // The targets are centred as well, so the solver works on their spread.
+  const auto [lo, hi] = std::minmax_element(used.begin(), used.end());
+  const double targetCentre = 0.5 * (*lo + *hi);
+  FRhs.resize(used.size());
+  std::transform(used.begin(), used.end(), FRhs.begin(), [&](double t) { return t - targetCentre; });
+
+  double centred[6] = {};
+  bool dropped = false;
+  if (!FSolver.SolveLeastSquares(FDesign, FRows, FTerms, FRhs, std::span<double>(centred, FTerms), dropped))
+    return false;
+  if (!dropped) {
+    ExpandCoefficients(std::span<const double>(centred, FTerms), targetCentre, coefficients);
+    return true;
+  }
+
+  // No unique fit: the minimum-norm solution of the plain design.
+  FWork.resize(FDesign.size());
+  for (int32_t i = 0; i < FRows; ++i)
+    DesignRow(FTerms, FU[i], FV[i], &FWork[static_cast<size_t>(i) * static_cast<size_t>(FTerms)]);
+  double plain[6] = {};
+  if (!FSolver.SolveLeastSquares(FWork, FRows, FTerms, used, std::span<double>(plain, FTerms), dropped)) return false;
+  std::copy_n(plain, FTerms, coefficients.begin());
+  return true;
+}
+
+// With t = a·(u − cu) and w = b·(v − cv), a and b powers of two, the
+// centred polynomial d1 + d2·t + d3·w + d4·t² + d5·t·w + d6·w² has the
+// plain coefficients c4 = d4·a², c5 = d5·a·b, c6 = d6·b² (exact),
+// c2 = a·d2 − 2·c4·cu − c5·cv, c3 = b·d3 − c5·cu − 2·c6·cv, and c1 such that
+// the plain form takes the centred value d1 at (cu, cv), with the rounded
+// c2 and c3: what their rounding shifts there is taken up by c1.
+void TPolynomialFit::ExpandCoefficients(std::span<const double> d, double targetCentre,
+                                        std::span<double> c) const {
+  using Zop_math2::TCompensatedSum;
+  const double a = FScaleU, b = FScaleV, cu = FCentreU, cv = FCentreV;
+  double c4 = 0.0, c5 = 0.0, c6 = 0.0;
+  TCompensatedSum c2(d[1] * a), c3(d[2] * b);
+  if (FTerms == 6) {
+    c4 = d[3] * a * a;
+    c5 = d[4] * a * b;
+    c6 = d[5] * b * b;
+    c2.AddProduct(-2.0 * c4, cu);
+    c2.AddProduct(-c5, cv);
+    c3.AddProduct(-c5, cu);
+    c3.AddProduct(-2.0 * c6, cv);
+  }
+  c[1] = c2.Value();
+  c[2] = c3.Value();
+
+  TCompensatedSum c1(targetCentre);
+  c1.Add(d[0]);
+  c1.AddProduct(-c[1], cu);
+  c1.AddProduct(-c[2], cv);
+  if (FTerms == 6) {
+    c1.AddProduct(-c4, cu, cu);
+    c1.AddProduct(-c5, cu, cv);
+    c1.AddProduct(-c6, cv, cv);
+    c[3] = c4;
+    c[4] = c5;
+    c[5] = c6;
+  }
+  c[0] = c1.Value();
+}
+
+}  // namespace Zop_geomap
