@@ -71,6 +71,7 @@ bool TPolynomialFit::Fit(std::span<const double> target, std::span<double> coeff
   if (!FSolver.SolveLeastSquares(FDesign, FRows, FTerms, FRhs, std::span<double>(centred, FTerms), dropped))
     return false;
   if (!dropped) {
+    Refine(std::span<double>(centred, FTerms));
     ExpandCoefficients(std::span<const double>(centred, FTerms), targetCentre, coefficients);
     return true;
   }
@@ -83,6 +84,22 @@ bool TPolynomialFit::Fit(std::span<const double> target, std::span<double> coeff
   if (!FSolver.SolveLeastSquares(FWork, FRows, FTerms, used, std::span<double>(plain, FTerms), dropped)) return false;
   std::copy_n(plain, FTerms, coefficients.begin());
   return true;
+}
+
+// One step of iterative refinement: the residual, summed with compensation,
+// solved again with the same factors, corrects the solution for what the
+// decomposition lost.
+void TPolynomialFit::Refine(std::span<double> solution) {
+  FWork.resize(static_cast<size_t>(FRows));
+  for (int32_t i = 0; i < FRows; ++i) {
+    const double* row = &FDesign[static_cast<size_t>(i) * static_cast<size_t>(FTerms)];
+    Zop_math2::TCompensatedSum residual(FRhs[i]);
+    for (int32_t j = 0; j < FTerms; ++j) residual.AddProduct(-row[j], solution[j]);
+    FWork[i] = residual.Value();
+  }
+  double correction[6] = {};
+  FSolver.SolveAgain(FWork, FRows, std::span<double>(correction, FTerms));
+  for (int32_t j = 0; j < FTerms; ++j) solution[j] += correction[j];
 }
 
 // With t = a·(u − cu) and w = b·(v − cv), a and b powers of two, the

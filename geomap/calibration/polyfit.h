@@ -37,6 +37,7 @@ class TPolynomialFit {
   bool Fit(std::span<const double> target, std::span<double> coefficients);
 
  private:
+  void Refine(std::span<double> solution);
   void ExpandCoefficients(std::span<const double> centred, double targetCentre, std::span<double> plain) const;
 
   int32_t FTerms;
