@@ -35,7 +35,9 @@ class TCompensatedSum {
     AddProduct(p, c);
   }
 
-  double Value() const { return FSum + FError; }
+  // An overflowing sum keeps its plain value (an infinity with its sign),
+  // which the error terms would turn into "not a number".
+  double Value() const { return std::isfinite(FSum) ? FSum + FError : FSum; }
 
  private:
   double FSum = 0.0;

@@ -10,8 +10,10 @@ without rounding to pixels:
   pixel -> position  within 1e-12 degrees (1e-6 m for UTM northing/easting)
   position -> pixel  within 1e-9 pixel
 
-The fitted parameters are evaluated exactly, so the comparison measures the
-fit alone. Usage: check_exact_fits.py <test_geomap_calibration>
+The fitted parameters are evaluated exactly, which is what the transforms
+deliver up to the last bit of the result (they sum the polynomial terms with
+compensation), so the comparison measures the fit alone.
+Usage: check_exact_fits.py <test_geomap_calibration>
 """
 import math
 import os
@@ -66,7 +68,6 @@ class Report:
 
 def line_fit(xs, ys):
     """Exact straight line y = k*x + d: (k, d)."""
-    k, d = None, None
     d, k = exact_least_squares([[F(1), x] for x in xs], ys)
     return k, d
 
