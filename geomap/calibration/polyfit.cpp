@@ -86,16 +86,17 @@ bool TPolynomialFit::Fit(std::span<const double> target, std::span<double> coeff
   return true;
 }
 
-// One step of iterative refinement: the residual, summed with compensation,
-// solved again with the same factors, corrects the solution for what the
-// decomposition lost.
+// One step of iterative refinement: the residual, solved again with the
+// same factors, corrects the solution for what the decomposition lost. The
+// design and the targets are centred, so the plain residual is accurate
+// enough for that.
 void TPolynomialFit::Refine(std::span<double> solution) {
   FWork.resize(static_cast<size_t>(FRows));
   for (int32_t i = 0; i < FRows; ++i) {
     const double* row = &FDesign[static_cast<size_t>(i) * static_cast<size_t>(FTerms)];
-    Zop_math2::TCompensatedSum residual(FRhs[i]);
-    for (int32_t j = 0; j < FTerms; ++j) residual.AddProduct(-row[j], solution[j]);
-    FWork[i] = residual.Value();
+    double residual = FRhs[i];
+    for (int32_t j = 0; j < FTerms; ++j) residual -= row[j] * solution[j];
+    FWork[i] = residual;
   }
   double correction[6] = {};
   FSolver.SolveAgain(FWork, FRows, std::span<double>(correction, FTerms));
