@@ -10,6 +10,10 @@ namespace Zop_geomap {
 
 namespace {
 
+// Steps of iterative refinement after the solve; the second one still
+// gains a digit on large scans, a third nothing.
+constexpr int kRefinementSteps = 2;
+
 // A row (1, u, v) or (1, u, v, u², u·v, v²).
 void DesignRow(int32_t terms, double u, double v, double* row) {
   row[0] = 1.0;
@@ -48,18 +52,62 @@ void TPolynomialFit::SetPoints(std::span<const double> u, std::span<const double
   FU.assign(u.begin(), u.begin() + FRows);
   FV.assign(v.begin(), v.begin() + FRows);
   FDesign.assign(static_cast<size_t>(FRows) * static_cast<size_t>(FTerms), 0.0);
-  if (FRows == 0) return;
+  if (FRows < FTerms) return;  // never a unique fit: solved on the plain design
   CentreAndScale(FU, FCentreU, FScaleU);
   CentreAndScale(FV, FCentreV, FScaleV);
   for (int32_t i = 0; i < FRows; ++i)
     DesignRow(FTerms, (FU[i] - FCentreU) * FScaleU, (FV[i] - FCentreV) * FScaleV,
               &FDesign[static_cast<size_t>(i) * static_cast<size_t>(FTerms)]);
+  FactorDesign();
+}
+
+// Householder QR of the design: column j is reflected onto α·e_j by
+// H = I − β·v·vᵀ with v = a − α·e_j, α = −sign(a_j)·|a| and
+// β = 2 / vᵀv = −1 / (α·v_j).
+void TPolynomialFit::FactorDesign() {
+  const size_t n = static_cast<size_t>(FTerms), m = static_cast<size_t>(FRows);
+  FReflectors = FDesign;
+  FBeta.assign(n, 0.0);
+  FR.assign(n * n, 0.0);
+  auto A = [this, n](size_t r, size_t c) -> double& { return FReflectors[r * n + c]; };
+  for (size_t j = 0; j < n; ++j) {
+    double norm2 = 0.0;
+    for (size_t i = j; i < m; ++i) norm2 += A(i, j) * A(i, j);
+    const double norm = std::sqrt(norm2);
+    if (norm == 0.0) continue;  // a zero column: R gets a zero diagonal
+    const double alpha = A(j, j) > 0.0 ? -norm : norm;
+    A(j, j) -= alpha;
+    FBeta[j] = -1.0 / (alpha * A(j, j));
+    for (size_t k = j + 1; k < n; ++k) {
+      double s = 0.0;
+      for (size_t i = j; i < m; ++i) s += A(i, j) * A(i, k);
+      s *= FBeta[j];
+      for (size_t i = j; i < m; ++i) A(i, k) -= s * A(i, j);
+    }
+    FR[j * n + j] = alpha;
+  }
+  for (size_t j = 0; j < n; ++j)
+    for (size_t k = j + 1; k < n; ++k) FR[j * n + k] = A(j, k);
+}
+
+// values := Qᵀ·values (all rows; the first `terms` are the reduced ones).
+void TPolynomialFit::ApplyQTranspose(std::vector<double>& values) const {
+  const size_t n = static_cast<size_t>(FTerms), m = static_cast<size_t>(FRows);
+  for (size_t j = 0; j < n; ++j) {
+    if (FBeta[j] == 0.0) continue;
+    double s = 0.0;
+    for (size_t i = j; i < m; ++i) s += FReflectors[i * n + j] * values[i];
+    s *= FBeta[j];
+    for (size_t i = j; i < m; ++i) values[i] -= s * FReflectors[i * n + j];
+  }
 }
 
 bool TPolynomialFit::Fit(std::span<const double> target, std::span<double> coefficients) {
   if (FRows == 0 || target.size() < static_cast<size_t>(FRows) || coefficients.size() < static_cast<size_t>(FTerms))
     return false;
   const std::span<const double> used = target.first(static_cast<size_t>(FRows));
+  if (FRows < FTerms) return SolvePlain(used, coefficients);
+
   // The targets are centred as well, so the solver works on their spread.
   const auto [lo, hi] = std::minmax_element(used.begin(), used.end());
   const double targetCentre = 0.5 * (*lo + *hi);
@@ -68,28 +116,33 @@ bool TPolynomialFit::Fit(std::span<const double> target, std::span<double> coeff
 
   double centred[6] = {};
   bool dropped = false;
-  if (!FSolver.SolveLeastSquares(FDesign, FRows, FTerms, FRhs, std::span<double>(centred, FTerms), dropped))
+  FWork = FRhs;
+  ApplyQTranspose(FWork);
+  if (!FSolver.SolveLeastSquares(FR, FTerms, FTerms, FWork, std::span<double>(centred, FTerms), dropped))
     return false;
-  if (!dropped) {
-    Refine(std::span<double>(centred, FTerms));
-    ExpandCoefficients(std::span<const double>(centred, FTerms), targetCentre, coefficients);
-    return true;
-  }
+  if (dropped) return SolvePlain(used, coefficients);  // no unique fit
+  for (int step = 0; step < kRefinementSteps; ++step) Refine(std::span<double>(centred, FTerms));
+  ExpandCoefficients(std::span<const double>(centred, FTerms), targetCentre, coefficients);
+  return true;
+}
 
-  // No unique fit: the minimum-norm solution of the plain design.
-  FWork.resize(FDesign.size());
+// The minimum-norm solution of the plain design (1, u, v, ...).
+bool TPolynomialFit::SolvePlain(std::span<const double> target, std::span<double> coefficients) {
+  FWork.resize(static_cast<size_t>(FRows) * static_cast<size_t>(FTerms));
   for (int32_t i = 0; i < FRows; ++i)
     DesignRow(FTerms, FU[i], FV[i], &FWork[static_cast<size_t>(i) * static_cast<size_t>(FTerms)]);
   double plain[6] = {};
-  if (!FSolver.SolveLeastSquares(FWork, FRows, FTerms, used, std::span<double>(plain, FTerms), dropped)) return false;
+  bool dropped = false;
+  if (!FSolver.SolveLeastSquares(FWork, FRows, FTerms, target, std::span<double>(plain, FTerms), dropped))
+    return false;
   std::copy_n(plain, FTerms, coefficients.begin());
   return true;
 }
 
-// One step of iterative refinement: the residual, solved again with the
-// same factors, corrects the solution for what the decomposition lost. The
-// design and the targets are centred, so the plain residual is accurate
-// enough for that.
+// A step of iterative refinement: the residual against the full design,
+// reduced and solved again with the same factors, corrects the solution for
+// what the decomposition lost. The design and the targets are centred, so
+// the plain residual is accurate enough for that.
 void TPolynomialFit::Refine(std::span<double> solution) {
   FWork.resize(static_cast<size_t>(FRows));
   for (int32_t i = 0; i < FRows; ++i) {
@@ -98,8 +151,9 @@ void TPolynomialFit::Refine(std::span<double> solution) {
     for (int32_t j = 0; j < FTerms; ++j) residual -= row[j] * solution[j];
     FWork[i] = residual;
   }
+  ApplyQTranspose(FWork);
   double correction[6] = {};
-  FSolver.SolveAgain(FWork, FRows, std::span<double>(correction, FTerms));
+  FSolver.SolveAgain(FWork, FTerms, std::span<double>(correction, FTerms));
   for (int32_t j = 0; j < FTerms; ++j) solution[j] += correction[j];
 }
 

@@ -9,6 +9,11 @@
 // into the plain form with compensated sums; the constant term is chosen so
 // that the plain polynomial meets the centred one at the centre, which
 // leaves a result as exact as the plain form can be stored.
+//
+// A tall design is first reduced to its triangular factor by Householder
+// reflections, so the singular value decomposition (with its progress steps
+// and its cancelling) works on a square matrix of the same singular values;
+// one step of iterative refinement against the full design follows.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +42,11 @@ class TPolynomialFit {
   bool Fit(std::span<const double> target, std::span<double> coefficients);
 
  private:
+  void FactorDesign();
+  void ApplyQTranspose(std::vector<double>& values) const;
   void Refine(std::span<double> solution);
   void ExpandCoefficients(std::span<const double> centred, double targetCentre, std::span<double> plain) const;
+  bool SolvePlain(std::span<const double> target, std::span<double> coefficients);
 
   int32_t FTerms;
   int32_t FRows = 0;
@@ -46,6 +54,10 @@ class TPolynomialFit {
   double FCentreU = 0.0, FCentreV = 0.0;
   double FScaleU = 1.0, FScaleV = 1.0;  // powers of two
   std::vector<double> FDesign;          // the conditioned design, row by row
+  // Its Householder factorisation: the reflection vectors below and on the
+  // diagonal of FReflectors (row by row, like the design), their factors,
+  // and the triangular factor R (terms × terms, row by row).
+  std::vector<double> FReflectors, FBeta, FR;
   std::vector<double> FRhs, FWork;
   TLeastSquaresSolver FSolver;
 };
