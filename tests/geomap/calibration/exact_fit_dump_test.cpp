@@ -3,7 +3,7 @@
 // half-pixel noise. The test fits every model and writes the points and the
 // fitted parameters, in full precision, to the file named by
 // ZOP_FIT_DUMP; the script solves the same problems in rational arithmetic
-// and compares. Run alone it has nothing to write and is skipped.
+// and compares. Run alone it checks only that every fit was made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -163,10 +163,9 @@ class TDump {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> FFile;
 };
 
-TEST(ExactFitDump, WritesFitsOfLargeScansAndUTMSheets) {
+TEST(ExactFitDump, FitsLargeScansAndUTMSheets) {
   const char* path = std::getenv("ZOP_FIT_DUMP");
-  if (path == nullptr) GTEST_SKIP() << "run by check_exact_fits.py, which names the dump file";
-  TDump dump(path);
+  TDump dump(path != nullptr ? path : "/dev/null");
   ASSERT_TRUE(dump.Open()) << path;
   TNoise noise(20240601);
 
@@ -190,14 +189,22 @@ TEST(ExactFitDump, WritesFitsOfLargeScansAndUTMSheets) {
         dump.Case("sheet" + std::to_string(sheet) + "-" + m.Name + "-" + std::to_string(count), m.Name, map);
         dump.Points(cal.CalibData());
         if (m.Model == cmBiquadraticPn) {
+          EXPECT_NE(cal.CalParsPLSP(), TBiquadPars{});
+          EXPECT_NE(cal.CalParsSPPL(), TBiquadPars{});
           dump.Parameters("plsp", cal.CalParsPLSP());
           dump.Parameters("sppl", cal.CalParsSPPL());
         } else if (m.Model == cmEquiRect) {
+          EXPECT_NE(cal.EquRectPLSP(), TEquRectPars{});
+          EXPECT_NE(cal.EquRectSPPL(), TEquRectPars{});
           dump.Parameters("plsp", cal.EquRectPLSP());
           dump.Parameters("sppl", cal.EquRectSPPL());
         } else if (m.Model == cmMillerCylindrical) {
+          EXPECT_NE(cal.MillercylPar()[1][1], 0.0);
+          EXPECT_NE(cal.MillercylPar()[2][1], 0.0);
           dump.Parameters("miller", cal.MillercylPar());
         } else {
+          EXPECT_NE(cal.ConicPars()[3], 0.0);
+          EXPECT_NE(cal.ConicPars()[5], 0.0);
           dump.Values("conic", cal.ConicPars());
         }
       }
@@ -224,6 +231,8 @@ TEST(ExactFitDump, WritesFitsOfLargeScansAndUTMSheets) {
       TMapCalibration cal;
       cal.SetCalibData(NoisyPoints(map, count, noise));
       cal.CalcEquiRectCalibration();
+      EXPECT_NE(cal.EquRectPLSP(), TEquRectPars{});
+      EXPECT_NE(cal.EquRectSPPL(), TEquRectPars{});
       dump.Case("utm" + std::to_string(sheet) + "-" + std::to_string(count), "utm", map);
       dump.Points(cal.CalibData());
       dump.Parameters("plsp", cal.EquRectPLSP());
