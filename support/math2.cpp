@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <numbers>
-#include <utility>
+
+#include "support/twofold.h"
 
 namespace Zop_math2 {
 
@@ -47,25 +48,31 @@ int32_t TCurveFit::DistinctX(int32_t limit) const {
 void TCurveFit::CalcLinFit(double& k, double& d, double& quality) const {
   k = d = quality = 0.0;
   if (FX.empty()) return;
+  const double n = static_cast<double>(FX.size());
   const double mx = Mean(FX), my = Mean(FY);
-  if (DistinctX(2) < 2) {
-    d = my;
-  } else {
-    double sxx = 0.0, sxy = 0.0;
-    for (size_t i = 0; i < FX.size(); ++i) {
-      const double dx = FX[i] - mx;
-      sxx += dx * dx;
-      sxy += dx * (FY[i] - my);
-    }
-    k = sxy / sxx;
-    d = my - k * mx;
+  // The rounded means are only centres: the sums of the deviations from
+  // them (sdx, sdy) correct both the slope and the intercept.
+  double sxx = 0.0, sxy = 0.0, sdx = 0.0, sdy = 0.0;
+  for (size_t i = 0; i < FX.size(); ++i) {
+    const double dx = FX[i] - mx, dy = FY[i] - my;
+    sxx += dx * dx;
+    sxy += dx * dy;
+    sdx += dx;
+    sdy += dy;
   }
+  if (DistinctX(2) >= 2) k = (sxy - sdx * sdy / n) / (sxx - sdx * sdx / n);
+  // d = my - k·mx + mean residual, rounded once: a line whose values are
+  // far from 0 where x is 0 keeps the digits of its intercept.
+  TCompensatedSum intercept(my);
+  intercept.AddProduct(-k, mx);
+  intercept.Add((sdy - k * sdx) / n);
+  d = intercept.Value();
   double sum = 0.0;
   for (size_t i = 0; i < FX.size(); ++i) {
     const double r = (FY[i] - my) - k * (FX[i] - mx);
     sum += r * r;
   }
-  quality = std::sqrt(sum / static_cast<double>(FX.size()));
+  quality = std::sqrt(sum / n);
 }
 
 void TCurveFit::CalcParabolFit(double& a, double& b, double& c, double& quality) const {
@@ -74,52 +81,71 @@ void TCurveFit::CalcParabolFit(double& a, double& b, double& c, double& quality)
     CalcLinFit(b, a, quality);  // the straight line y = b*x + a
     return;
   }
-  // Fit y - my = al + be*t + ga*t^2 with t = (x - mx) / s in [-1, 1].
+  // Fit y - my = al + be*t + ga*t^2 with t = (x - mx)·s in [-1, 1], s a
+  // power of two (so scaling loses nothing), by modified Gram-Schmidt on
+  // the columns (1, t, t^2) and the right-hand side.
+  const size_t n = FX.size();
   const double mx = Mean(FX), my = Mean(FY);
-  double s = 0.0;
-  for (double x : FX) s = std::fmax(s, std::fabs(x - mx));
-  double m[3][4] = {};  // normal equations, augmented
-  for (size_t i = 0; i < FX.size(); ++i) {
-    const double t = (FX[i] - mx) / s, y = FY[i] - my;
-    const double p[3] = {1.0, t, t * t};
-    for (int r = 0; r < 3; ++r) {
-      for (int col = 0; col < 3; ++col) m[r][col] += p[r] * p[col];
-      m[r][3] += p[r] * y;
-    }
+  double reach = 0.0;
+  for (double x : FX) reach = std::fmax(reach, std::fabs(x - mx));
+  int exponent = 0;
+  std::frexp(reach, &exponent);
+  const double s = std::ldexp(1.0, -exponent);
+  std::vector<double> q(3 * n), r(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double t = (FX[i] - mx) * s;
+    q[i] = 1.0;
+    q[n + i] = t;
+    q[2 * n + i] = t * t;
+    r[i] = FY[i] - my;
   }
-  // Gaussian elimination with partial pivoting.
-  for (int col = 0; col < 3; ++col) {
-    int pivot = col;
-    for (int r = col + 1; r < 3; ++r)
-      if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
-    if (m[pivot][col] == 0.0) {  // only by underflow: three distinct x exist
+  const auto dot = [n](const double* u, const double* v) {
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i) sum += u[i] * v[i];
+    return sum;
+  };
+  double R[3][3] = {}, z[3] = {};
+  for (int j = 0; j < 3; ++j) {
+    double* qj = &q[j * n];
+    R[j][j] = std::sqrt(dot(qj, qj));
+    if (R[j][j] == 0.0) {  // only by underflow: three distinct x exist
       CalcLinFit(b, a, quality);
       return;
     }
-    for (int j = 0; j < 4; ++j) std::swap(m[col][j], m[pivot][j]);
-    for (int r = col + 1; r < 3; ++r) {
-      const double f = m[r][col] / m[col][col];
-      for (int j = col; j < 4; ++j) m[r][j] -= f * m[col][j];
+    for (size_t i = 0; i < n; ++i) qj[i] /= R[j][j];
+    for (int k = j + 1; k < 3; ++k) {
+      double* qk = &q[k * n];
+      R[j][k] = dot(qj, qk);
+      for (size_t i = 0; i < n; ++i) qk[i] -= R[j][k] * qj[i];
     }
+    z[j] = dot(qj, r.data());
+    for (size_t i = 0; i < n; ++i) r[i] -= z[j] * qj[i];
   }
   double sol[3];
-  for (int r = 2; r >= 0; --r) {
-    double v = m[r][3];
-    for (int j = r + 1; j < 3; ++j) v -= m[r][j] * sol[j];
-    sol[r] = v / m[r][r];
+  for (int row = 2; row >= 0; --row) {
+    double v = z[row];
+    for (int j = row + 1; j < 3; ++j) v -= R[row][j] * sol[j];
+    sol[row] = v / R[row][row];
   }
   const double al = sol[0], be = sol[1], ga = sol[2];
   double sum = 0.0;
-  for (size_t i = 0; i < FX.size(); ++i) {
-    const double t = (FX[i] - mx) / s;
-    const double r = (FY[i] - my) - (al + t * (be + t * ga));
-    sum += r * r;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = (FX[i] - mx) * s;
+    const double res = (FY[i] - my) - (al + t * (be + t * ga));
+    sum += res * res;
   }
-  quality = std::sqrt(sum / static_cast<double>(FX.size()));
-  // Back to y = a + b*x + c*x^2.
-  c = ga / (s * s);
-  b = be / s - 2.0 * c * mx;
-  a = my + al - be * mx / s + c * mx * mx;
+  quality = std::sqrt(sum / static_cast<double>(n));
+  // Back to y = a + b*x + c*x^2: c exactly, b rounded once, and a such
+  // that the parabola keeps its centred value my + al at x = mx.
+  c = ga * s * s;
+  TCompensatedSum slope(be * s);
+  slope.AddProduct(-2.0 * c, mx);
+  b = slope.Value();
+  TCompensatedSum constant(my);
+  constant.Add(al);
+  constant.AddProduct(-b, mx);
+  constant.AddProduct(-c, mx, mx);
+  a = constant.Value();
 }
 
 void TCurveFit::CalcStatistics(int32_t& numData, double& meanX, double& meanY, double& stdDevX,

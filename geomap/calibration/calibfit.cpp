@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
-#include "geomap/calibration/svd.h"
+#include "geomap/calibration/polyfit.h"
 #include "support/math2.h"
 
 namespace Zop_geomap {
@@ -22,21 +22,6 @@ int32_t UsedCalQuads(const TCalibData& data) { return std::clamp(data.NumCalQuad
 // The Miller ordinate without its usual factor 1.25.
 double MillerOrdinate(double latitude) { return std::log(std::tan(latitude * 0.4 / 180.0 * kPi + kPi / 4.0)); }
 
-// A design row of a polynomial in (u, v): 1, u, v and, for six terms, u²,
-// u·v, v².
-template <int32_t Terms>
-void DesignRow(double u, double v, double* row) {
-  static_assert(Terms == 3 || Terms == 6);
-  row[0] = 1.0;
-  row[1] = u;
-  row[2] = v;
-  if constexpr (Terms == 6) {
-    row[3] = u * u;
-    row[4] = u * v;
-    row[5] = v * v;
-  }
-}
-
 // Least-squares fits of a polynomial in both directions: pixel -> (latitude,
 // longitude) into rows 1 and 2 of `pixToGeo`, (latitude, longitude) ->
 // pixel into rows 1 and 2 of `geoToPix`. Both are zeroed first; a row whose
@@ -49,41 +34,21 @@ void FitPolynomialPair(const TCalibData& data, TArray1<TArray1<double, Terms>, 2
   const int32_t n = UsedCalQuads(data);
   if (n < 1) return;
 
-  std::vector<double> design(static_cast<size_t>(n) * Terms), first(static_cast<size_t>(n)),
-      second(static_cast<size_t>(n));
-  TLeastSquaresSolver solver;
-  const auto solveInto = [&](const std::vector<double>& rhs, TArray1<double, Terms>& row) {
-    std::array<double, Terms> solution{};
-    bool dropped = false;
-    if (solver.SolveLeastSquares(design, n, Terms, rhs, solution, dropped))
-      std::copy(solution.begin(), solution.end(), row.Items.begin());
-  };
-
-  // Rows (1, u, v, ...) of every point with its two targets.
-  const auto build = [&](auto uvAndTargets) {
-    for (int32_t i = 0; i < n; ++i) {
-      double u = 0.0, v = 0.0;
-      uvAndTargets(data.CalQuads[i + 1], u, v, first[i], second[i]);
-      DesignRow<Terms>(u, v, &design[static_cast<size_t>(i) * Terms]);
-    }
-  };
-  build([](const TCalQuad& q, double& u, double& v, double& t1, double& t2) {
-    u = q.MapX;
-    v = q.MapY;
-    t1 = q.Latitude;
-    t2 = q.Longitude;
-  });
-  solveInto(first, pixToGeo[1]);
-  solveInto(second, pixToGeo[2]);
-
-  build([](const TCalQuad& q, double& u, double& v, double& t1, double& t2) {
-    u = q.Latitude;
-    v = q.Longitude;
-    t1 = q.MapX;
-    t2 = q.MapY;
-  });
-  solveInto(first, geoToPix[1]);
-  solveInto(second, geoToPix[2]);
+  std::vector<double> x(static_cast<size_t>(n)), y(x.size()), lat(x.size()), lon(x.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const TCalQuad& q = data.CalQuads[i + 1];
+    x[i] = q.MapX;
+    y[i] = q.MapY;
+    lat[i] = q.Latitude;
+    lon[i] = q.Longitude;
+  }
+  TPolynomialFit fit(Terms);
+  fit.SetPoints(x, y);
+  fit.Fit(lat, pixToGeo[1].Items);
+  fit.Fit(lon, pixToGeo[2].Items);
+  fit.SetPoints(lat, lon);
+  fit.Fit(x, geoToPix[1].Items);
+  fit.Fit(y, geoToPix[2].Items);
 }
 
 // Mean squared residual of the straight line y = k·x + d over the pairs,

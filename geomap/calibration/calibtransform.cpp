@@ -6,6 +6,7 @@
 #include "geobasics/geobasics.h"
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/pixelround.h"
+#include "support/twofold.h"
 
 namespace Zop_geomap {
 
@@ -34,11 +35,20 @@ double Checked(double value, bool& valid) {
   return valid ? value : 0.0;
 }
 
+// The plain polynomial summed with compensation: its terms can be far larger
+// than its value (a UTM northing near 1e7 m times pixels per metre), and a
+// plain sum would lose up to a nanopixel in every addition.
 template <int32_t Terms>
 double EvalPolynomial(const TArray1<double, Terms>& c, double u, double v) {
-  double value = c[1] + c[2] * u + c[3] * v;
-  if constexpr (Terms == 6) value += c[4] * u * u + c[5] * u * v + c[6] * v * v;
-  return value;
+  Zop_math2::TCompensatedSum value(c[1]);
+  value.AddProduct(c[2], u);
+  value.AddProduct(c[3], v);
+  if constexpr (Terms == 6) {
+    value.AddProduct(c[4], u, u);
+    value.AddProduct(c[5], u, v);
+    value.AddProduct(c[6], v, v);
+  }
+  return value.Value();
 }
 
 // Rounds both coordinates; x and y change only when both are representable.

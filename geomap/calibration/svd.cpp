@@ -277,21 +277,28 @@ bool TLeastSquaresSolver::SolveLeastSquares(std::span<const double> design, int 
     }
   }
 
-  // x = V·diag(1/w)·Uᵀ·b, dropped values contributing nothing.
-  for (int j = 0; j < n; ++j) {
+  SolveAgain(rhs, rows, solution);
+  return true;
+}
+
+// x = V·diag(1/w)·Uᵀ·b, dropped values contributing nothing.
+void TLeastSquaresSolver::SolveAgain(std::span<const double> rhs, int rows, std::span<double> solution) {
+  const size_t n = FW.size();
+  if (n == 0 || solution.size() < n) return;
+  rows = static_cast<int>(std::min({FU.size() / n, rhs.size(), static_cast<size_t>(std::max(rows, 0))}));
+  for (size_t j = 0; j < n; ++j) {
     double t = 0.0;
     if (FW[j] != 0.0) {
-      for (int r = 0; r < rows; ++r) t += FU[static_cast<size_t>(r) * nCols + j] * rhs[r];
+      for (int r = 0; r < rows; ++r) t += FU[static_cast<size_t>(r) * n + j] * rhs[r];
       t /= FW[j];
     }
     FT[j] = t;
   }
-  for (int k = 0; k < n; ++k) {
+  for (size_t k = 0; k < n; ++k) {
     double x = 0.0;
-    for (int j = 0; j < n; ++j) x += FV[static_cast<size_t>(k) * nCols + j] * FT[j];
+    for (size_t j = 0; j < n; ++j) x += FV[k * n + j] * FT[j];
     solution[k] = x;
   }
-  return true;
 }
 
 }  // namespace Zop_geomap

@@ -36,6 +36,10 @@ class TLeastSquaresSolver {
   bool SolveLeastSquares(std::span<const double> design, int rows, int cols, std::span<const double> rhs,
                          std::span<double> solution, bool& droppedSingular);
 
+  // Solves for another right-hand side of `rows` values with the factors of
+  // the last successful solve (no decomposition, no progress step).
+  void SolveAgain(std::span<const double> rhs, int rows, std::span<double> solution);
+
   // The factors of the last successful solve, A = U·diag(w)·Vᵀ: U
   // (max(rows, cols) × cols, row by row), the singular values w (not
   // sorted, all ≥ 0, the dropped ones set to 0) and V (cols × cols, row by

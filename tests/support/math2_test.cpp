@@ -158,3 +158,19 @@ TEST(TCurveFit, StatisticsOfAnEmptySetAreZero) {
   EXPECT_EQ(n, 0);
   for (double e : v) EXPECT_EQ(e, 0.0);
 }
+
+TEST(TCurveFit, LineFarFromItsInterceptKeepsItsDigits) {
+  // x near 0.76 (a Miller ordinate), 2^22 pixels per unit: the intercept is
+  // -3.2e6 while the data are pixels in the thousands. Symmetric x values
+  // and residuals that cancel in both normal equations make the
+  // least-squares line exactly y = 2^22·x - 3187671.375.
+  const double k = std::ldexp(1.0, 22), d = -3187671.375, h = std::ldexp(1.0, -12);
+  TCurveFit f;
+  const double xs[] = {0.76 - 2 * h, 0.76 - h, 0.76, 0.76 + h, 0.76 + 2 * h};
+  const double residual[] = {0.25, -0.25, 0.0, -0.25, 0.25};
+  for (int i = 0; i < 5; ++i) f.EnterStatValue(xs[i], k * xs[i] + d + residual[i]);
+  double fk, fd, q;
+  f.CalcLinFit(fk, fd, q);
+  EXPECT_EQ(fk, k);
+  EXPECT_EQ(fd, d);
+}

@@ -158,6 +158,28 @@ TEST(BiquadraticFit, AbortFlagLeavesAllParametersAtZero) {
   EXPECT_EQ(cal.CalParsSPPL(), TBiquadPars{});
 }
 
+TEST(PointFits, EachSolveStepsTheProgressCounterOncePerPassOfEachPhase) {
+  // Four solves per fit, each of four phases with one pass per unknown,
+  // however many points there are.
+  struct TCase {
+    TCalibModel Model;
+    int32_t Unknowns;
+  };
+  for (const TCase c : {TCase{cmBiquadraticPn, 6}, TCase{cmEquiRect, 3}}) {
+    for (int n : {3, 5}) {
+      TMapCalibration cal = Fitted(cmUndefined, GridPoints(AffineMap(), n, n));
+      cal.StoreCalibModel(c.Model);
+      int calls = 0;
+      Zop_zopbase::MathFeedBackProc = [&](int32_t) { ++calls; };
+      const int32_t before = Zop_zopbase::ProcStat;
+      cal.FitCalibModel();
+      Zop_zopbase::MathFeedBackProc = nullptr;
+      EXPECT_EQ(Zop_zopbase::ProcStat - before, 4 * 4 * c.Unknowns) << c.Model << " " << n;
+      EXPECT_EQ(calls, 4 * 4 * c.Unknowns);
+    }
+  }
+}
+
 TEST(PointFits, NoPointsZeroTheAffineAndBiquadraticParameters) {
   TMapCalibration cal = Fitted(cmEquiRect, GridPoints(AffineMap(), 3, 3));
   cal.CalParsPLSP()[2][3] = 1.0;

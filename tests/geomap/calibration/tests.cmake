@@ -31,3 +31,11 @@ if(TARGET zopgeo_tool)
                        zopgeo_calib.utm_without_zone zopgeo_calib.missing_file zopgeo_calib.no_pixel
                        PROPERTIES LABELS geomap_calibration)
 endif()
+
+# The fits against exact least-squares solutions in rational arithmetic.
+find_program(ZOP_PYTHON3 NAMES python3)
+if(ZOP_PYTHON3)
+  add_test(NAME calibration.exact_fits
+           COMMAND ${ZOP_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/check_exact_fits.py $<TARGET_FILE:test_geomap_calibration>)
+  set_tests_properties(calibration.exact_fits PROPERTIES LABELS geomap_calibration TIMEOUT 300)
+endif()
