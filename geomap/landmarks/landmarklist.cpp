@@ -28,6 +28,26 @@ double SquaredDistance(const TLandMark& lm, double Lat, double Long) {
   return dLat * dLat + dLong * dLong;
 }
 
+// A new landmark at the position, everything else from the template.
+TLandMark FromTemplate(const TLandMark& tmpl, double Lat, double Long, double Altitude) {
+  TLandMark lm = tmpl;
+  lm.Latitude = Lat;
+  lm.Longitude = Long;
+  lm.Altitude = Altitude;
+  return lm;
+}
+
+void SetIdentity(TLandMark& lm, const TLMIdentifier& Identifier, double Time) {
+  lm.Identifier = Identifier;
+  lm.Time = Time;
+}
+
+void SetCaption(TLandMark& lm, const std::string& Text, int32_t Size, TColor Color) {
+  lm.Caption.Text = Text;  // Windows-1252, cut to 80 characters
+  lm.Caption.Size = Size;
+  lm.Caption.FGColor = Color;
+}
+
 // Whole steps of 1000 holding `count` landmarks, at least one step.
 size_t StorageFor(int64_t count) {
   return static_cast<size_t>((std::max<int64_t>(count - 1, -1) / LandMarkCapacityStep) * LandMarkCapacityStep +
@@ -96,37 +116,29 @@ bool TLandMarkList::AddLandMark(const TLandMark& LandMark) {
 }
 
 bool TLandMarkList::AddLandMark(double Lat, double Long, double Altitude) {
-  TLandMark lm = FDefaultLM;
-  lm.Latitude = Lat;
-  lm.Longitude = Long;
-  lm.Altitude = Altitude;
-  return AddLandMark(lm);
+  return AddLandMark(FromTemplate(FDefaultLM, Lat, Long, Altitude));
 }
 
 bool TLandMarkList::AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier,
                                 double Time) {
-  return AddLandMark(Lat, Long, Altitude, Identifier, Time, FDefaultLM.Caption.Text.Str(), FDefaultLM.Caption.Size,
-                     FDefaultLM.Caption.FGColor);
+  TLandMark lm = FromTemplate(FDefaultLM, Lat, Long, Altitude);
+  SetIdentity(lm, Identifier, Time);
+  return AddLandMark(lm);
 }
 
 bool TLandMarkList::AddLandMark(double Lat, double Long, double Altitude, const std::string& CaptionText,
                                 int32_t CaptionSize, TColor CaptionColor) {
-  return AddLandMark(Lat, Long, Altitude, FDefaultLM.Identifier, FDefaultLM.Time, CaptionText, CaptionSize,
-                     CaptionColor);
+  TLandMark lm = FromTemplate(FDefaultLM, Lat, Long, Altitude);
+  SetCaption(lm, CaptionText, CaptionSize, CaptionColor);
+  return AddLandMark(lm);
 }
 
 bool TLandMarkList::AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier,
                                 double Time, const std::string& CaptionText, int32_t CaptionSize,
                                 TColor CaptionColor) {
-  TLandMark lm = FDefaultLM;
-  lm.Latitude = Lat;
-  lm.Longitude = Long;
-  lm.Altitude = Altitude;
-  lm.Identifier = Identifier;
-  lm.Time = Time;
-  lm.Caption.Text = CaptionText;
-  lm.Caption.Size = CaptionSize;
-  lm.Caption.FGColor = CaptionColor;
+  TLandMark lm = FromTemplate(FDefaultLM, Lat, Long, Altitude);
+  SetIdentity(lm, Identifier, Time);
+  SetCaption(lm, CaptionText, CaptionSize, CaptionColor);
   return AddLandMark(lm);
 }
 
@@ -134,15 +146,11 @@ bool TLandMarkList::AddLandMark(double Lat, double Long, double Altitude, TLandM
                                 uint8_t ClassFlag, const TLMIdentifier& Identifier, double Time, int32_t Tag,
                                 TColor ColorFG, TColor ColorBG, int32_t Size, bool Transparent, int32_t Direction,
                                 int32_t Length) {
-  TLandMark lm = FDefaultLM;
-  lm.Latitude = Lat;
-  lm.Longitude = Long;
-  lm.Altitude = Altitude;
+  TLandMark lm = FromTemplate(FDefaultLM, Lat, Long, Altitude);
   lm.SymbolProps = TSymbolProperties{Element, Size, ColorFG, ColorBG, Transparent, Direction, Length};
   lm.ClassFlag = ClassFlag;
   lm.Tag = Tag;
-  lm.Identifier = Identifier;
-  lm.Time = Time;
+  SetIdentity(lm, Identifier, Time);
   return AddLandMark(lm);
 }
 
