@@ -287,32 +287,44 @@ bool DEreVuv::MouseBox(int32_t& xLo, int32_t& yLo, int32_t& xHi, int32_t& yHi) {
   // Handlers run inside the loop and may destroy this control: after every
   // message the reference tells whether it is still there.
   const Zop_platform::TComponentRef<DEreVuv> self(this);
-  const TMouseActMode savedMode = FMouse.FMouseAction;
-  FMouse.FMouseAction = Zop_zopbase::maNone;
-  FMouse.FMouseBoxState = Zop_zopbase::mbsArmed;
+  // The box ends idle and the mode comes back however the loop is left,
+  // also by an exception from a handler.
+  class TBoxScope {
+   public:
+    explicit TBoxScope(const Zop_platform::TComponentRef<DEreVuv>& map)
+        : FMap(map), FSavedMode(map.Get()->FMouse.FMouseAction) {
+      TMouseState& m = FMap.Get()->FMouse;
+      m.FMouseAction = Zop_zopbase::maNone;
+      m.FMouseBoxState = Zop_zopbase::mbsArmed;
+    }
+    ~TBoxScope() {
+      if (DEreVuv* map = FMap.Get()) {
+        map->FMouse.FMouseBoxState = Zop_zopbase::mbsIdle;
+        map->FMouse.FMouseAction = FSavedMode;
+      }
+    }
+    TBoxScope(const TBoxScope&) = delete;
+    TBoxScope& operator=(const TBoxScope&) = delete;
+
+   private:
+    const Zop_platform::TComponentRef<DEreVuv>& FMap;
+    TMouseActMode FSavedMode;
+  } scope(self);
 
   while (BoxRunning(FMouse.FMouseBoxState)) {
     // A control that is hidden or disabled gets no mouse messages, so the
     // box could never be finished; a terminating application must not be
     // held up; and when nothing is queued and the host's idle handler
     // posts nothing, no input will come.
-    if (app.Terminated() || !Showing() || !EnabledInChain() || !app.HandleMessage()) {
-      FMouse.FMouseBoxState = Zop_zopbase::mbsIdle;
-      break;
-    }
+    if (app.Terminated() || !Showing() || !EnabledInChain() || !app.HandleMessage()) return false;
     if (!self) return false;  // destroyed by a handler: nothing of it may be touched
   }
-
-  const bool finished = FMouse.FMouseBoxState == Zop_zopbase::mbsFinished;
-  if (finished) {
-    xLo = std::min(FMouse.FMouseBoxX1, FMouse.FMouseBoxX2);
-    xHi = std::max(FMouse.FMouseBoxX1, FMouse.FMouseBoxX2);
-    yLo = std::min(FMouse.FMouseBoxY1, FMouse.FMouseBoxY2);
-    yHi = std::max(FMouse.FMouseBoxY1, FMouse.FMouseBoxY2);
-  }
-  FMouse.FMouseBoxState = Zop_zopbase::mbsIdle;
-  FMouse.FMouseAction = savedMode;
-  return finished;
+  if (FMouse.FMouseBoxState != Zop_zopbase::mbsFinished) return false;
+  xLo = std::min(FMouse.FMouseBoxX1, FMouse.FMouseBoxX2);
+  xHi = std::max(FMouse.FMouseBoxX1, FMouse.FMouseBoxX2);
+  yLo = std::min(FMouse.FMouseBoxY1, FMouse.FMouseBoxY2);
+  yHi = std::max(FMouse.FMouseBoxY1, FMouse.FMouseBoxY2);
+  return true;
 }
 
 void DEreVuv::MouseBoxAbort() { FMouse.FMouseBoxState = Zop_zopbase::mbsIdle; }

@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 
 #include "mouse_driver.h"
 
@@ -130,6 +131,20 @@ TEST_F(MouseBoxTest, TheBoxWaitsForInputFromTheHost) {
   EXPECT_TRUE(RunBox(m, c));
   EXPECT_EQ(c, (Corners{50, 20, 70, 60}));
   EXPECT_EQ(idleCalls, 3);
+}
+
+TEST_F(MouseBoxTest, AnExceptionFromAHandlerLeavesNoBoxBehind) {
+  ProbeMap m;
+  m.SetMouseAction(maPanVert);
+  auto& app = Application();
+  app.Post([] { throw std::runtime_error("handler failed"); });
+  Corners c;
+  EXPECT_THROW(RunBox(m, c), std::runtime_error);
+  EXPECT_EQ(m.FMouse.FMouseBoxState, mbsIdle);
+  EXPECT_EQ(m.MouseAction(), maPanVert);
+  app.PostMouseDown(&m, mbLeft, {ssLeft}, 5, 5);
+  app.PostMouseUp(&m, mbLeft, {}, 6, 7);
+  EXPECT_TRUE(RunBox(m, c));  // the next box runs
 }
 
 TEST_F(MouseBoxTest, OnlyOneBoxRunsAtATime) {
