@@ -36,6 +36,9 @@
 //   zoomstack.cpp   the zoom history
 //   landmarks.cpp   the landmark list operations (the list itself is
 //                   geomap/landmarks/landmarklist.h)
+//   mouse.cpp       the mouse modes and the modal mouse box
+//   zoom.cpp        view changes: fit, centre, pan and zoom steps
+//   trace.cpp       the mouse trace and the clipboard copy of the view
 //
 // Two pixel spaces: map-image pixels (origin at the top-left of the
 // full-resolution image, independent of zoom) and control pixels.
@@ -238,6 +241,90 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // magnification is not positive. Stores no new entry and raises no
   // OnZoomPan.
   void ZoomHistory(int32_t Index);
+
+  // ---- View changes, mouse modes and the mouse box ---------------------------
+  //
+  // The mouse works by MouseAction():
+  //   1, 2, 3  pan with the left button held (both ways, across, up and down)
+  //   5        rubber band: a left press begins a polyline, the next ends it;
+  //            a Ctrl+left press continues it with a new segment
+  //   7        zoom window: drag a rectangle with the left button; the
+  //            right button cancels it
+  //   9        drag zoom: moving up zooms in, down zooms out
+  //   16       select rectangle: OnSelectRect on the left release
+  //   17       mouse trace (free-hand strokes)
+  // Rubber lines and rectangles are drawn on the control's surface with an
+  // exclusive-or pen (drawing one twice removes it) and vanish at the next
+  // Paint. Every pan or zoom done with the mouse paints and raises
+  // OnZoomPan; a release in the modes 1, 2, 3 and 9 stores the view in the
+  // zoom history.
+
+  // Fits the whole image into the control: magnification
+  // min(Width / MapImgWidth, Height / MapImgHeight), top-left (0, 0);
+  // paints. Nothing without an image or for a control of no size. No zoom
+  // history entry, no event.
+  void ZoomFitPage();
+  // Centres map-image pixel APoint, confines the view to the image
+  // (whatever ConfinePanToMapImage says) and paints.
+  void BringMapPixelToCenter(const TPoint& APoint);
+  // Centres the position, kept within the image at its right and bottom
+  // edges and at its top-left; paints. Nothing when the calibration gives
+  // no pixel for the position. No zoom history entry, no event.
+  void BringLocationToCenter(double Latitude, double Longitude);
+
+  // The magnifications a drag zoom (mode 9) can reach: every move scales
+  // the magnification by a factor, which would reach 0 or infinity within
+  // a few hundred moves. A view already outside the range (set by
+  // SetMagnification or a zoom window) is not pushed further out.
+  static constexpr double MinDragMagnification = 1.0 / 64.0;
+  static constexpr double MaxDragMagnification = 64.0;
+
+  // Modal: lets the user drag a box with the mouse and gives its corners
+  // in control pixels, ordered (xLo <= xHi, yLo <= yHi), and true. The
+  // box works in every mode (MouseAction is 0 meanwhile and restored
+  // afterwards): the press anchors it, the moves draw it, the release ends
+  // it. While waiting it delivers the application's messages one at a
+  // time (TApplication::HandleMessage, which waits in the host's OnIdle
+  // when nothing is queued), so paints and other handlers run inside it.
+  // False, with the corners untouched, when the box is aborted: by the
+  // right button, by MouseBoxAbort, when the control is destroyed, hidden
+  // or disabled (it could get no more mouse input), when the application
+  // terminates, when no further input can come (the queue is empty and the
+  // idle handler posts nothing), or when a box is running already.
+  bool MouseBox(int32_t& xLo, int32_t& yLo, int32_t& xHi, int32_t& yHi);
+  // Ends a running MouseBox with false.
+  void MouseBoxAbort();
+
+  // OnZoomPan(this) and OnSelectRect(this, Kind, A, B, C, D) when assigned.
+  void DoZoomPanEvent();
+  void DoSelectRectEvent(int32_t Kind, double A, double B, double C, double D);
+
+  void MouseDown(Zop_platform::TMouseButton Button, Zop_platform::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(Zop_platform::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(Zop_platform::TMouseButton Button, Zop_platform::TShiftState Shift, int32_t X, int32_t Y) override;
+
+  // ---- Mouse trace and clipboard ------------------------------------------------
+  //
+  // In mode 17 each move with the left button held (and no zoom window
+  // dragged) appends the mouse position, clamped to the control, as a
+  // map-image pixel, and draws the new segment on the control's surface
+  // (exclusive-or while MouseTraceInvert is true). A release ends the
+  // stroke; strokes are never joined. At most MTraceCapacity points are
+  // kept; further moves are ignored.
+
+  // Empties the trace; paints.
+  void ClearMouseTrace();
+  // Point idx (1-based) with X the longitude and Y the latitude in
+  // degrees. Flags is $FFFF (cpInvalid) when the calibration cannot
+  // convert the point (X and Y then stay map-image pixels) and for an idx
+  // outside 1..NumMTracePoints (X, Y, colour 0).
+  Zop_zopbase::TColoredPoint GetMTracePoint(int32_t idx) const;
+  Zop_zopbase::TColoredPoint MouseTrace(int32_t idx) const { return GetMTracePoint(idx); }
+  // Puts the view of the last render on the clipboard: a Width x Height
+  // bitmap holding the view without the outer two pixels of its frame,
+  // with a black outline one pixel inside the bitmap's edge. Nothing is
+  // rendered anew. Nothing for a control of no size.
+  void CopyToClipboard() const;
 
   // ---- Published properties ---------------------------------------------
 
@@ -614,9 +701,11 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // ---- Events -------------------------------------------------------------------
   //
-  // Each comment names the moment an event stands for; only OnDataLoading,
-  // OnMapImageRequest and OnLandMarkAction are raised yet. Assign leaves a
-  // control's own handlers in place.
+  // The mouse raises the rubber-band events, OnSelectRect and OnZoomPan
+  // (see the mouse modes above); the image loads and saves raise
+  // OnDataLoading and OnMapImageRequest, the landmark list operations
+  // OnLandMarkAction. Each comment names the moment an event stands for.
+  // Assign leaves a control's own handlers in place.
 
   Zop_zopbase::TOnRubberBandActionEvent OnBeginRubberBand;
   Zop_zopbase::TOnRubberBandActionEvent OnContinueRubberBand;
@@ -687,6 +776,24 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // image and takes its calibration over (see the calibration files).
   template <typename Read>
   bool TakeOverCalFile(Read read);
+
+  // ---- Mouse steps (mouse.cpp, zoom.cpp, trace.cpp) ----
+  // A move with the left button held in the modes 1, 2, 3 (pan) and 9
+  // (drag zoom): the first one anchors the drag, the others move the view.
+  void DragStep(Zop_platform::TShiftState Shift, int32_t X, int32_t Y);
+  // The view change of one drag move (the anchors are taken).
+  void PanStep(int32_t X, int32_t Y);
+  void DragZoomStep(int32_t X, int32_t Y);
+  // Shows the map-image rectangle spanned by p1 and p2 (differing in both
+  // coordinates) as large as it fits, centred; paints; OnZoomPan.
+  void ZoomToWindow(const TPoint& p1, const TPoint& p2);
+  // The release that ends a selection rectangle: OnSelectRect in degrees,
+  // or in map-image pixels when the calibration cannot convert a corner.
+  void FinishSelectRect(int32_t X, int32_t Y);
+  // Trace recording: a move in mode 17 (X, Y come back clamped when a
+  // point is recorded); the end of a stroke.
+  void RecordTracePoint(Zop_platform::TShiftState Shift, int32_t& X, int32_t& Y);
+  void EndTraceStroke();
 };
 
 }  // namespace Zop_geomap
