@@ -1,6 +1,7 @@
 // zopgeo map generate, resize, rename: map image files and their
 // calibration files.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -24,6 +25,13 @@ double NiceSpacing(double extent) {
     if (extent / (step * f) >= 3) return step * f;
   }
   return step;
+}
+
+// "0.5 degrees", "1 degree".
+std::string Degrees(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g degree%s", v, v == 1 ? "" : "s");
+  return buf;
 }
 
 int RunGenerate(Args& args) {
@@ -62,7 +70,7 @@ int RunGenerate(Args& args) {
   const std::string calFile = GeneratedMapCalFileName(name), imageFile = GeneratedMapImageFileName(name);
   const TCalibData& d = control->CalibData();
   std::cout << "wrote " << imageFile << " (" << control->MapImgWidth() << " x " << control->MapImgHeight()
-            << " pixels, graticule every " << Fixed(dLat, 4) << " degrees of latitude and " << Fixed(dLon, 4)
+            << " pixels, graticule every " << Degrees(dLat) << " of latitude and " << Degrees(dLon)
             << " of longitude)\n";
   std::cout << "wrote " << calFile << " (" << d.NumCalQuads << " calibration points, model "
             << ModelName(control->CalibModel()) << ", " << Fixed(d.Resolution, 2) << " m/pixel)\n";
