@@ -1,20 +1,18 @@
 // What the map control keeps beside its calibration: the file the
-// calibration was last set from, and the last removed calibration point,
-// so that it can be restored.
+// calibration was last set from, and the last removed calibration point of
+// each kind, so that it can be restored (the undo state of the editing
+// functions in calibedit.h).
 #pragma once
 
 #include <string>
 
-#include "geomap/calibration/calibrecords.h"
+#include "geomap/calibration/calibedit.h"
 
 namespace Zop_geomap {
 
 struct TCalibHistory {
   std::string FCalDatName;  // calibration file name
-  TCalQuad FBiQuadOops;     // last removed calibration point
-  TCalibLine FParaIpOops;   // line of the last removed graticule point
-  bool FRestoreBiQuadOK = false;
-  bool FRestoreParaIpOK = false;
+  TCalibUndo FUndo;         // last removed points and whether they may be restored
 };
 
 }  // namespace Zop_geomap

@@ -68,6 +68,8 @@
 
 namespace Zop_platform {
 class TPrinter;
+class TStream;
+class TTextFile;
 }  // namespace Zop_platform
 
 namespace Zop_geomap {
@@ -416,6 +418,138 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // The position lies strictly inside the quadrilateral of the corners.
   bool IsPositionWithinMap(double Latit, double Longit) const { return FCalib.IsPositionWithinMap(Latit, Longit); }
 
+  // ---- Map image files ----------------------------------------------------------
+  //
+  // Map images are BMP, JPEG (".jpg", ".jpeg") or PNG files, chosen by the
+  // extension without regard to case; files are opened with the name as
+  // given. An image holds at most MaxMapImagePixels (3,000,000) pixels; a
+  // larger one raises EZOPGeoMapError
+  //   Component "NAME": Cannot use map image, maximum of 3000000 pixels exceeded (size of map is W x H)
+  // before anything changes: the control keeps its image, name, size and
+  // view, and does not paint. A new image is shown from its top-left pixel;
+  // the calibration is never touched by loading an image.
+
+  // The writer of MapImgFile. OnMapImageRequest may first replace the name
+  // of the file to load; MapImgFile keeps the name given. An existing file
+  // of a known type is decoded (with OnDataLoading as progress handler),
+  // checked against the pixel limit and becomes the image. A missing file
+  // or an unknown extension leaves an empty map (no name, size 0 x 0).
+  // Paints. Decoding errors propagate with the control unchanged.
+  void SetMapImgName(const std::string& Value);
+  void SetMapImgFile(const std::string& Value) { SetMapImgName(Value); }
+  // The writer of MapBitmap: a copy of Value becomes the image, named
+  // "$unknown$" (an image from memory). Pixel limit as above; paints.
+  void SetMapBitMap(const TBitmap& Value);
+  // Saves the image and its calibration: the image as <dir>/<base>.jpg (as
+  // <base>.png when FileName ends in ".png"), then the calibration
+  // (SaveCalDataAsXML with DataID) as <dir>/<base>.xml, recording the bare
+  // image name. Each file replaces an old one only after a complete write.
+  // MapImgFile becomes the bare image name only after both writes
+  // succeeded. Raises EZOPGeoMapError without an image.
+  void SaveMap(const std::string& FileName, const std::string& DataID);
+  // Renames the image file within its directory, keeping its extension; the
+  // new base name is Name reduced to short-file-name characters, without
+  // directory and extension. False, with nothing changed, when there is no
+  // image file, the reduced name is empty, "." or "..", a file or
+  // directory of the new name exists, or the rename fails. A calibration
+  // file beside the image keeps its name.
+  bool RenameMapImg(const std::string& Name);
+  // Resamples the image by Magnification (averaging when AntiAlias is
+  // true), scales every calibration pixel coordinate c to Round(c *
+  // Magnification), refits and shows the image from its top-left pixel;
+  // paints once. Refused with EZOPGeoMapError, before anything changes,
+  // without an image, for a factor that is not finite and positive, for a
+  // result below 1 pixel in either direction and for one over the pixel
+  // limit.
+  void ResizeMap(double Magnification);
+  // ResizeMap(LongerEdgeLength / the longer edge of the image); refused
+  // likewise (also for a length that is not positive).
+  void ResizeMap(int32_t LongerEdgeLength);
+
+  // ---- Calibration files ----------------------------------------------------------
+  //
+  // The file format and the readers themselves are in calfile.h. A reader
+  // result is true when a matching root element was found (whatever the
+  // model). A read that finds none changes nothing and does not paint. A
+  // successful read loads the map image named in the file (resolved beside
+  // the calibration file, see ResolveMapFileName) through SetMapImgName's
+  // rules, then takes over model and points and fits them for that image,
+  // and paints once at the end; a missing image leaves an empty map with
+  // the calibration. When the image is refused (pixel limit, decoding
+  // error) nothing has changed. A damaged element raises EZOPGeoMapError;
+  // the control then keeps what was read up to it, unfitted.
+
+  // CalcExtentsAndResolution, MapFName := MapImgFile, then the file writer.
+  void WriteCalDataToOpenXMLFile(Zop_platform::TTextFile& File, bool Header, const std::string& DataID);
+  // Creates or replaces the calibration file (after a complete write only);
+  // EInOutError when it cannot be written. Prepared as above.
+  void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
+  // The stream writer at the stream's position (it writes the UTM lines
+  // too, see WriteCalDataToStream). Prepared as above.
+  void SaveCalDataAsXML(Zop_platform::TStream& OutStream, const std::string& DataID);
+  // The reader on a text file open for reading, from its position.
+  bool ReadCalDataFromOpenXMLFile(Zop_platform::TTextFile& File, const std::string& DataID);
+  // Opens FName (false, nothing changed, when it cannot be opened) and reads.
+  bool LoadCalDataFromXML(const std::string& FName, const std::string& DataID);
+  // The reader on a stream from its position; the map image name is taken
+  // as given (there is no calibration file directory).
+  bool LoadCalDataFromXML(Zop_platform::TStream& InStream, const std::string& DataID);
+  // The writer of CalibDataFile: an existing file becomes CalibDataFile and
+  // is read with an empty identifier (its result ignored); for a missing
+  // file CalibDataFile stays and the map image is emptied (no name, size
+  // 0 x 0). Paints once either way.
+  void SetCalDatName(const std::string& Value);
+  void SetCalibDataFile(const std::string& Value) { SetCalDatName(Value); }
+
+  // ---- Calibration editing ----------------------------------------------------------
+  //
+  // The editing functions of calibedit.h on this control's calibration and
+  // undo state, with the control's name in their messages; each edit refits
+  // for the current image size and paints (an edit refused by an exception
+  // does not paint).
+
+  // A graticule point (cmParabolicIp only).
+  bool AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int32_t PixPosX, int32_t PixPosY);
+  // A geographic point (cmBiquadraticPn to cmEquiRect).
+  bool AddCalibPoint(double Latit, double Longit, int32_t PixPosX, int32_t PixPosY);
+  // A UTM point (cmUTM; Zone and Hemisphere must be those of UTMZone and
+  // UTMHemisphere).
+  bool AddCalibPoint(double Northing, double Easting, int32_t Zone, Zop_geobasics::THemisphere Hemisphere,
+                     int32_t PixPosX, int32_t PixPosY);
+  // The graticule point at exactly (PixPosX, PixPosY) of the given line.
+  bool RemoveCalibPoint(TGratLineKind GratLineKind, double LineValue, int32_t PixPosX, int32_t PixPosY);
+  // The nearest point, kept for RestoreLastDeletedCalPoint.
+  bool RemoveCalibPoint(int32_t PixPosX, int32_t PixPosY);
+  // Appends the last removed point again (in cmUTM as stored: northing and
+  // easting in the calibration's zone); restorable once.
+  void RestoreLastDeletedCalPoint();
+  // Root-mean-square pixel residuals of the calibration points in x and y.
+  void CalibQuality(double& QualX, double& QualY) const;
+
+  // ---- Generated maps -------------------------------------------------------------
+  //
+  // An empty map of Wid x Hgt pixels spanning a latitude/longitude rectangle
+  // (see generated.h for the normalisation, graticule and calibration).
+  // Refusals (non-finite values, a rectangle of zero height or width, a too
+  // fine graticule, an image over the pixel limit) raise EZOPGeoMapError
+  // before anything is created or changed. OnDrawMapData (may be empty)
+  // draws the application's data onto the image.
+
+  // The image (24 bits per pixel, graticule when ShowGrid) becomes the map
+  // image "$unknown$"; the calibration becomes the nine-point cmEquiRect
+  // calibration of the rectangle, fitted; paints once.
+  void CreateEmptyMapInMemory(double LatLow, double LongLow, double LatHigh, double LongHigh, double dLat,
+                              double dLong, int32_t Wid, int32_t Hgt, bool ShowGrid,
+                              const TOnDrawMapDataEvent& OnDrawMapData);
+  // Writes <FName without extension>.bmp (4 bits per pixel, with graticule)
+  // and .xml (cmBiquadraticPn, identifier "ZOP_geomap_caldata", corners and
+  // resolution filled in), each replacing an old file only after a
+  // complete write, then loads them with LoadCalDataFromXML. A failed
+  // write raises EInOutError with the control unchanged.
+  void CreateAndLoadEmptyMap(const std::string& FName, double LatLow, double LongLow, double LatHigh,
+                             double LongHigh, double dLat, double dLong, int32_t Wid, int32_t Hgt,
+                             const TOnDrawMapDataEvent& OnDrawMapData);
+
   // ---- Events -------------------------------------------------------------------
   //
   // Nothing in the control raises them yet; each comment names the moment
@@ -472,6 +606,18 @@ class DEreVuv : public Zop_platform::TCustomControl {
   void DrawRenderedView(Zop_platform::TCanvas& dest, const Zop_platform::TRect& destRect);
   // The open printer; EZOPGeoMapError when it is closed.
   Zop_platform::TPrinter& OpenPrinter() const;
+  // ---- Map image and calibration file internals (no paint) ----
+  // SetMapImgName without its paint.
+  void LoadMapImage(const std::string& Value);
+  // Makes `Value` (checked against the pixel limit) the image named `name`,
+  // shown from its top-left pixel.
+  void UseMapImage(const TBitmap& Value, const std::string& name);
+  // RecalcCalibration without its paint.
+  void RefitForImage();
+  // Runs a calibration reader that fills `content`; on a match loads its
+  // image and takes its calibration over (see the calibration files).
+  template <typename Read>
+  bool TakeOverCalFile(Read read);
 };
 
 }  // namespace Zop_geomap

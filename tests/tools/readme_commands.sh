@@ -150,7 +150,7 @@ else
   check "$calib_cmd" "$out" "$rc"
 fi
 
-# `zopgeo demo` writes canvas.png and mapcontrol-empty.png among its files;
+# `zopgeo demo` writes canvas.png and mapcontrol-view.png among its files;
 # a second run over the same directory works as well as the first.
 for run in first second; do
   out=$(zopgeo demo --dir demo 2>"$work/demo-stderr"); rc=$?
@@ -158,7 +158,7 @@ for run in first second; do
   [ -s "$work/demo-stderr" ] && fail "zopgeo demo ($run run) wrote to standard error: $(cat "$work/demo-stderr")"
   [[ "$out" == *"demo finished; files are in demo" ]] || fail "zopgeo demo ($run run) did not finish"
 done
-for png in canvas.png mapcontrol-empty.png; do
+for png in canvas.png mapcontrol-view.png; do
   [ "$(head -c 8 "demo/$png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
     fail "zopgeo demo wrote no PNG file demo/$png"
 done

@@ -1,8 +1,9 @@
 // Demo step: a map control without a window. It is given an
-// equirectangular calibration, answers which position lies under a few of
-// its pixels at a zoomed and panned view, finds the pixel of a town, and
-// writes its view — still without a map image — as a PNG. Then it prints a
-// stand-in map image and the view on a page written as a PNG file.
+// equirectangular calibration and a stand-in map image (a bitmap from
+// memory, marking a town), answers which position lies under a few of its
+// pixels at a zoomed and panned view, finds the pixel of the town, and
+// writes its view as a PNG. Then it prints the map image and the view on a
+// page written as a PNG file.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -42,16 +43,6 @@ TCalibData AustriaPoints() {
   return data;
 }
 
-// The demo's control. The stand-in image goes into its image state without
-// a file name: the calibration spans the image while the view still shows
-// the empty state. (The control has no public call for that: images come
-// with a name.)
-class DemoMap : public DEreVuv {
- public:
-  DemoMap() : DEreVuv(nullptr) {}
-  void SetStandInImage(const TBitmap& image) { FImage.SetBitmap(image); }
-};
-
 void PrintPixel(const DEreVuv& map, TPoint control) {
   const TPoint image = map.ControlToMapImage(control);
   bool validLat = false, validLon = false;
@@ -84,10 +75,7 @@ void DrawStandInImage(TBitmap& image, int32_t x, int32_t y) {
 
 // One A4 page at 100 dpi: the whole map image at 75 % centred at the top,
 // the control's view at screen size below it.
-void PrintMapAndView(DemoMap& map, int32_t markX, int32_t markY, const std::string& workDir) {
-  TBitmap image(kMapWidth, kMapHeight);
-  DrawStandInImage(image, markX, markY);
-  map.SetStandInImage(image);
+void PrintMapAndView(DEreVuv& map, const std::string& workDir) {
   TPrinter& printer = Zop_platform::Printer();
   printer.SetPaperSize(210, 297, 100);
   printer.SetOutputFileName((std::filesystem::path(workDir) / "mapcontrol-print-%d.png").string());
@@ -108,15 +96,20 @@ void PrintMapAndView(DemoMap& map, int32_t markX, int32_t markY, const std::stri
 }
 
 int RunDemo(const std::string& workDir) {
-  DemoMap map;
+  DEreVuv map(nullptr);
   map.SetName("GeoMap1");
   map.SetSuppressPaint(true);  // one paint after all settings
-  map.SetStandInImage(TBitmap(kMapWidth, kMapHeight));
   map.SetCalibData(AustriaPoints());
   map.SetCalibModel(cmEquiRect);
+  const double viennaLat = 48.2082, viennaLon = 16.3738;
+  int32_t x = 0, y = 0;
+  const bool viennaOnMap = map.CalcPixelCoords(viennaLat, viennaLon, x, y);
+  TBitmap image(kMapWidth, kMapHeight);
+  DrawStandInImage(image, x, y);
+  map.SetMapBitMap(image);
+  map.RecalcCalibration();  // the corners and resolution of this image
   map.SetMagnification(0.5);
   map.SetTopLeft({200, 100});
-  map.SetEmptyMsg("GeoMap: empty (calibrated, no image loaded yet)");
   map.SetSuppressPaint(false);
 
   const TCalibData& d = map.CalibData();
@@ -128,19 +121,17 @@ int RunDemo(const std::string& workDir) {
               map.Magnification(), map.TopLeft().X, map.TopLeft().Y);
   for (TPoint p : {TPoint{0, 0}, TPoint{250, 200}, TPoint{499, 399}}) PrintPixel(map, p);
 
-  const double viennaLat = 48.2082, viennaLon = 16.3738;
-  int32_t x = 0, y = 0;
-  if (map.CalcPixelCoords(viennaLat, viennaLon, x, y)) {
+  if (viennaOnMap) {
     const TPoint c = map.MapImageToControl({x, y});
     std::printf("  Vienna %.4f N, %.4f E -> map-image pixel %d,%d -> control pixel %d,%d (inside the map: %s)\n",
                 viennaLat, viennaLon, x, y, c.X, c.Y, map.IsPositionWithinMap(viennaLat, viennaLon) ? "yes" : "no");
   }
 
-  const std::string png = (std::filesystem::path(workDir) / "mapcontrol-empty.png").string();
+  const std::string png = (std::filesystem::path(workDir) / "mapcontrol-view.png").string();
   Zop_platform::SaveBitmapToPng(map.Surface(), png);
-  std::cout << "the empty view (background, message, lowered frame) is in " << png << "\n";
+  std::cout << "the view is in " << png << "\n";
 
-  PrintMapAndView(map, x, y, workDir);
+  PrintMapAndView(map, workDir);
   return 0;
 }
 

@@ -88,10 +88,10 @@ TEST_F(StateTest, NewControlHasTheInitialValues) {
   EXPECT_EQ(m.Calibration(), TMapCalibration{});
   EXPECT_EQ(m.Caption(), "");
   EXPECT_EQ(m.CalibDataFile(), "");
-  EXPECT_FALSE(m.FCalibHistory.FRestoreBiQuadOK);
-  EXPECT_FALSE(m.FCalibHistory.FRestoreParaIpOK);
-  EXPECT_EQ(m.FCalibHistory.FBiQuadOops, TCalQuad{});
-  EXPECT_EQ(m.FCalibHistory.FParaIpOops, TCalibLine{});
+  EXPECT_FALSE(m.FCalibHistory.FUndo.RestoreBiQuadOK);
+  EXPECT_FALSE(m.FCalibHistory.FUndo.RestoreParaIpOK);
+  EXPECT_EQ(m.FCalibHistory.FUndo.BiQuadOops, TCalQuad{});
+  EXPECT_EQ(m.FCalibHistory.FUndo.ParaIpOops, TCalibLine{});
   EXPECT_EQ(m.LastClickLatitude(), 0.0);  // not valid in cmUndefined
 }
 

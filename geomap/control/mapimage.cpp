@@ -1,0 +1,201 @@
+// The map control's image files: loading an image from a file or from
+// memory within the pixel limit, saving it with its calibration, renaming
+// its file and resampling it with its calibration points.
+//
+// Every change is prepared aside (decoded, checked, resampled) and put in
+// place only when nothing can fail any more, so that a refused or damaged
+// image leaves the control as it was.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+#include "geomap/calibration/calfile.h"
+#include "geomap/calibration/generated.h"
+#include "geomap/calibration/pixelround.h"
+#include "geomap/control/erevuv.h"
+#include "platform/graphics/canvas.h"
+#include "platform/imagefiles/jpeg.h"
+#include "platform/imagefiles/png.h"
+#include "platform/io/ascii.h"
+#include "platform/io/atomicfile.h"
+#include "platform/io/fileutil.h"
+#include "support/filesys.h"
+#include "support/stringl.h"
+
+namespace Zop_geomap {
+
+using Zop_platform::TBitmap;
+
+namespace {
+
+enum class TImageFileType { Unknown, Bmp, Jpeg, Png };
+
+// By the extension, without regard to case.
+TImageFileType ImageFileType(const std::string& fileName) {
+  const std::string ext = Zop_platform::LowerCaseAscii(Zop_platform::ExtractFileExt(fileName));
+  if (ext == ".bmp") return TImageFileType::Bmp;
+  if (ext == ".jpg" || ext == ".jpeg") return TImageFileType::Jpeg;
+  if (ext == ".png") return TImageFileType::Png;
+  return TImageFileType::Unknown;
+}
+
+// Decodes the image file into `image`; false for a type the control does
+// not read. libpng reports no progress of its own, so a PNG load reports
+// its start and end.
+bool DecodeImageFile(const std::string& fileName, TBitmap& image, const Zop_platform::TProgressEvent& progress) {
+  switch (ImageFileType(fileName)) {
+    case TImageFileType::Bmp:
+      image.OnProgress = progress;
+      image.LoadFromFile(fileName);
+      return true;
+    case TImageFileType::Jpeg: {
+      Zop_platform::TJPEGImage jpeg;
+      jpeg.OnProgress = progress;
+      jpeg.LoadFromFile(fileName);
+      jpeg.AssignTo(image);
+      return true;
+    }
+    case TImageFileType::Png:
+      if (progress) progress(&image, Zop_platform::psStarting, 0, {});
+      Zop_platform::LoadBitmapFromPng(image, fileName);
+      if (progress) progress(&image, Zop_platform::psEnding, 100, {});
+      return true;
+    case TImageFileType::Unknown:
+      break;
+  }
+  return false;
+}
+
+bool WithinPixelLimit(int64_t width, int64_t height) { return width * height <= MaxMapImagePixels; }
+
+// Scales every pixel coordinate of the calibration lines and points.
+void ScaleCalibPixels(TCalibData& data, double factor) {
+  const auto scale = [factor](int32_t& c) { c = RoundToPixelSaturated(factor * c); };
+  for (int32_t i = 1; i <= std::min(data.NumCalLines, MaxCalLines); ++i) {
+    TCalibLine& line = data.CalLines[i];
+    for (int32_t j = 1; j <= std::min(line.NumPoints, MaxCalLinePoints); ++j) {
+      scale(line.CalPoints[j].X);
+      scale(line.CalPoints[j].Y);
+    }
+  }
+  for (int32_t i = 1; i <= std::min(data.NumCalQuads, MaxCalQuads); ++i) {
+    scale(data.CalQuads[i].MapX);
+    scale(data.CalQuads[i].MapY);
+  }
+}
+
+}  // namespace
+
+void DEreVuv::UseMapImage(const TBitmap& Value, const std::string& name) {
+  if (!WithinPixelLimit(Value.Width(), Value.Height()))
+    throw EZOPGeoMapError(PixelLimitMessage(Name(), Value.Width(), Value.Height()));
+  FImage.SetBitmap(Value);
+  FImage.SetName(name);
+  AuxBmp->SetSize(Value.Width(), Value.Height());
+  FView.FTopLeft = TPoint{0, 0};
+}
+
+void DEreVuv::LoadMapImage(const std::string& Value) {
+  std::string fileToLoad = Value;
+  if (OnMapImageRequest) OnMapImageRequest(this, fileToLoad);
+  TBitmap image;
+  if (Zop_platform::FileExists(fileToLoad) && DecodeImageFile(fileToLoad, image, OnDataLoading)) {
+    UseMapImage(image, Value);
+  } else {
+    // A missing file, or one of a type the control does not read: an
+    // empty map. The bitmap and the view stay for the next image.
+    FImage.Unload();
+  }
+}
+
+void DEreVuv::SetMapImgName(const std::string& Value) {
+  LoadMapImage(Value);
+  Paint();
+}
+
+void DEreVuv::SetMapBitMap(const TBitmap& Value) {
+  UseMapImage(Value, GeneratedMapMemoryName);
+  Paint();
+}
+
+void DEreVuv::SaveMap(const std::string& FileName, const std::string& DataID) {
+  if (FImage.Width() <= 0 || FImage.Height() <= 0)
+    throw EZOPGeoMapError::ForComponent(Name(), "no map image to save");
+  const bool png = ImageFileType(FileName) == TImageFileType::Png;
+  const std::string base = Zop_filesys::StripExtension(FileName);
+  const std::string imageName = Zop_filesys::StripPath(base) + (png ? ".png" : ".jpg");
+  const std::string imagePath = Zop_platform::ExtractFilePath(FileName) + imageName;
+
+  // The image first: a calibration file never names an image that was not
+  // written.
+  Zop_platform::ReplaceFileAtomically(imagePath, [&](const std::string& temp) {
+    if (png) {
+      if (OnDataLoading) OnDataLoading(this, Zop_platform::psStarting, 0, {});
+      Zop_platform::SaveBitmapToPng(FImage.Bitmap(), temp);
+      if (OnDataLoading) OnDataLoading(this, Zop_platform::psEnding, 100, {});
+    } else {
+      Zop_platform::TJPEGImage jpeg;
+      jpeg.OnProgress = OnDataLoading;
+      jpeg.Assign(FImage.Bitmap());
+      jpeg.SaveToFile(temp);
+    }
+  });
+  CalcExtentsAndResolution();
+  TCalibData data = FCalib.CalibData();
+  data.MapFName = imageName;
+  SaveCalDataToXMLFile(base + ".xml", DataID, data, FCalib.CalibModel());
+  FCalib.CalibData().MapFName = imageName;
+  FImage.SetName(imageName);
+}
+
+bool DEreVuv::RenameMapImg(const std::string& Name) {
+  const std::string oldName = FImage.Name();
+  if (oldName.empty() || !Zop_platform::FileExists(oldName)) return false;
+  const std::string base =
+      Zop_filesys::StripExtension(Zop_filesys::StripPath(Zop_stringl::ReduceStringToFN83CompliantChars(Name)));
+  if (base.empty() || base == "." || base == "..") return false;
+  const std::string newName =
+      Zop_platform::ExtractFilePath(oldName) + base + Zop_platform::ExtractFileExt(oldName);
+  // Never replace another file (another map's image, say) or a directory.
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(newName, ec)) || ec) return false;
+  if (!Zop_platform::RenameFile(oldName, newName)) return false;
+  FImage.SetName(newName);
+  return true;
+}
+
+void DEreVuv::ResizeMap(double Magnification) {
+  const int32_t w = FImage.Width(), h = FImage.Height();
+  if (w <= 0 || h <= 0) throw EZOPGeoMapError::ForComponent(Name(), "no map image to resize");
+  if (!std::isfinite(Magnification) || !(Magnification > 0.0))
+    throw EZOPGeoMapError::ForComponent(Name(), "the magnification of ResizeMap must be a finite positive number");
+  const double newW = std::nearbyint(w * Magnification), newH = std::nearbyint(h * Magnification);
+  if (newW < 1.0 || newH < 1.0)
+    throw EZOPGeoMapError::ForComponent(Name(), "ResizeMap would make the map image smaller than 1 pixel");
+  // Either side alone may already exceed every limit; the product is
+  // formed in doubles, exact far beyond the limit.
+  if (newW * newH > static_cast<double>(MaxMapImagePixels))
+    throw EZOPGeoMapError(PixelLimitMessage(Name(), static_cast<int64_t>(std::min(newW, 1e15)),
+                                            static_cast<int64_t>(std::min(newH, 1e15))));
+  TBitmap resized(static_cast<int32_t>(newW), static_cast<int32_t>(newH));
+  DrawImageWindow(resized.Canvas(), Zop_platform::Rect(0, 0, resized.Width(), resized.Height()),
+                  Zop_platform::Rect(0, 0, w, h));
+  UseMapImage(resized, FImage.Name());
+  ScaleCalibPixels(FCalib.CalibData(), Magnification);
+  RefitForImage();
+  Paint();
+}
+
+void DEreVuv::ResizeMap(int32_t LongerEdgeLength) {
+  const int32_t longer = std::max(FImage.Width(), FImage.Height());
+  if (longer <= 0) throw EZOPGeoMapError::ForComponent(Name(), "no map image to resize");
+  ResizeMap(static_cast<double>(LongerEdgeLength) / longer);
+}
+
+void DEreVuv::RefitForImage() {
+  UseImageSize();
+  FCalib.RecalcCalibration();
+}
+
+}  // namespace Zop_geomap
