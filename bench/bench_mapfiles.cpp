@@ -76,35 +76,40 @@ std::unique_ptr<DEreVuv> LoadedMap() {
 }
 
 // libjpeg-turbo alone: the file decoded into one RGB buffer.
+void LibjpegDecode(std::vector<unsigned char>& pixels) {
+  std::FILE* f = std::fopen(DirFile("bench.jpg").c_str(), "rb");
+  if (!f) throw std::runtime_error("cannot open bench.jpg");
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, f);
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  pixels.resize(size_t{cinfo.output_width} * cinfo.output_height * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels.data() + size_t{cinfo.output_scanline} * cinfo.output_width * 3;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(f);
+}
+
 void BM_LibjpegDecode(benchmark::State& state) {
-  std::vector<unsigned char> pixels(size_t{kWidth} * kHeight * 3);
+  std::vector<unsigned char> pixels;
   for (auto _ : state) {
-    std::FILE* f = std::fopen(DirFile("bench.jpg").c_str(), "rb");
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = pixels.data() + size_t{cinfo.output_scanline} * cinfo.output_width * 3;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
+    LibjpegDecode(pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
 
-// libjpeg-turbo alone: RGB pixels encoded to a file, at the quality and
-// chroma subsampling of the map's JPEG writer.
+// libjpeg-turbo alone: the map's pixels encoded to a file, at the quality
+// and chroma subsampling of the map's JPEG writer.
 void BM_LibjpegEncode(benchmark::State& state) {
-  std::vector<unsigned char> pixels(size_t{kWidth} * kHeight * 3);
-  std::mt19937 rng(4);
-  for (auto& p : pixels) p = static_cast<unsigned char>(150 + rng() % 40);
+  std::vector<unsigned char> pixels;
+  LibjpegDecode(pixels);  // the map's own pixels
   for (auto _ : state) {
     std::FILE* f = std::fopen(DirFile("libjpeg-out.jpg").c_str(), "wb");
     jpeg_compress_struct cinfo;
@@ -142,7 +147,8 @@ void BM_SaveMap(benchmark::State& state) {
 
 void BM_ResizeHalf(benchmark::State& state) {
   const auto map = LoadedMap();
-  const TBitmap original = map->MapBitmap();
+  TBitmap original;
+  original.Assign(map->MapBitmap());
   const TCalibData calib = map->CalibData();
   for (auto _ : state) {
     state.PauseTiming();

@@ -127,6 +127,33 @@ if [ "$have_magick" -eq 1 ]; then
   awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p + 0 > 25) }' || fail "same.jpg differs from alps.bmp: PSNR $psnr dB"
 fi
 
+# A PNG map stays PNG when resized, and Python's zlib reads the PNG that
+# SaveMap wrote: its size and every row of pixel data.
+if [ "$have_magick" -eq 1 ]; then
+  convert-im6.q16 alps.bmp scan.png
+  ok map calibrate scan.xml --image scan.png --add 30,670,45.5,5.5 --add 970,30,48,11 --add 970,670,45.5,11
+  ok map resize scan.xml 0.5
+  has "wrote scan.png and scan.xml"
+  python3 - scan.png <<'PY' || fail "Python's zlib does not read the scan.png that map resize wrote"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+pos, idat, size = 8, b"", None
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    assert zlib.crc32(kind + body) == struct.unpack(">I", data[pos + 8 + n:pos + 12 + n])[0], kind
+    if kind == b"IHDR": size = struct.unpack(">IIBB", body[:10])
+    if kind == b"IDAT": idat += body
+    pos += 12 + n
+w, h, depth, colour = size
+assert (w, h) == (500, 350), size
+channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
+assert len(zlib.decompress(idat)) == h * (1 + w * channels * depth // 8)
+PY
+  [ "$(size scan.png)" = "500 350" ] || fail "ImageMagick reads scan.png as $(size scan.png)"
+fi
+
 # rename: the image is renamed and the calibration names it.
 ok map rename copy.xml western
 has "renamed copy.bmp to western.bmp; copy.xml names western.bmp"
