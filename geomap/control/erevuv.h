@@ -3,12 +3,20 @@
 // (top-left pixel, magnification, zoom history), the landmarks, the mouse
 // state and trace, and the colours and options of the overlays.
 //
+// Maps come from disk: SetMapImgName loads a BMP, JPEG or PNG image,
+// LoadCalDataFromXML (or CalibDataFile) a calibration with the image it
+// names, CreateAndLoadEmptyMap an empty calibrated map; SetMapBitMap and
+// CreateEmptyMapInMemory take an image from memory. SaveMap, RenameMapImg
+// and ResizeMap change the image file or the image; the AddCalibPoint and
+// RemoveCalibPoint families edit the calibration with one step of undo.
+//
 // What it draws today: Paint renders the background, the empty-map message
 // and the frame; CopyToBMP, CopyEntireMapToClipboard and the printing
 // operations copy the map image itself. The image, graticule, UTM grid,
 // calibration points, landmarks and trace are not yet drawn into the view,
-// the control handles no mouse input yet, and none of the events below is
-// raised yet: their options and handlers are held as state.
+// and the control handles no mouse input yet. Of the events below,
+// OnMapImageRequest and OnDataLoading are raised by the image loads and
+// saves; the others are held as state.
 //
 // The state is a few values, one per face, each declared in its own header
 // beside this one: imagestate.h (the image, its size and scaled cache),
@@ -18,6 +26,10 @@
 //   erevuv.cpp      construction, Assign, Clear, pixel conversions, pan confinement
 //   properties.cpp  the property setters
 //   calibstate.cpp  calibration state and refits
+//   mapimage.cpp    map image files: load, save, rename, resize
+//   calfilecontrol.cpp  calibration files read into and written from the control
+//   calibediting.cpp    calibration point editing and quality
+//   generatedmap.cpp    generated empty maps
 //   paint.cpp       Paint and the off-screen render
 //   imagecopy.cpp   copies of the map image (bitmap, clipboard)
 //   print.cpp       printing
@@ -284,7 +296,8 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // is refitted or painted.
   const TCalibData& CalibData() const { return FCalib.CalibData(); }
   void SetCalibData(const TCalibData& Value) { FCalib.SetCalibData(Value); }
-  // Name of the calibration file last set.
+  // Name of the calibration file last set (written by SetCalDatName, see
+  // calibration files).
   const std::string& CalibDataFile() const { return FCalibHistory.FCalDatName; }
   // The caption of the calibration (not the control's window caption).
   // Setting it does not paint.
@@ -320,14 +333,15 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // values are taken; others are ignored.
   double Magnification() const { return FView.FMagnify; }
   void SetMagnification(double Value);
-  // File name of the map image; empty while no image is in use.
+  // File name of the map image; empty while no image is in use, "$unknown$"
+  // for an image from memory. Written by SetMapImgName (map image files).
   const std::string& MapImgFile() const { return FImage.Name(); }
   // The size of MapBitmap(), or 0 x 0 while no image is in use (after
   // Clear, which keeps the bitmap's pixels).
   int32_t MapImgWidth() const { return FImage.Width(); }
   int32_t MapImgHeight() const { return FImage.Height(); }
   // The map image at full resolution, read-only: the image, its size and
-  // its scaled cache change together.
+  // its scaled cache change together. Written by SetMapBitMap.
   const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
   int32_t NumLandMarks() const { return FLMStore.FNumLandMarks; }
   int32_t NumMTracePoints() const { return FTrace.FNumMTrace; }
@@ -552,8 +566,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // ---- Events -------------------------------------------------------------------
   //
-  // Nothing in the control raises them yet; each comment names the moment
-  // an event stands for. Assign leaves a control's own handlers in place.
+  // Each comment names the moment an event stands for; only OnDataLoading
+  // and OnMapImageRequest are raised yet. Assign leaves a control's own
+  // handlers in place.
 
   Zop_zopbase::TOnRubberBandActionEvent OnBeginRubberBand;
   Zop_zopbase::TOnRubberBandActionEvent OnContinueRubberBand;
@@ -586,7 +601,7 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // (FCalibModel, FCalibData, FGratMat, FEquRectSPPL, FEquRectPLSP,
   // FCalParsPLSP, FCalParsSPPL, FMillercylPar, FConicPars).
   TMapCalibration FCalib;
-  TCalibHistory FCalibHistory;      // calibration file name, last removed point
+  TCalibHistory FCalibHistory;      // calibration file name, undo state of the editing
 
  private:
   // Runs `allocate`, which grows the landmark storage; its failure becomes

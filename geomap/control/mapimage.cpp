@@ -90,9 +90,11 @@ void ScaleCalibPixels(TCalibData& data, double factor) {
 void DEreVuv::UseMapImage(const TBitmap& Value, const std::string& name) {
   if (!WithinPixelLimit(Value.Width(), Value.Height()))
     throw EZOPGeoMapError(PixelLimitMessage(Name(), Value.Width(), Value.Height()));
+  // The render buffer keeps the size of the view (Paint grows it with the
+  // control): sized like the image it would only cost memory, and a long
+  // thin image would exceed the bitmap limits after the image had changed.
   FImage.SetBitmap(Value);
   FImage.SetName(name);
-  AuxBmp->SetSize(Value.Width(), Value.Height());
   FView.FTopLeft = TPoint{0, 0};
 }
 
@@ -158,8 +160,10 @@ bool DEreVuv::RenameMapImg(const std::string& Name) {
   const std::string newName =
       Zop_platform::ExtractFilePath(oldName) + base + Zop_platform::ExtractFileExt(oldName);
   // Never replace another file (another map's image, say) or a directory.
+  // An entry of any kind (also a dangling link) blocks the name; so does
+  // a target that cannot be examined.
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(newName, ec)) || ec) return false;
+  if (std::filesystem::symlink_status(newName, ec).type() != std::filesystem::file_type::not_found) return false;
   if (!Zop_platform::RenameFile(oldName, newName)) return false;
   FImage.SetName(newName);
   return true;
