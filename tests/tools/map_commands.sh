@@ -179,7 +179,7 @@ refused 1 'the conic model needs at least 3 calibration points' map calibrate co
 refused 2 'the rectangle needs LATLOW < LATHIGH' map generate flat 46,6,46,7
 refused 2 'bad rectangle "46,6,47"' map generate flat 46,6,47
 refused 2 'at least 100 x 100 pixels' map generate small 46,6,47,7 --size 50x50
-refused 1 'maximum of 3000000 pixels exceeded' map generate big 46,6,47,7 --size 3000x1001
+refused 2 'at most 3000000 pixels, 3000x1001 has 3003000' map generate big 46,6,47,7 --size 3000x1001
 [ ! -e big.bmp ] && [ ! -e big.xml ] || fail "a refused generate left files behind"
 refused 2 'the scale factor must be positive' map resize alps.xml -1
 refused 2 'bad scale factor "half"' map resize alps.xml half

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 const Subcommand* const kSubcommands[] = {&kInfo, &kLocate, &kPixel, &kCalibrate, &kGenerate, &kResize, &kRename};
 
 void PrintMapHelp() {
-  std::cout << "usage: zopgeo map <subcommand> FILE.xml [arguments]\n\n"
+  std::cout << "usage: zopgeo map <subcommand> [arguments]\n\n"
                "A calibrated map is an image file (.jpg, .png or .bmp) and a calibration\n"
                "file FILE.xml that names the image and relates its pixels to latitude and\n"
                "longitude.\n\n"

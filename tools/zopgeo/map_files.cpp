@@ -63,6 +63,9 @@ int RunGenerate(Args& args) {
     width = ParseInt(sizeText->substr(0, x), "image width");
     height = ParseInt(sizeText->substr(x + 1), "image height");
     if (width < 100 || height < 100) throw UsageError("the image must be at least 100 x 100 pixels");
+    if (int64_t{width} * height > MaxMapImagePixels)
+      throw UsageError("a map image holds at most " + std::to_string(MaxMapImagePixels) + " pixels, " + *sizeText +
+                       " has " + std::to_string(int64_t{width} * height));
   }
   const std::string name = args[0];
   auto control = NewMapControl();
