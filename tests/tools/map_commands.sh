@@ -106,6 +106,41 @@ has "not saved (--dry-run)"
 ok map info copy.xml
 has "model        conic, 6 points, image 1000 x 700 pixels"
 
+# The utm model: points in metres of one zone.
+ok map calibrate utm.xml --image alps.bmp --model utm --zone 32 --add-utm 30,670,5040000,300000 \
+  --add-utm 970,30,5320000,700000 --add-utm 970,670,5040000,700000
+has "model        utm, 3 points, image 1000 x 700 pixels"
+has "saved utm.xml (id \"map\", image alps.bmp)"
+ok map pixel utm.xml 46.5,8
+[[ "$out" =~ ^[0-9]+\ [0-9]+$ ]] || fail "map pixel on a utm calibration: $out"
+refused 2 'the calibration is in UTM zone 32 north' map calibrate utm.xml --zone 33 --add-utm 1,1,5100000,400000
+refused 2 '--add takes latitudes and longitudes, which the utm model does not use' map calibrate utm.xml --add 1,1,46,7
+refused 2 'the points are northings and eastings' map calibrate utm.xml --model conic
+
+# The parabolic model: points on two parallels and two meridians; a
+# crossing of the lines is located on both.
+lines=()
+for x in 30 500 970; do lines+=(--add-line "lat,46,$x,542" --add-line "lat,47.5,$x,158"); done
+for y in 30 350 670; do lines+=(--add-line "lon,6,115,$y" --add-line "lon,10,799,$y"); done
+ok map calibrate grat.xml --image alps.bmp --model parabolic "${lines[@]}"
+has "model        parabolic, 4 lines, image 1000 x 700 pixels"
+ok map locate grat.xml 115,542 799,158
+awk '{ d = ($1 - (NR == 1 ? 46 : 47.5)) ^ 2 + ($2 - (NR == 1 ? 6 : 10)) ^ 2; if (d > 1e-4) exit 1 }' <<<"$out" ||
+  fail "map locate on the line crossings of the parabolic model: $out"
+ok map calibrate grat.xml --remove-line lon,10,799,350
+has "removed 799,350 from the meridian 10.000000"
+refused 1 'no point 1,1 on the meridian 10\.000000' map calibrate grat.xml --remove-line lon,10,1,1
+
+# A file of two calibrations: each is read by its identifier, and no edit
+# writes over the other.
+cat alps.xml utm.xml > two.xml
+ok map info two.xml --id MAP
+has "calibration  two.xml, id \"map\" (one of 2 in the file)"
+has "model        utm, 3 points, image 1000 x 700 pixels"
+refused 1 'two\.xml holds 2 calibrations and writing it keeps only one' map calibrate two.xml --add 1,1,46,7
+ok map calibrate two.xml --add 1,1,46,7 --output one.xml
+has "saved one.xml (id \"ZOP_geomap_caldata\", image alps.bmp)"
+
 # resize: half size; the points follow.
 ok map resize alps.xml 0.5 --output half.xml
 has "resized alps.bmp from 1000 x 700 to 500 x 350 pixels"
