@@ -224,6 +224,13 @@ ok map info alps.xml
 has "image        alps.bmp"
 printf '<geomap sig="ZURIDudid" id="x" map="gone.bmp">\n</geomap>\n' > gone.xml
 refused 1 'the map image gone\.bmp of gone\.xml was not found' map resize gone.xml 0.5
+printf '<geomap sig="ZURIDudid" id="x">\n<calquads npoints="100000">\n[46,7,1,1]\n</calquads>\n</geomap>\n' > damaged.xml
+refused 1 '^zopgeo map info: damaged\.xml: specified number of calibration points and actual number does not match$' \
+  map info damaged.xml
+refused 2 'a map image holds at most 3000000 pixels' map generate big 46,6,47,7 --size 3000x1001
+# A refusal of the map control reads like the tool's own messages.
+refused 1 '^zopgeo map resize: cannot use map image, maximum of 3000000 pixels exceeded \(size of map is 3000 x 2100\)$' \
+  map resize alps.xml 3 --output big.xml
 # A point without a result prints ERROR in its place.
 out=$(printf '1,1\nx,y\n2,2\n' | "$zopgeo" map locate alps.xml 2>"$work/stderr"); rc=$?
 [ "$rc" -eq 1 ] && [ "$(sed -n 2p <<<"$out")" = ERROR ] && [ "$(grep -c '' <<<"$out")" -eq 3 ] ||

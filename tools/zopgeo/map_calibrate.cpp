@@ -240,6 +240,6 @@ const Subcommand kCalibrate{
     "\n"
     "example: zopgeo map calibrate scan.xml --image scan.png --add 40,30,47.5,6 \\\n"
     "           --add 760,30,47.5,10 --add 40,570,45.5,6 --add 760,570,45.5,10\n",
-    RunCalibrate};
+    Plain<RunCalibrate>};
 
 }  // namespace zopgeo_tool::map

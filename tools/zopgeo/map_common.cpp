@@ -15,11 +15,33 @@ namespace zopgeo_tool::map {
 using namespace Zop_geomap;
 namespace fs = std::filesystem;
 
+namespace {
+constexpr const char* kControlName = "zopgeo";
+}  // namespace
+
 std::unique_ptr<DEreVuv> NewMapControl() {
   auto control = std::make_unique<DEreVuv>(nullptr);
-  control->SetName("zopgeo");
+  control->SetName(kControlName);
   control->SetSuppressPaint(true);  // no window: nothing to paint
   return control;
+}
+
+namespace {
+
+std::string WithoutPrefix(std::string message) {
+  for (const std::string& prefix : {EZOPGeoMapError::ComponentMessage(kControlName, ""), std::string("ParseCalibData: ")})
+    if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
+  return message;
+}
+
+}  // namespace
+
+int WithoutLibraryPrefix(int (*run)(Args&), Args& args) {
+  try {
+    return run(args);
+  } catch (const EZOPGeoMapError& e) {
+    throw std::runtime_error(WithoutPrefix(e.what()));
+  }
 }
 
 std::vector<std::string> CalibrationIDs(const std::string& calFile) {
@@ -54,13 +76,17 @@ OpenedMap OpenMap(const std::string& calFile, const std::string& dataID) {
                                             : "no calibration with id \"" + dataID + "\" in " + calFile);
   map.DataID = *wanted;
   // The image name as written; the control keeps the name it resolved.
-  TCalibData data;
-  TCalibModel model = cmUndefined;
-  ParseCalibData(calFile, map.DataID, data, model);
-  map.MapName = data.MapFName;
   map.Control = NewMapControl();
-  if (!map.Control->LoadCalDataFromXML(calFile, map.DataID))
-    throw std::runtime_error("cannot read the calibration of " + calFile);
+  try {
+    TCalibData data;
+    TCalibModel model = cmUndefined;
+    ParseCalibData(calFile, map.DataID, data, model);
+    map.MapName = data.MapFName;
+    if (!map.Control->LoadCalDataFromXML(calFile, map.DataID))
+      throw std::runtime_error("cannot read the calibration of " + calFile);
+  } catch (const EZOPGeoMapError& e) {
+    throw std::runtime_error(calFile + ": " + WithoutPrefix(e.what()));
+  }
   return map;
 }
 

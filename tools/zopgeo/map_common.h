@@ -16,6 +16,15 @@
 
 namespace zopgeo_tool::map {
 
+// The map library's messages name the control or function they come from
+// ("Component "zopgeo": ...", "ParseCalibData: ..."), which means nothing
+// to a user of the tool; this runs a subcommand with that prefix dropped.
+int WithoutLibraryPrefix(int (*run)(Args&), Args& args);
+template <int (*Run)(Args&)>
+int Plain(Args& args) {
+  return WithoutLibraryPrefix(Run, args);
+}
+
 // The subcommands, defined in map_*.cpp.
 extern const Subcommand kInfo, kLocate, kPixel, kCalibrate, kGenerate, kResize, kRename;
 

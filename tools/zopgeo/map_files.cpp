@@ -164,7 +164,7 @@ const Subcommand kGenerate{
     "                     3000000 pixels (default 800x600)\n"
     "\n"
     "example: zopgeo map generate alps 45.5,5.5,48,11 --step 0.5,1\n",
-    RunGenerate};
+    Plain<RunGenerate>};
 
 const Subcommand kResize{
     "resize", "FILE.xml FACTOR|--longer-edge N [--id ID] [--output OUT.xml]",
@@ -179,7 +179,7 @@ const Subcommand kResize{
     "  --id ID           the calibration with this identifier (default: the first)\n"
     "\n"
     "example: zopgeo map resize alps.xml 0.5 --output alps-half.xml\n",
-    RunResize};
+    Plain<RunResize>};
 
 const Subcommand kRename{
     "rename", "FILE.xml NEWNAME [--id ID]",
@@ -190,6 +190,6 @@ const Subcommand kRename{
     "  --id ID   the calibration with this identifier (default: the first)\n"
     "\n"
     "example: zopgeo map rename alps.xml westalps\n",
-    RunRename};
+    Plain<RunRename>};
 
 }  // namespace zopgeo_tool::map

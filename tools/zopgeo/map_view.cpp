@@ -97,7 +97,7 @@ const Subcommand kInfo{"info", "FILE.xml [--id ID]",
                        "  --id ID   the calibration with this identifier (default: the first)\n"
                        "\n"
                        "example: zopgeo map info alps.xml\n",
-                       RunInfo};
+                       Plain<RunInfo>};
 
 const Subcommand kLocate{"locate", "FILE.xml [--id ID] [X,Y ...]",
                          "convert map-image pixels to latitude and longitude",
@@ -108,7 +108,7 @@ const Subcommand kLocate{"locate", "FILE.xml [--id ID] [X,Y ...]",
                          "  --id ID   the calibration with this identifier (default: the first)\n"
                          "\n"
                          "example: zopgeo map locate alps.xml 400,300\n",
-                         RunLocate};
+                         Plain<RunLocate>};
 
 const Subcommand kPixel{"pixel", "FILE.xml [--id ID] [LAT,LON ...]",
                         "convert latitude and longitude to map-image pixels",
@@ -119,6 +119,6 @@ const Subcommand kPixel{"pixel", "FILE.xml [--id ID] [LAT,LON ...]",
                         "  --id ID   the calibration with this identifier (default: the first)\n"
                         "\n"
                         "example: zopgeo map pixel alps.xml 46.948,7.4474\n",
-                        RunPixel};
+                        Plain<RunPixel>};
 
 }  // namespace zopgeo_tool::map
