@@ -224,6 +224,12 @@ ok map info alps.xml
 has "image        alps.bmp"
 printf '<geomap sig="ZURIDudid" id="x" map="gone.bmp">\n</geomap>\n' > gone.xml
 refused 1 'the map image gone\.bmp of gone\.xml was not found' map resize gone.xml 0.5
+# Without its image a map is still calibrated, and keeps naming its image.
+ok map info gone.xml
+has "image        gone.bmp (not found)"
+ok map calibrate gone.xml --model equirect --add 10,10,47,8 --add 100,100,46,9
+has "saved gone.xml (id \"x\", image gone.bmp)"
+grep -q 'map="gone.bmp"' gone.xml || fail "map calibrate lost the image name of gone.xml: $(cat gone.xml)"
 printf '<geomap sig="ZURIDudid" id="x">\n<calquads npoints="100000">\n[46,7,1,1]\n</calquads>\n</geomap>\n' > damaged.xml
 refused 1 '^zopgeo map info: damaged\.xml: specified number of calibration points and actual number does not match$' \
   map info damaged.xml
