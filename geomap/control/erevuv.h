@@ -443,38 +443,32 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // view, and does not paint. A new image is shown from its top-left pixel;
   // the calibration is never touched by loading an image.
 
-  // The writer of MapImgFile. OnMapImageRequest may first replace the name
-  // of the file to load; MapImgFile keeps the name given. An existing file
-  // of a known type is decoded (with OnDataLoading as progress handler),
-  // checked against the pixel limit and becomes the image. A missing file
-  // or an unknown extension leaves an empty map (no name, size 0 x 0).
-  // Paints. Decoding errors propagate with the control unchanged.
+  // The writer of MapImgFile. OnMapImageRequest may replace the file to
+  // load (MapImgFile keeps the name given); an existing file of a known type
+  // is decoded (progress to OnDataLoading) and becomes the image; a missing
+  // file or unknown type leaves an empty map (no name, size 0 x 0). Paints.
+  // Decoding errors propagate with the control unchanged.
   void SetMapImgName(const std::string& Value);
   void SetMapImgFile(const std::string& Value) { SetMapImgName(Value); }
   // The writer of MapBitmap: a copy of Value becomes the image, named
   // "$unknown$" (an image from memory). Pixel limit as above; paints.
   void SetMapBitMap(const TBitmap& Value);
-  // Saves the image and its calibration: the image as <dir>/<base>.jpg (as
-  // <base>.png when FileName ends in ".png"), then the calibration
-  // (SaveCalDataAsXML with DataID) as <dir>/<base>.xml, recording the bare
-  // image name. Each file replaces an old one only after a complete write.
-  // MapImgFile becomes the bare image name only after both writes
-  // succeeded. Raises EZOPGeoMapError without an image.
+  // Writes the image as <dir>/<base>.jpg (.png when FileName ends in
+  // ".png"), then its calibration as <dir>/<base>.xml naming the bare image
+  // name, each replacing an old file only after a complete write; then
+  // MapImgFile becomes the bare image name. EZOPGeoMapError without image.
   void SaveMap(const std::string& FileName, const std::string& DataID);
-  // Renames the image file within its directory, keeping its extension; the
-  // new base name is Name reduced to short-file-name characters, without
-  // directory and extension. False, with nothing changed, when there is no
-  // image file, the reduced name is empty, "." or "..", a file or
-  // directory of the new name exists, or the rename fails. A calibration
-  // file beside the image keeps its name.
+  // Renames the image file within its directory, keeping its extension, to
+  // Name reduced to short-file-name characters without directory and
+  // extension. False, nothing changed, without an image file, for a reduced
+  // name that is empty, "." or "..", when anything of the new name exists
+  // or the rename fails. A calibration file beside it keeps its name.
   bool RenameMapImg(const std::string& Name);
-  // Resamples the image by Magnification (averaging when AntiAlias is
-  // true), scales every calibration pixel coordinate c to Round(c *
-  // Magnification), refits and shows the image from its top-left pixel;
-  // paints once. Refused with EZOPGeoMapError, before anything changes,
-  // without an image, for a factor that is not finite and positive, for a
-  // result below 1 pixel in either direction and for one over the pixel
-  // limit.
+  // Resamples the image (averaging when AntiAlias), scales each calibration
+  // pixel coordinate c to Round(c * Magnification), refits, shows the image
+  // from its top-left pixel, paints once. Refused (EZOPGeoMapError, nothing
+  // changed) without an image, for a factor not finite and positive, and
+  // for a result below 1 pixel or over the pixel limit.
   void ResizeMap(double Magnification);
   // ResizeMap(LongerEdgeLength / the longer edge of the image); refused
   // likewise (also for a length that is not positive).
@@ -482,16 +476,13 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // ---- Calibration files ----------------------------------------------------------
   //
-  // The file format and the readers themselves are in calfile.h. A reader
-  // result is true when a matching root element was found (whatever the
-  // model). A read that finds none changes nothing and does not paint. A
-  // successful read loads the map image named in the file (resolved beside
-  // the calibration file, see ResolveMapFileName) through SetMapImgName's
-  // rules, then takes over model and points and fits them for that image,
-  // and paints once at the end; a missing image leaves an empty map with
-  // the calibration. When the image is refused (pixel limit, decoding
-  // error) nothing has changed. A damaged element raises EZOPGeoMapError;
-  // the control then keeps what was read up to it, unfitted.
+  // Format and readers: calfile.h. A reader is true when a matching root
+  // element was found; without one nothing changes and nothing is painted.
+  // A match loads the image the file names (ResolveMapFileName; rules of
+  // SetMapImgName), then takes over model and points, fits them for that
+  // image and paints once. A refused image changes nothing. A damaged
+  // element raises EZOPGeoMapError; the control keeps what was read before
+  // it, unfitted.
 
   // CalcExtentsAndResolution, MapFName := MapImgFile, then the file writer.
   void WriteCalDataToOpenXMLFile(Zop_platform::TTextFile& File, bool Header, const std::string& DataID);
@@ -517,10 +508,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // ---- Calibration editing ----------------------------------------------------------
   //
-  // The editing functions of calibedit.h on this control's calibration and
-  // undo state, with the control's name in their messages; each edit refits
-  // for the current image size and paints (an edit refused by an exception
-  // does not paint).
+  // calibedit.h on this control's calibration and undo state, its name in
+  // the messages; each edit refits for the image and paints (a refused one
+  // raises and does not paint).
 
   // A graticule point (cmParabolicIp only).
   bool AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int32_t PixPosX, int32_t PixPosY);
@@ -542,12 +532,10 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // ---- Generated maps -------------------------------------------------------------
   //
-  // An empty map of Wid x Hgt pixels spanning a latitude/longitude rectangle
-  // (see generated.h for the normalisation, graticule and calibration).
-  // Refusals (non-finite values, a rectangle of zero height or width, a too
-  // fine graticule, an image over the pixel limit) raise EZOPGeoMapError
-  // before anything is created or changed. OnDrawMapData (may be empty)
-  // draws the application's data onto the image.
+  // An empty Wid x Hgt map of a latitude/longitude rectangle (generated.h).
+  // Refusals (non-finite values, zero height or width, too fine a
+  // graticule, over the pixel limit) raise EZOPGeoMapError before anything
+  // changes. OnDrawMapData (may be empty) draws the application's data.
 
   // The image (24 bits per pixel, graticule when ShowGrid) becomes the map
   // image "$unknown$"; the calibration becomes the nine-point cmEquiRect

@@ -194,6 +194,8 @@ void DEreVuv::ResizeMap(double Magnification) {
 void DEreVuv::ResizeMap(int32_t LongerEdgeLength) {
   const int32_t longer = std::max(FImage.Width(), FImage.Height());
   if (longer <= 0) throw EZOPGeoMapError::ForComponent(Name(), "no map image to resize");
+  if (LongerEdgeLength <= 0)
+    throw EZOPGeoMapError::ForComponent(Name(), "the longer edge length of ResizeMap must be positive");
   ResizeMap(static_cast<double>(LongerEdgeLength) / longer);
 }
 

@@ -288,7 +288,12 @@ TEST_F(MapImage, SaveMapWritesImageAndCalibrationThatImageMagickAndTheControlRea
     TCalibData data = EquiRectPoints();
     m.SetCalibData(data);
     m.SetCalibModel(cmEquiRect);
+    int saves = 0;
+    m.OnDataLoading = [&](void*, Zop_platform::TProgressStage stage, uint8_t, const std::string&) {
+      if (stage == Zop_platform::psEnding) ++saves;
+    };
     m.SaveMap(dir.File(c.given), "ID1");
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(m.MapImgFile(), c.image);
     const std::string image = dir.File(c.image);
     EXPECT_EQ(Identify(image), std::string(c.format) + " 40 20");
@@ -320,6 +325,13 @@ TEST_F(MapImage, FailedSaveKeepsOldFilesAndTheName) {
   // the image was written, but the name stays.
   std::filesystem::create_directories(dir.Path() / "w.xml");
   EXPECT_ANY_THROW(map.SaveMap(dir.File("w.jpg"), "ID"));
+  EXPECT_EQ(map.MapImgFile(), dir.File("source.png"));
+  // The image cannot replace its target (a directory stands there): the
+  // old calibration file stays whole.
+  zop_test::WriteBytes(dir.File("v.xml"), "old calibration");
+  std::filesystem::create_directories(dir.Path() / "v.jpg");
+  EXPECT_ANY_THROW(map.SaveMap(dir.File("v.jpg"), "ID"));
+  EXPECT_EQ(zop_test::ReadBytes(dir.File("v.xml")), "old calibration");
   EXPECT_EQ(map.MapImgFile(), dir.File("source.png"));
   // Without an image there is nothing to save.
   ProbeMap empty;
