@@ -227,6 +227,7 @@ refused 1 'the map image gone\.bmp of gone\.xml was not found' map resize gone.x
 # Without its image a map is still calibrated, and keeps naming its image.
 ok map info gone.xml
 has "image        gone.bmp (not found)"
+refused 2 'gone\.xml names no calibration model: choose one with --model' map calibrate gone.xml --add 1,1,46,7
 ok map calibrate gone.xml --model equirect --add 10,10,47,8 --add 100,100,46,9
 has "saved gone.xml (id \"x\", image gone.bmp)"
 grep -q 'map="gone.bmp"' gone.xml || fail "map calibrate lost the image name of gone.xml: $(cat gone.xml)"

@@ -132,6 +132,7 @@ int RunCalibrate(Args& args) {
   }
   if (caption) c.SetCaption(*caption);
   const TCalibModel m = c.CalibModel();
+  if (m == cmUndefined) throw UsageError(file + " names no calibration model: choose one with --model");
   if (!adds.empty() && (m == cmUTM || m == cmParabolicIp || m == cmUndefined))
     throw UsageError("--add takes latitudes and longitudes, which the " + ModelName(m) + " model does not use");
   if (!utmAdds.empty() && m != cmUTM) throw UsageError("--add-utm needs the utm model (--model utm)");
