@@ -158,7 +158,7 @@ for run in first second; do
   [ -s "$work/demo-stderr" ] && fail "zopgeo demo ($run run) wrote to standard error: $(cat "$work/demo-stderr")"
   [[ "$out" == *"demo finished; files are in demo" ]] || fail "zopgeo demo ($run run) did not finish"
 done
-for png in canvas.png mapcontrol-view.png; do
+for png in canvas.png mapcontrol-view.png alps.png; do
   [ "$(head -c 8 "demo/$png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
     fail "zopgeo demo wrote no PNG file demo/$png"
 done
