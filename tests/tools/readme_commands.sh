@@ -150,7 +150,7 @@ else
   check "$calib_cmd" "$out" "$rc"
 fi
 
-# `zopgeo demo` writes canvas.png and mapcontrol-view.png among its files;
+# `zopgeo demo` writes canvas.png, mapcontrol-view.png and alps.png among its files;
 # a second run over the same directory works as well as the first.
 for run in first second; do
   out=$(zopgeo demo --dir demo 2>"$work/demo-stderr"); rc=$?
