@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <cstdlib>
+#include <string>
 
 #include "geomap/calibration/calfile.h"
 #include "geomap/calibration/generated.h"
@@ -38,6 +41,57 @@ TImageFileType ImageFileType(const std::string& fileName) {
   if (ext == ".jpg" || ext == ".jpeg") return TImageFileType::Jpeg;
   if (ext == ".png") return TImageFileType::Png;
   return TImageFileType::Unknown;
+}
+
+// The size an image file declares in its header, read without decoding
+// it, so that an image over the pixel limit is refused before its pixels
+// take memory. False when the header does not say (the decoder then has
+// the last word).
+bool DeclaredImageSize(const std::string& fileName, TImageFileType type, int64_t& width, int64_t& height) {
+  std::ifstream in(fileName, std::ios::binary);
+  // A JPEG frame header may follow large metadata segments.
+  const size_t wanted = type == TImageFileType::Jpeg ? 256 * 1024 : 32;
+  std::string head(wanted, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(wanted));
+  head.resize(static_cast<size_t>(in.gcount()));
+  const auto byte = [&head](size_t i) { return static_cast<int64_t>(static_cast<unsigned char>(head[i])); };
+  const auto be16 = [&byte](size_t i) { return byte(i) << 8 | byte(i + 1); };
+  const auto le32 = [&byte](size_t i) {
+    return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(byte(i) | byte(i + 1) << 8 |
+                                                                           byte(i + 2) << 16 | byte(i + 3) << 24)));
+  };
+  switch (type) {
+    case TImageFileType::Png:  // signature, IHDR length and type, then width and height
+      if (head.size() < 24 || head.compare(12, 4, "IHDR") != 0) return false;
+      width = be16(16) << 16 | be16(18);
+      height = be16(20) << 16 | be16(22);
+      return true;
+    case TImageFileType::Bmp:  // file header, then the info header's size and dimensions
+      if (head.size() < 26 || head.compare(0, 2, "BM") != 0) return false;
+      if (le32(14) == 12) {
+        width = byte(18) | byte(19) << 8;
+        height = byte(20) | byte(21) << 8;
+      } else {
+        width = std::abs(le32(18));
+        height = std::abs(le32(22));  // negative for rows stored top-down
+      }
+      return true;
+    case TImageFileType::Jpeg:  // the segments up to the first frame header (SOFn)
+      for (size_t i = 2; i + 9 <= head.size();) {
+        if (byte(i) != 0xFF) return false;
+        const int64_t marker = byte(i + 1);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+          height = be16(i + 5);
+          width = be16(i + 7);
+          return true;
+        }
+        i += 2 + static_cast<size_t>(be16(i + 2));
+      }
+      return false;
+    case TImageFileType::Unknown:
+      break;
+  }
+  return false;
 }
 
 // Decodes the image file into `image`; false for a type the control does
@@ -102,7 +156,12 @@ void DEreVuv::LoadMapImage(const std::string& Value) {
   std::string fileToLoad = Value;
   if (OnMapImageRequest) OnMapImageRequest(this, fileToLoad);
   TBitmap image;
-  if (Zop_platform::FileExists(fileToLoad) && DecodeImageFile(fileToLoad, image, OnDataLoading)) {
+  const bool exists = Zop_platform::FileExists(fileToLoad);
+  int64_t width = 0, height = 0;
+  if (exists && DeclaredImageSize(fileToLoad, ImageFileType(fileToLoad), width, height) &&
+      !WithinPixelLimit(width, height))
+    throw EZOPGeoMapError(PixelLimitMessage(Name(), width, height));
+  if (exists && DecodeImageFile(fileToLoad, image, OnDataLoading)) {
     UseMapImage(image, Value);
   } else {
     // A missing file, or one of a type the control does not read: an

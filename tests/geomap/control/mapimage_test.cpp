@@ -187,13 +187,41 @@ TEST_F(MapImage, PixelLimitIsCheckedFirstAndLeavesEverythingAsItWas) {
   }
 }
 
-TEST_F(MapImage, FileOverThePixelLimitIsRefused) {
+TEST_F(MapImage, FileOverThePixelLimitIsRefusedBeforeDecoding) {
   ASSERT_TRUE(MakeTwoColourImage(dir.File("small.png"), 40, 20));
-  ASSERT_TRUE(MakeTwoColourImage(dir.File("big.png"), 2001, 1500));
+  for (const char* name : {"big.png", "big.jpg", "big.bmp", "big.jpeg"}) {
+    ASSERT_TRUE(MakeTwoColourImage(dir.File(name), 2001, 1500));
+  }
+  // Headers that declare a huge image over a few bytes of content.
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0", 29);
+  zop_test::WriteBytes(dir.File("huge.png"), png + std::string(100, '\0'));
+  std::string bmp("BM", 2);
+  bmp += std::string(12, '\0') + std::string("\x28\0\0\0\xa0\x86\x01\0\x60\x79\xfe\xff", 12);  // 100000 x -100000
+  zop_test::WriteBytes(dir.File("huge.bmp"), bmp + std::string(100, '\0'));
+  struct TCase {
+    const char* name;
+    const char* size;
+  };
+  const TCase cases[] = {{"big.png", "2001 x 1500"},     {"big.jpg", "2001 x 1500"},
+                         {"big.bmp", "2001 x 1500"},     {"big.jpeg", "2001 x 1500"},
+                         {"huge.png", "100000 x 100000"}, {"huge.bmp", "100000 x 100000"}};
   map.SetMapImgName(dir.File("small.png"));
-  const TSnapshot before(map);
-  EXPECT_THROW(map.SetMapImgName(dir.File("big.png")), EZOPGeoMapError);
-  before.ExpectSame(map);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TSnapshot before(map);
+    int loads = 0;
+    map.OnDataLoading = [&](void*, Zop_platform::TProgressStage, uint8_t, const std::string&) { ++loads; };
+    try {
+      map.SetMapImgName(dir.File(c.name));
+      ADD_FAILURE() << "no error";
+    } catch (const EZOPGeoMapError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Component \"GeoMap1\": Cannot use map image, maximum of 3000000 "
+                                                   "pixels exceeded (size of map is ") +
+                                           c.size + ")");
+    }
+    EXPECT_EQ(loads, 0);  // refused from the header, nothing decoded
+    before.ExpectSame(map);
+  }
 }
 
 // A 1000 x 800 image with the equirectangular points and one graticule
