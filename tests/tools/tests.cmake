@@ -7,5 +7,7 @@ if(TARGET zopgeo_tool)
                    ${PROJECT_SOURCE_DIR})
   add_test(NAME tools.conventions
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/conventions.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
-  set_tests_properties(tools.readme_commands tools.conventions PROPERTIES LABELS tools)
+  add_test(NAME tools.map_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/map_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
+  set_tests_properties(tools.readme_commands tools.conventions tools.map_commands PROPERTIES LABELS tools)
 endif()

@@ -132,4 +132,33 @@ void ProgressBar::Finish() {
   if (last_ >= 0) std::fputc('\n', stderr);
 }
 
+int RunSubcommand(const std::string& command, const std::vector<const Subcommand*>& subcommands,
+                  const std::function<void()>& printHelp, const Args& args,
+                  const std::function<std::string(std::string)>& expandDetails) {
+  if (args.empty()) {
+    printHelp();
+    return 2;
+  }
+  if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
+    printHelp();
+    return 0;
+  }
+  for (const Subcommand* s : subcommands) {
+    if (args[0] != s->name) continue;
+    Args rest(args.begin() + 1, args.end());
+    if (WantsHelp(rest)) {
+      // The one-line summary, as a sentence.
+      std::string sentence = s->summary;
+      if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+      std::cout << "usage: zopgeo " << command << " " << s->name << " " << s->usage << "\n\n" << sentence << ".\n";
+      const std::string details = expandDetails ? expandDetails(s->details) : std::string(s->details);
+      if (!details.empty()) std::cout << "\n" << details;
+      return 0;
+    }
+    // Messages name the subcommand: "zopgeo db get: no item with ItemId 7".
+    return RunReportingErrors("zopgeo " + command + " " + s->name, [&] { return s->run(rest); });
+  }
+  throw UsageError("unknown subcommand \"" + args[0] + "\" (try zopgeo " + command + " --help)");
+}
+
 }  // namespace zopgeo_tool

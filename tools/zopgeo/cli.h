@@ -43,6 +43,25 @@ int32_t ParseInt(const std::string& text, const std::string& what);
 // Splits a line into fields at blanks, tabs and commas.
 std::vector<std::string> SplitFields(const std::string& line);
 
+// One subcommand of a command with subcommands (db, map).
+struct Subcommand {
+  const char* name;
+  const char* usage;    // the argument synopsis after the name
+  const char* summary;  // one line for `zopgeo CMD --help`
+  const char* details;  // the rest of `zopgeo CMD NAME --help`
+  int (*run)(Args& args);
+};
+
+// Runs the subcommand args[0] of `command` ("db"): without arguments the
+// command's help (status 2), with -h, --help or help the help (status 0),
+// with `SUB --help` the subcommand's usage, summary as a sentence and
+// details (passed through `expandDetails` when given), otherwise the
+// subcommand, its messages named "zopgeo CMD SUB". An unknown subcommand
+// is a UsageError.
+int RunSubcommand(const std::string& command, const std::vector<const Subcommand*>& subcommands,
+                  const std::function<void()>& printHelp, const Args& args,
+                  const std::function<std::string(std::string)>& expandDetails = {});
+
 // A progress bar on standard error ("label [#####.....]  42%"), drawn only
 // when standard error is a terminal or ZOPGEO_PROGRESS=1 (ZOPGEO_PROGRESS=0
 // keeps a terminal free of it); Finish ends the line.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "calib_report.h"
 #include "cli.h"
 #include "command.h"
 #include "geobasics/geobasics.h"
@@ -55,30 +56,6 @@ constexpr const char* kHelp =
     "example:\n"
     "  printf '0 0 52 8\\n1000 0 52 14\\n0 800 48 8\\n' | zopgeo calib --to-geo 500,400\n";
 
-struct TModelName {
-  const char* Name;
-  TCalibModel Model;
-  int MinPoints;  // fewer points leave the model without parameters
-};
-constexpr TModelName kModels[] = {{"equirect", cmEquiRect, 1},
-                                  {"biquadratic", cmBiquadraticPn, 1},
-                                  {"conic", cmConicConformal, 3},
-                                  {"miller", cmMillerCylindrical, 3},
-                                  {"utm", cmUTM, 1}};
-
-const TModelName& FindModel(const std::string& name) {
-  for (const TModelName& m : kModels)
-    if (name == m.Name) return m;
-  throw UsageError("unknown model \"" + name + "\" (equirect, biquadratic, conic, miller or utm)");
-}
-
-// "A,B" (or "A B") as two numbers.
-std::pair<double, double> ParsePair(const std::string& text, const std::string& what) {
-  const std::vector<std::string> f = SplitFields(text);
-  if (f.size() != 2) throw UsageError("bad " + what + " \"" + text + "\": expected two numbers A,B");
-  return {ParseDouble(f[0], what), ParseDouble(f[1], what)};
-}
-
 // The points of the input; every failure names the line.
 TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm) {
   TCalibData data;
@@ -104,54 +81,6 @@ TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm) {
   return data;
 }
 
-std::string Fixed(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
-
-void PrintFit(const TMapCalibration& cal, const TModelName& model, std::ostream& out) {
-  const TCalibData& d = cal.CalibData();
-  const bool utm = model.Model == cmUTM;
-  char buf[200];
-  out << "model        " << model.Name << ", " << d.NumCalQuads << " points, image " << cal.MapImgWidth() << " x "
-      << cal.MapImgHeight() << " pixels\n";
-  const std::pair<TCorners, const char*> corners[] = {
-      {gcoTopLeft, "top-left"}, {gcoTopRight, "top-right"}, {gcoBottomLeft, "bottom-left"}, {gcoBottomRight, "bottom-right"}};
-  out << "corners      latitude    longitude\n";
-  for (const auto& [corner, name] : corners) {
-    std::snprintf(buf, sizeof buf, "  %-12s %10.6f  %11.6f\n", name, d.Corners[corner].Latit, d.Corners[corner].Longit);
-    out << buf;
-  }
-  out << "resolution   " << Fixed(d.Resolution, 2) << " m/pixel across the middle row\n";
-  out << "residuals    fitted pixel minus given pixel\n";
-  std::snprintf(buf, sizeof buf, "  %5s %7s %7s %14s %14s %6s %6s\n", "point", "x", "y", utm ? "northing" : "latitude",
-                utm ? "easting" : "longitude", "dx", "dy");
-  out << buf;
-  double sumSquares = 0, largest = 0;
-  for (int32_t i = 1; i <= d.NumCalQuads; ++i) {
-    const TCalQuad& q = d.CalQuads[i];
-    int32_t x = 0, y = 0;
-    const bool ok = utm ? cal.CalcPixelCoordsUTM(q.Latitude, q.Longitude, x, y)
-                        : cal.CalcPixelCoords(q.Latitude, q.Longitude, x, y);
-    const int decimals = utm ? 2 : 6;
-    if (!ok) {
-      std::snprintf(buf, sizeof buf, "  %5d %7d %7d %14.*f %14.*f   no pixel\n", i, q.MapX, q.MapY, decimals, q.Latitude,
-                    decimals, q.Longitude);
-      out << buf;
-      continue;
-    }
-    const double dx = double(x) - q.MapX, dy = double(y) - q.MapY;
-    sumSquares += dx * dx + dy * dy;
-    largest = std::max(largest, std::hypot(dx, dy));
-    std::snprintf(buf, sizeof buf, "  %5d %7d %7d %14.*f %14.*f %6.0f %6.0f\n", i, q.MapX, q.MapY, decimals, q.Latitude,
-                  decimals, q.Longitude, dx, dy);
-    out << buf;
-  }
-  out << "  rms " << Fixed(std::sqrt(sumSquares / d.NumCalQuads), 2) << " pixels, largest " << Fixed(largest, 2)
-      << " pixels\n";
-}
-
 int RunCalib(const Args& args) {
   if (WantsHelp(args)) {
     std::cout << kHelp;
@@ -159,6 +88,8 @@ int RunCalib(const Args& args) {
   }
   Args rest = args;
   const TModelName& model = FindModel(TakeOption(rest, "model").value_or("equirect"));
+  if (model.Model == cmParabolicIp)
+    throw UsageError("the parabolic model is fitted to graticule lines, not points (see zopgeo map calibrate)");
   const std::optional<std::string> size = TakeOption(rest, "size");
   const std::optional<std::string> zone = TakeOption(rest, "zone");
   const bool south = TakeFlag(rest, "south");
@@ -227,7 +158,7 @@ int RunCalib(const Args& args) {
   cal.SetCalibData(data);
   cal.SetMapImageSize(width, height);
   cal.SetCalibModel(model.Model);
-  if (!quiet) PrintFit(cal, model, std::cout);
+  if (!quiet) PrintFit(cal, std::cout);
 
   int status = 0;
   for (const auto& [px, py] : toGeo) {

@@ -1,7 +1,7 @@
 // zopgeo db: create, fill, inspect, check and repair a geographic database.
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,32 +28,12 @@ void PrintDbHelp() {
 }
 
 int RunDb(const Args& args) {
-  if (args.empty()) {
-    PrintDbHelp();
-    return 2;
-  }
-  if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
-    PrintDbHelp();
-    return 0;
-  }
-  for (const Subcommand* s : kSubcommands) {
-    if (args[0] != s->name) continue;
-    Args rest(args.begin() + 1, args.end());
-    if (WantsHelp(rest)) {
-      // The one-line summary, as a sentence.
-      std::string sentence = s->summary;
-      if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-      std::cout << "usage: zopgeo db " << s->name << " " << s->usage << "\n\n" << sentence << ".\n";
-      std::string details = s->details;
-      if (const auto at = details.find("%ITEM%\n"); at != std::string::npos)
-        details.replace(at, 7, kItemOptionsHelp);
-      if (!details.empty()) std::cout << "\n" << details;
-      return 0;
-    }
-    // Messages name the subcommand: "zopgeo db get: no item with ItemId 7".
-    return RunReportingErrors(std::string("zopgeo db ") + s->name, [&] { return s->run(rest); });
-  }
-  throw UsageError("unknown subcommand \"" + args[0] + "\" (try zopgeo db --help)");
+  return RunSubcommand("db", {std::begin(kSubcommands), std::end(kSubcommands)}, PrintDbHelp, args,
+                       [](std::string details) {
+                         if (const auto at = details.find("%ITEM%\n"); at != std::string::npos)
+                           details.replace(at, 7, kItemOptionsHelp);
+                         return details;
+                       });
 }
 
 // The demo: a small database of a few towns, a lake and a BLOB, listed and

@@ -13,15 +13,6 @@
 
 namespace zopgeo_tool::db {
 
-// One subcommand of `zopgeo db`.
-struct Subcommand {
-  const char* name;
-  const char* usage;    // the argument synopsis after the name
-  const char* summary;  // one line for `zopgeo db --help`
-  const char* details;  // the rest of `zopgeo db NAME --help`
-  int (*run)(Args& args);
-};
-
 // The subcommands, defined in db_*.cpp.
 extern const Subcommand kCreate, kInfo, kAddTown, kAddPolygon, kAddBlob, kGet, kList, kSearch,
     kDelete, kExport, kCheck, kRepair, kCompact;
