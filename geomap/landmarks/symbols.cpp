@@ -1,0 +1,215 @@
+// Landmark symbols: each shape as lines, rectangles, ellipses and polygons
+// of the canvas, whose pixel rules (LineTo leaves its end pixel, rectangles
+// exclude their right and bottom edges) the +1 terms below compensate.
+#include "geomap/landmarks/symbols.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geomap/calibration/pixelround.h"
+
+namespace Zop_geomap {
+
+using Zop_platform::TCanvas;
+using Zop_platform::TPoint;
+
+namespace {
+
+constexpr double ArrowHeadHalfAngle = 20.0 * std::numbers::pi / 180.0;
+constexpr double TriangleCornerStep = 120.0 * std::numbers::pi / 180.0;
+
+// Positions are formed in 64 bits and saturated to the canvas's 32-bit
+// range, so a huge size or a centre near the range's end draws a clipped
+// shape instead of one wrapped round to the other side.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+class SymbolPen {
+ public:
+  SymbolPen(TCanvas& canvas, int32_t x, int32_t y) : FCanvas(canvas), FX(x), FY(y) {}
+
+  // The centre moved by (dx, dy).
+  TPoint At(int64_t dx, int64_t dy) const { return TPoint{Saturate(FX + dx), Saturate(FY + dy)}; }
+  // The point at distance r from `from` in direction alpha (radians,
+  // clockwise from screen-up).
+  static TPoint Polar(TPoint from, double r, double alpha) {
+    return TPoint{Saturate(int64_t{from.X} + RoundToPixelSaturated(r * std::sin(alpha))),
+                  Saturate(int64_t{from.Y} + RoundToPixelSaturated(-r * std::cos(alpha)))};
+  }
+  TPoint Polar(double r, double alpha) const { return Polar(At(0, 0), r, alpha); }
+
+  void Colors(TColor pen, TColor brush) {
+    FCanvas.Pen().SetColor(pen);
+    FCanvas.Brush().SetColor(brush);
+  }
+  void PenColor(TColor pen) { FCanvas.Pen().SetColor(pen); }
+  void ClearBrush() { FCanvas.Brush().SetStyle(Zop_platform::bsClear); }
+
+  void Line(TPoint a, TPoint b) { Path({a, b}); }
+  // MoveTo the first point, LineTo each further one.
+  void Path(std::initializer_list<TPoint> points) {
+    const TPoint* p = points.begin();
+    FCanvas.MoveTo(p->X, p->Y);
+    for (++p; p != points.end(); ++p) FCanvas.LineTo(p->X, p->Y);
+  }
+  void Polygon(std::initializer_list<TPoint> points) { FCanvas.Polygon(std::vector<TPoint>(points)); }
+  void Rectangle(TPoint topLeft, TPoint bottomRightOutside) {
+    FCanvas.Rectangle(topLeft.X, topLeft.Y, bottomRightOutside.X, bottomRightOutside.Y);
+  }
+  void Ellipse(TPoint topLeft, TPoint bottomRightOutside) {
+    FCanvas.Ellipse(topLeft.X, topLeft.Y, bottomRightOutside.X, bottomRightOutside.Y);
+  }
+
+  // The square's outline: down the left side, along the bottom, up the
+  // right side and back along the top.
+  void SquareOutline(int64_t d) { Path({At(-d, -d), At(-d, d), At(d, d), At(d, -d), At(-d, -d)}); }
+
+  // Upright cross of half-size d, each arm one pixel longer at its end so
+  // that LineTo's unpainted end pixel still belongs to the arm.
+  void Plus(int64_t d, int64_t i = 0, int64_t j = 0) {
+    Line(At(i, j - d), At(i, j + d + 1));
+    Line(At(i - d, j), At(i + d + 1, j));
+  }
+  // Diagonal cross of half-size d.
+  void X(int64_t d) {
+    Line(At(-d, -d), At(d + 1, d + 1));
+    Line(At(-d, d), At(d + 1, -d - 1));
+  }
+  // The diagonal cross's halo line pair, shifted by (i, j).
+  void XHalo(int64_t d, int64_t i, int64_t j) {
+    Line(At(d + i, -d + j), At(-d + i - 1, d + j + 1));
+    Line(At(-d + i, -d + j), At(d + i + 1, d + j + 1));
+  }
+
+ private:
+  TCanvas& FCanvas;
+  int64_t FX, FY;
+};
+
+// Runs `f(i, j)` for the centre and its eight neighbours: a halo one pixel
+// wide around whatever f draws.
+template <typename F>
+void AroundCentre(F f) {
+  for (int64_t i = -1; i <= 1; ++i)
+    for (int64_t j = -1; j <= 1; ++j) f(i, j);
+}
+
+}  // namespace
+
+void DrawLandMarkSymbolOnCanvas(TCanvas& Canvas, int32_t X, int32_t Y, TLandMarkElement Element, TColor ColorFG,
+                                TColor ColorBG, int32_t Size, int32_t Direction, int32_t Length,
+                                bool Transparent) {
+  SymbolPen s(Canvas, X, Y);
+  const int64_t d = Size;
+  const double theta = Direction * std::numbers::pi / 180.0;
+  switch (Element) {
+    case lmPlus:
+      if (!Transparent) {
+        s.PenColor(ColorBG);
+        AroundCentre([&](int64_t i, int64_t j) { s.Plus(d, i, j); });
+      }
+      s.PenColor(ColorFG);
+      s.Plus(d);
+      break;
+    case lmSquare:
+      if (Transparent) {
+        s.PenColor(ColorFG);
+        s.SquareOutline(d);
+      } else {
+        s.PenColor(ColorBG);
+        s.SquareOutline(d);
+        s.Colors(ColorFG, ColorBG);
+        s.Rectangle(s.At(-d + 1, -d + 1), s.At(d, d));
+      }
+      break;
+    case lmTriangle: {
+      s.Colors(ColorFG, ColorBG);
+      const TPoint apex = s.Polar(d, theta);
+      const TPoint right = s.Polar(d, theta + TriangleCornerStep);
+      const TPoint left = s.Polar(d, theta - TriangleCornerStep);
+      if (Transparent)
+        s.Path({apex, right, left, apex});
+      else
+        s.Polygon({apex, right, left});
+      break;
+    }
+    case lmCircle:
+      s.Colors(ColorFG, ColorBG);
+      if (Transparent) s.ClearBrush();
+      s.Ellipse(s.At(-d, -d), s.At(d, d));
+      break;
+    case lmArrowFrom: {
+      s.Colors(ColorFG, ColorBG);
+      const TPoint tip = s.Polar(Length, theta);
+      s.Line(s.At(0, 0), tip);
+      // The barbs run back from the tip: a negative distance along the
+      // directions 20 degrees either side of the shaft.
+      const TPoint barb1 = SymbolPen::Polar(tip, -static_cast<double>(d), theta + ArrowHeadHalfAngle);
+      const TPoint barb2 = SymbolPen::Polar(tip, -static_cast<double>(d), theta - ArrowHeadHalfAngle);
+      if (Transparent) {
+        s.Line(tip, barb1);
+        s.Line(tip, barb2);
+      } else {
+        s.Polygon({tip, barb1, barb2});
+      }
+      break;
+    }
+    case lmArrowTo: {
+      s.Colors(ColorFG, ColorBG);
+      const TPoint centre = s.At(0, 0);
+      s.Line(s.Polar(Length, theta), centre);
+      const TPoint barb1 = s.Polar(d, theta + ArrowHeadHalfAngle);
+      const TPoint barb2 = s.Polar(d, theta - ArrowHeadHalfAngle);
+      if (Transparent) {
+        s.Line(centre, barb1);
+        s.Line(centre, barb2);
+      } else {
+        s.Polygon({centre, barb1, barb2});
+      }
+      break;
+    }
+    case lmCrossBox:
+      if (Transparent) {
+        s.PenColor(ColorFG);
+        s.Path({s.At(-d, -d), s.At(-d, d), s.At(d, d), s.At(d, -d), s.At(-d, -d), s.At(d, d)});
+        s.Line(s.At(-d, d), s.At(d, -d));
+      } else {
+        s.PenColor(ColorBG);
+        s.SquareOutline(d);
+        s.Colors(ColorFG, ColorBG);
+        s.Rectangle(s.At(-d + 1, -d + 1), s.At(d, d));
+        s.Line(s.At(-d + 1, d - 1), s.At(d, -d));
+        s.Line(s.At(d - 1, d - 1), s.At(-d, -d));
+      }
+      break;
+    case lmSpade:
+      s.Colors(ColorFG, ColorBG);
+      if (Transparent)
+        s.Path({s.At(0, -d), s.At(d, 0), s.At(0, d), s.At(-d, 0), s.At(0, -d)});
+      else
+        s.Polygon({s.At(d, 0), s.At(0, d), s.At(-d, 0), s.At(0, -d)});
+      break;
+    case lmCross:
+      if (!Transparent) {
+        s.PenColor(ColorBG);
+        AroundCentre([&](int64_t i, int64_t j) { s.XHalo(d, i, j); });
+      }
+      s.PenColor(ColorFG);
+      s.X(d);
+      break;
+    case lmUserDef:
+      break;  // the application draws it in its own handler
+    default:
+      s.PenColor(ColorFG);
+      s.Plus(4);
+      break;
+  }
+}
+
+}  // namespace Zop_geomap
