@@ -44,9 +44,10 @@ void TViewPath::LineTo(double vx, double vy) {
   const bool valid = !std::isnan(vx) && !std::isnan(vy);
   if (FDown && valid) {
     double x1 = FX, y1 = FY, x2 = vx, y2 = vy;
-    const double left = FView.OriginX - GuardDistance, top = FView.OriginY - GuardDistance;
-    const double right = double{FView.OriginX} + FView.Width + GuardDistance;
-    const double bottom = double{FView.OriginY} + FView.Height + GuardDistance;
+    const double left = static_cast<double>(FView.OriginX) - GuardDistance;
+    const double top = static_cast<double>(FView.OriginY) - GuardDistance;
+    const double right = static_cast<double>(FView.OriginX) + FView.Width + GuardDistance;
+    const double bottom = static_cast<double>(FView.OriginY) + FView.Height + GuardDistance;
     const auto inside = [&](double x, double y) { return x >= left && x <= right && y >= top && y <= bottom; };
     bool draw = true;
     if (!inside(x1, y1) || !inside(x2, y2)) {
