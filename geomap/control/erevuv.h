@@ -142,8 +142,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // DestBmp whose top-left corner is (PosHoriz, PosVert): the background in
   // ColorBackGnd, the window of the image stretched into it (averaging when
   // AntiAlias is true, else picking pixels), the graticule or grid and the
-  // calibration points, the landmarks (OnDrawLandmark is raised with the
-  // anchor on DestBmp) with the highlighted one, and the mouse trace. Lines,
+  // calibration points, the landmarks (OnDrawLandmark gets the canvas
+  // being rendered, a bitmap of the part of the rectangle on DestBmp, and
+  // the anchor on it) with the highlighted one, and the mouse trace. Lines,
   // symbols and captions keep their sizes in DestBmp pixels. Not drawn: the
   // frame, the empty-map message, OnBeforeRenderData and OnDataRendered (their
   // handlers draw for the control's own view). Parts of the window beyond

@@ -109,29 +109,39 @@ bool DEreVuv::LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoin
 }
 
 void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool raiseDataRendered) {
+  // The captions change the font; what is drawn after the layer (and the
+  // empty-map message of a later paint) gets the font of before.
+  const Zop_platform::TFont font = canvas.Font();
   canvas.Pen().SetColor(LandMarkBasePenColor);
-  const int32_t n = FLMStore.FNumLandMarks;
   const double ratio = LandMarkSampleRatio(view);
-  for (int32_t i = 0; i < n; ++i) {
-    const TLandMark& lm = FLMStore.FLandMarks[static_cast<size_t>(i)];
-    if (!FLMStore.FLMClassVisible[lm.ClassFlag] || !Zop_math1::BRandom(ratio)) continue;
+  // A handler of OnDrawLandmark may change the list: the count is read
+  // anew for every landmark, and the landmark drawn is a copy.
+  TLandMark lm;
+  for (int32_t i = 0; i < FLMStore.FNumLandMarks; ++i) {
+    const TLandMark& stored = FLMStore.FLandMarks[static_cast<size_t>(i)];
+    if (!FLMStore.FLMClassVisible[stored.ClassFlag] || !Zop_math1::BRandom(ratio)) continue;
     TPoint anchor;
     bool inside = false;
-    if (!LandMarkAnchor(lm, view, anchor, inside)) continue;
-    bool handled = false;
-    if (OnDrawLandmark) OnDrawLandmark(this, handled, canvas, anchor, lm);
-    if (handled || !inside) continue;
-    const TSymbolProperties& sp = lm.SymbolProps;
-    DrawLandMarkSymbolOnCanvas(canvas, anchor.X, anchor.Y, sp.Kind, sp.FGColor, sp.BGColor, sp.Size, sp.Direction,
-                               sp.Length, sp.Transparent);
-    if (!lm.Caption.Text.Empty()) DrawCaption(canvas, anchor, lm.Caption);
+    if (!LandMarkAnchor(stored, view, anchor, inside)) continue;
+    if (OnDrawLandmark) {
+      lm = stored;
+      bool handled = false;
+      OnDrawLandmark(this, handled, canvas, anchor, lm);
+      if (handled || !inside) continue;
+    } else if (!inside) {
+      continue;
+    }
+    const TLandMark& shown = OnDrawLandmark ? lm : stored;
+    DrawLandMarkSymbolOnCanvas(canvas, anchor.X, anchor.Y, shown.SymbolProps);
+    if (!shown.Caption.Text.Empty()) DrawCaption(canvas, anchor, shown.Caption);
   }
+  canvas.Font() = font;
   if (raiseDataRendered && OnDataRendered) OnDataRendered(this, canvas);
 
   // The highlighted landmark: no caption, no sampling.
   const int32_t high = FLMStore.FHighLM;
-  if (high < 1 || high > n) return;
-  const TLandMark& lm = FLMStore.FLandMarks[static_cast<size_t>(high - 1)];
+  if (high < 1 || high > FLMStore.FNumLandMarks) return;
+  lm = FLMStore.FLandMarks[static_cast<size_t>(high - 1)];
   if (!FLMStore.FLMClassVisible[lm.ClassFlag]) return;
   TPoint anchor;
   bool inside = false;

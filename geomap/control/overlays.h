@@ -15,6 +15,11 @@
 // cmParabolicIp) at its stored pixel, after the lines and whatever the
 // number of points. cmUndefined draws nothing.
 //
+// The UTM grid is that of the calibration's zone and hemisphere across the
+// whole map (its corners are converted in that zone, also where they lie
+// in a neighbouring one); its lines are clipped to the map image where it
+// lies in the view, wherever the view is panned.
+//
 // Bounds that keep a paint short whatever the calibration holds:
 // - A family of lines (parallels, meridians, northings, eastings) whose
 //   span is zero or not finite is not drawn.

@@ -237,6 +237,22 @@ TEST_F(LayersTest, TheUTMGridOfAMapAcrossAZoneEdgeHasItsEastings) {
   EXPECT_EQ(CountInView(m, kMarker), 0) << "no points with sgUTMGrid";
 }
 
+TEST_F(LayersTest, TheUTMGridStopsAtTheMapImageWhereverTheViewIs) {
+  ProbeMap m;
+  PlainScene(m, 250, 200, 0.25);
+  m.SetColorBackGnd(kGreen);
+  m.SetShowGraticule(sgUTMGrid);
+  m.SetUTMZone(33);
+  Calibrate(m, cmUTM, UTMPoints(33, 48.0, 47.0, 11.5, 13.5));
+  // Panned so that the image starts at view pixel (50, 40).
+  m.FView.FTopLeft = {-200, -160};
+  Show(m);
+  EXPECT_EQ(m.Canvas().Pixels(30, 100), kGreen);
+  for (int32_t x = 2; x < 50; ++x) EXPECT_EQ(CountInColumn(m, x, kLine), 0) << x;
+  for (int32_t y = 2; y < 40; ++y) EXPECT_EQ(CountInRow(m, y, kLine), 0) << y;
+  EXPECT_GE(CountInRow(m, 120, kLine), 8);
+}
+
 TEST_F(LayersTest, TheUTMGridExistsOnlyForUTMMaps) {
   ProbeMap m;
   PlainScene(m, 250, 200, 0.25);
@@ -310,6 +326,30 @@ TEST_F(LayersTest, BeyondTheThresholdLandmarksAreThinnedAtRandom) {
   raised = 0;
   m.SetLMRandomDisplayThreshold(50000);
   EXPECT_EQ(raised, 40000) << "below the threshold every landmark is drawn";
+}
+
+TEST_F(LayersTest, TurnedCaptionsLeaveNoTurnedFontBehind) {
+  ProbeMap m;
+  LandMarkScene(m, {{400, 400}});
+  m.FLMStore.FLandMarks[0].Caption.Text = "Turned";
+  m.FLMStore.FLandMarks[0].Caption.Direction = 90;
+  m.FLMStore.FLandMarks[0].Caption.Size = 20;
+  Show(m);
+  // Then the map is gone: the message is written as on a fresh control.
+  m.FImage.Unload();
+  m.Paint();
+  ProbeMap fresh;
+  fresh.SetBounds(0, 0, 250, 200);
+  fresh.SetFrameStyle(Zop_zopbase::fsSimple);
+  fresh.Paint();
+  int differ = 0, text = 0;
+  for (int32_t y = 2; y < 60; ++y)
+    for (int32_t x = 2; x < 200; ++x) {
+      differ += m.Canvas().Pixels(x, y) != fresh.Canvas().Pixels(x, y);
+      text += fresh.Canvas().Pixels(x, y) != 0xC0C0C0u;
+    }
+  EXPECT_GT(text, 20);
+  EXPECT_EQ(differ, 0);
 }
 
 // ------------------------------------------------------------ the trace
