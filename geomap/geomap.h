@@ -1,6 +1,7 @@
 // Zop_geomap: the calibrated raster-map control and everything it works
 // with — calibration records and the calibration logic, landmark records,
-// and the map control DEreVuv with its types and events.
+// the landmark list and symbol drawing, and the map control DEreVuv with its
+// types and events.
 #pragma once
 
 #include "geomap/calibration/calfile.h"
@@ -11,4 +12,6 @@
 #include "geomap/control/erevuv.h"
 #include "geomap/calibration/geomaperror.h"
 #include "geomap/control/mapcontroltypes.h"
+#include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/landmarkrecords.h"
+#include "geomap/landmarks/symbols.h"

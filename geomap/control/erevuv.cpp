@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
 #include "geomap/calibration/pixelround.h"
 
@@ -38,24 +36,18 @@ DEreVuv::DEreVuv(Zop_platform::TComponent* AOwner)
   SetBounds(Left(), Top(), 500, 400);
   // The state values start at their initial values; the landmark storage
   // is had here, where its failure can name the control.
-  WithLandMarkMemory([this] { FLMStore.ResizeStorage(0); });
+  LandMarkListCall([this] { FLMStore.ResizeStorage(0); });
+  FLMStore.OnAction = [this](TLandMarkAction Action, const TLandMark& LandMarkData) {
+    bool allowed = true;
+    if (OnLandMarkAction) OnLandMarkAction(this, allowed, Action, LandMarkData);
+    return allowed;
+  };
   ClearZoomHistory();
   // FCalib starts with the model cmUndefined, a cleared calibration, a
   // graticule matrix of one zero row and zero parameters.
 }
 
 DEreVuv::~DEreVuv() = default;
-
-template <typename F>
-void DEreVuv::WithLandMarkMemory(F allocate) {
-  try {
-    allocate();
-  } catch (const std::bad_alloc&) {
-    throw EZOPGeoMapError::ForComponent(Name(), InsufficientMemoryText);
-  } catch (const std::length_error&) {
-    throw EZOPGeoMapError::ForComponent(Name(), InsufficientMemoryText);
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Copying
@@ -77,7 +69,7 @@ void DEreVuv::Assign(const TPersistent* Source) {
   if (src == this) return;
 
   // The landmark storage first: when it cannot be had, nothing has changed.
-  WithLandMarkMemory([&] { FLMStore = src->FLMStore; });
+  LandMarkListCall([&] { FLMStore = src->FLMStore; });
   AuxBmp->Assign(*src->AuxBmp);
   FSuppressPaint = src->FSuppressPaint;
   FImage = src->FImage;

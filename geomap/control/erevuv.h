@@ -25,6 +25,8 @@
 //   imagecopy.cpp   the whole image onto the clipboard
 //   print.cpp       printing
 //   zoomstack.cpp   the zoom history
+//   landmarks.cpp   the landmark list operations (the list itself is
+//                   geomap/landmarks/landmarklist.h)
 //
 // Two pixel spaces: map-image pixels (origin at the top-left of the
 // full-resolution image, independent of zoom) and control pixels.
@@ -47,6 +49,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +65,7 @@
 #include "geomap/control/renderview.h"
 #include "geomap/control/stylestate.h"
 #include "geomap/control/viewstate.h"
+#include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/landmarkrecords.h"
 #include "platform/controls/control.h"
 #include "platform/graphics/bitmap.h"
@@ -368,6 +372,62 @@ class DEreVuv : public Zop_platform::TCustomControl {
   const std::string& GetMapCaption() const { return Caption(); }
   void SetMapCaption(const std::string& Value) { SetCaption(Value); }
 
+  // ---- Landmark list ---------------------------------------------------------
+  //
+  // The landmarks (see geomap/landmarks/landmarklist.h for the list's
+  // rules: 1-based indices, planar distances in degrees, class filters with
+  // -1 for any class, storage in steps of 1000). Every addition and removal
+  // raises OnLandMarkAction once per landmark, which may veto it. Adding
+  // paints unless vetoed; a removal paints whenever the list was not empty
+  // (also when everything was vetoed); RemoveLastLandMark and
+  // RemoveAllLandMarks() always paint. Storage that cannot be had raises
+  // EZOPGeoMapError "Component \"<Name>\": insufficient memory" (the
+  // landmark is then not added); adding or removing from within
+  // OnLandMarkAction raises EZOPGeoMapError as well.
+
+  // New landmarks: the position, the given fields, everything else from
+  // LandMarkDefault().
+  void AddLandMark(double Lat, double Long, double Altitude);
+  void AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier, double Time);
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& CaptionText, int32_t CaptionSize,
+                   TColor CaptionColor);
+  void AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier, double Time,
+                   const std::string& CaptionText, int32_t CaptionSize, TColor CaptionColor);
+  void AddLandMark(double Lat, double Long, double Altitude, TLandMarkElement Element, uint8_t ClassFlag,
+                   const TLMIdentifier& Identifier, double Time, int32_t Tag, TColor ColorFG, TColor ColorBG,
+                   int32_t Size, bool Transparent, int32_t Direction, int32_t Length);
+  // 1-based index of the nearest landmark of the class, 0 if none. No paint.
+  int32_t FindLandMark(double Lat, double Long, int32_t ClassFlag) const {
+    return FLMStore.FindLandMark(Lat, Long, ClassFlag);
+  }
+  // Entry LmIndex: LmIndex when removed, else 0.
+  int32_t RemoveLandMark(int32_t LmIndex);
+  // The nearest landmark of the class: its former index when removed, else 0.
+  int32_t RemoveLandMark(double Lat, double Long, int32_t ClassFlag);
+  // Those of the class closer than Radius (not at Radius): the number removed.
+  int32_t RemoveLandMark(double Lat, double Long, int32_t ClassFlag, double Radius);
+  // Those of the class strictly inside Rect (west, north, east, south; the
+  // border stays): the number removed.
+  int32_t RemoveLandMark(const Zop_zopbase::TRectDouble& Rect, int32_t ClassFlag);
+  void RemoveLastLandMark();
+  // All landmarks, without OnLandMarkAction; clears the highlight.
+  void RemoveAllLandMarks();
+  // All landmarks of class ClassFlag.
+  void RemoveAllLandMarks(uint8_t ClassFlag);
+  // A copy of landmark i (1-based); EZOPGeoMapError for i outside
+  // 1..NumLandMarks. Setting replaces it without OnLandMarkAction and
+  // paints; an index outside 1..NumLandMarks does nothing.
+  TLandMark GetLandMarkData(int32_t i) const;
+  TLandMark LandMarkData(int32_t i) const { return GetLandMarkData(i); }
+  void SetLandMarkData(int32_t i, const TLandMark& LandMark);
+  // Whether the render draws landmarks of class i; setting paints.
+  bool GetClassVisibility(uint8_t i) const { return FLMStore.GetClassVisibility(i); }
+  bool LMClassVisible(uint8_t i) const { return GetClassVisibility(i); }
+  void SetClassVisibility(uint8_t i, bool Value);
+  void SetLMClassVisible(uint8_t i, bool Value) { SetClassVisibility(i, Value); }
+  // The list itself, read-only (the render draws from it).
+  const TLandMarkList& LandMarks() const { return FLMStore; }
+
   // ---- Calibration state ------------------------------------------------------
 
   // The calibration with its fitted parameters.
@@ -438,8 +498,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // ---- Events -------------------------------------------------------------------
   //
   // Each comment names the moment an event stands for; the render raises
-  // OnBeforeRenderData, OnDrawLandmark and OnDataRendered. Assign leaves a
-  // control's own handlers in place.
+  // OnBeforeRenderData, OnDrawLandmark and OnDataRendered, the landmark
+  // list operations OnLandMarkAction. Assign leaves a control's own
+  // handlers in place.
 
   Zop_zopbase::TOnRubberBandActionEvent OnBeginRubberBand;
   Zop_zopbase::TOnRubberBandActionEvent OnContinueRubberBand;
@@ -475,10 +536,16 @@ class DEreVuv : public Zop_platform::TCustomControl {
   TCalibHistory FCalibHistory;      // calibration file name, last removed point
 
  private:
-  // Runs `allocate`, which grows the landmark storage; its failure becomes
-  // EZOPGeoMapError "...: insufficient memory".
-  template <typename F>
-  void WithLandMarkMemory(F allocate);
+  // Runs `operation` on the landmark list; storage that cannot be had
+  // becomes EZOPGeoMapError "...: insufficient memory", the list's other
+  // refusals EZOPGeoMapError with their reason.
+  void LandMarkListCall(const std::function<void()>& operation) const;
+  // Runs `change` on the landmark list (through LandMarkListCall) and
+  // paints when it returns true.
+  void ChangeLandMarks(const std::function<bool()>& change);
+  // Runs the removal `remove` likewise and returns its result; paints when
+  // the list held landmarks before, whatever was vetoed.
+  int32_t RemoveLandMarks(const std::function<int32_t()>& remove);
   // The calibration works with the size of the image bitmap: the conic fit
   // starts from it and the extents span it.
   void UseImageSize() { FCalib.SetMapImageSize(FImage.Bitmap().Width(), FImage.Bitmap().Height()); }
