@@ -183,6 +183,11 @@ class TMapCalibration {
   // with the northing of the calibration's hemisphere.
   bool CalcPixelCoords(double lat, double lon, int32_t& x, int32_t& y) const;
 
+  // The UTM position of a geographic position in the calibration's zone and
+  // hemisphere on its ellipsoid, as the cmUTM transforms use it (in the
+  // position's own zone while UTMZone is not 1..60).
+  void UTMOfPosition(double lat, double lon, double& northing, double& easting) const;
+
   // The pixel of a UTM position; x = y = 0 and false in any model but
   // cmUTM, and false when the result is not representable.
   bool CalcPixelCoordsUTM(double northing, double easting, int32_t& x, int32_t& y) const;

@@ -265,8 +265,7 @@ bool TMapCalibration::ConicPixel(double lat, double lon, int32_t& x, int32_t& y)
 // Projects in the calibration's own zone when it has one, so that a map
 // near a zone boundary keeps one continuous grid; the northing carries the
 // false northing of the calibration's hemisphere, as CalcLatitude reads it.
-bool TMapCalibration::UTMPixel(double lat, double lon, int32_t& x, int32_t& y) const {
-  double easting = 0.0, northing = 0.0;
+void TMapCalibration::UTMOfPosition(double lat, double lon, double& northing, double& easting) const {
   const int32_t zone = FCalibData.UTMZone;
   if (zone >= 1 && zone <= 60) {
     // Longitude difference to the zone's central meridian, within ±180°.
@@ -280,6 +279,11 @@ bool TMapCalibration::UTMPixel(double lat, double lon, int32_t& x, int32_t& y) c
     int32_t ownZone = 0;
     Zop_geobasics::LatLongToUTM(lat, lon, FCalibData.Ellipsoid, ownZone, easting, northing);
   }
+}
+
+bool TMapCalibration::UTMPixel(double lat, double lon, int32_t& x, int32_t& y) const {
+  double easting = 0.0, northing = 0.0;
+  UTMOfPosition(lat, lon, northing, easting);
   return RoundPixelPair(EvalPolynomial<3>(FEquRectSPPL[1], northing, easting),
                         EvalPolynomial<3>(FEquRectSPPL[2], northing, easting), x, y);
 }

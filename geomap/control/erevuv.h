@@ -10,13 +10,13 @@
 // and ResizeMap change the image file or the image; the AddCalibPoint and
 // RemoveCalibPoint families edit the calibration with one step of undo.
 //
-// What it draws today: Paint renders the background, the empty-map message
-// and the frame; CopyToBMP, CopyEntireMapToClipboard and the printing
-// operations copy the map image itself. The image, graticule, UTM grid,
-// calibration points, landmarks and trace are not yet drawn into the view,
-// and the control handles no mouse input yet. Of the events below,
-// OnMapImageRequest, OnDataLoading and OnLandMarkAction are raised; the
-// others are held as state.
+// What it draws: Paint renders the map image (through its scaled-image
+// cache at small magnifications), the graticule or UTM grid and the
+// calibration points, the landmarks with their captions and the
+// highlighted landmark, the mouse trace and the frame (render.cpp lists
+// the layers). CopyToBMP and the printing operations render the same
+// layers for any window of the map at their own scale. The mouse pans,
+// zooms, draws rubber bands, selects rectangles and records the trace.
 //
 // The state is a few values, one per face, each declared in its own header
 // beside this one: imagestate.h (the image, its size and scaled cache),
@@ -30,8 +30,11 @@
 //   calfilecontrol.cpp  calibration files read into and written from the control
 //   calibediting.cpp    calibration point editing and quality
 //   generatedmap.cpp    generated empty maps
-//   paint.cpp       Paint and the off-screen render
-//   imagecopy.cpp   copies of the map image (bitmap, clipboard)
+//   render.cpp      Paint, the off-screen render and its image cache, CopyToBMP
+//   overlays.cpp    graticule, parabolas, UTM grid, calibration-point markers
+//   landmarklayer.cpp  landmarks, captions, the highlighted landmark
+//   tracelayer.cpp  the mouse trace as drawn by the render
+//   imagecopy.cpp   the whole image onto the clipboard
 //   print.cpp       printing
 //   zoomstack.cpp   the zoom history
 //   landmarks.cpp   the landmark list operations (the list itself is
@@ -74,6 +77,7 @@
 #include "geomap/control/landmarkstore.h"
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/control/mousestate.h"
+#include "geomap/control/renderview.h"
 #include "geomap/control/stylestate.h"
 #include "geomap/control/viewstate.h"
 #include "geomap/landmarks/landmarklist.h"
@@ -154,16 +158,22 @@ class DEreVuv : public Zop_platform::TCustomControl {
 
   // ---- Copies of the map image ----------------------------------------------
 
-  // Draws the map image as a view would show it at map-image pixel TopLeft
-  // and magnification MagFact (no overlays) into the Width x Height
-  // rectangle of DestBmp whose top-left corner is (PosHoriz, PosVert):
-  // the rectangle is filled with ColorBackGnd, then the window of the image
-  // is stretched into it (averaging when AntiAlias is true, else picking
-  // pixels). Parts of the window beyond the image stay in the background
-  // colour; the rectangle is clipped to DestBmp. Nothing for a magnification
-  // that is not positive and finite, or an empty rectangle.
+  // Renders the map as a Width x Height view with map-image pixel TopLeft
+  // at its top-left corner and magnification MagFact into the rectangle of
+  // DestBmp whose top-left corner is (PosHoriz, PosVert): the background in
+  // ColorBackGnd, the window of the image stretched into it (averaging when
+  // AntiAlias is true, else picking pixels), the graticule or grid and the
+  // calibration points, the landmarks (OnDrawLandmark gets the canvas
+  // being rendered, a bitmap of the part of the rectangle on DestBmp, and
+  // the anchor on it) with the highlighted one, and the mouse trace. Lines,
+  // symbols and captions keep their sizes in DestBmp pixels. Not drawn: the
+  // frame, the empty-map message, OnBeforeRenderData and OnDataRendered (their
+  // handlers draw for the control's own view). Parts of the window beyond
+  // the image stay in the background colour; the rectangle is clipped to
+  // DestBmp. Nothing for a magnification that is not positive and finite,
+  // or an empty rectangle.
   void CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_t PosHoriz, int32_t PosVert, int32_t Width,
-                 int32_t Height) const;
+                 int32_t Height);
   // Puts the whole map image at full resolution on the clipboard (nothing
   // when there is no image).
   void CopyEntireMapToClipboard() const;
@@ -184,7 +194,8 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // What is printed: the ScaleF operations print the view as Paint renders
   // it, with every overlay (rendered afresh, also while SuppressPaint is
   // true; the control's surface is not touched); the Scale operations print
-  // a window of the map image alone, as CopyToBMP draws it.
+  // a window of the map with its overlays, landmarks and trace rendered at
+  // the printer's scale, as CopyToBMP draws it.
   //
   // CopyToOpenPrinter needs an open printer (BeginDoc called, EndDoc not
   // yet); on a closed one it raises EZOPGeoMapError
@@ -207,13 +218,12 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // Scale percent with its top-left corner at printer pixel (PosHoriz,
   // PosVert); the print has the size CalcExtentsOfPrint gives. Parts of the
   // window beyond the image are printed in ColorBackGnd.
-  void CopyToOpenPrinter(const Zop_platform::TRect& MapWindow, int32_t Scale, int32_t PosHoriz,
-                         int32_t PosVert) const;
+  void CopyToOpenPrinter(const Zop_platform::TRect& MapWindow, int32_t Scale, int32_t PosHoriz, int32_t PosVert);
   // CopyToBMP onto the current page: the map image from map-image pixel
   // TopLeft at Scale percent fills the Width x Height printer-pixel
   // rectangle at (PosHoriz, PosVert).
   void CopyToOpenPrinter(TPoint TopLeft, int32_t Scale, int32_t PosHoriz, int32_t PosVert, int32_t Width,
-                         int32_t Height) const;
+                         int32_t Height);
   // The size in printer pixels of MapWindow printed at Scale percent on the
   // printer's current resolution: Round(window width * factor) by
   // Round(window height * factor), factor as above (results beyond the
@@ -221,6 +231,15 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // gives 0, a scale that is not positive 0 x 0. Needs no open printer.
   void CalcExtentsOfPrint(const Zop_platform::TRect& MapWindow, int32_t Scale, int32_t& Width,
                           int32_t& Height) const;
+
+  // ---- Rendering ----------------------------------------------------------------
+
+  // Draws every stroke of the mouse trace on Bitmap's canvas in control
+  // pixels of the current view (the two integers are not used; the render
+  // passes 0, 0): each segment in the colour of its end point, exclusive-or
+  // when that point says so; strokes are not joined. The pen colour, width
+  // and style and the brush style are left as they were.
+  void DrawMouseTrace(int32_t Reserved1, int32_t Reserved2, TBitmap& Bitmap);
 
   // ---- Zoom history ---------------------------------------------------------
   //
@@ -332,13 +351,13 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // selects mode 1 (true) or 0 (false); no paint.
   bool AllowPan() const { return FMouse.FMouseAction == Zop_zopbase::maPan; }
   void SetAllowPan(bool Value);
-  // Scale the image with averaging (true) or by picking pixels (in the
-  // copies and prints of the image). Paints.
+  // Scale the image with averaging (true) or by picking pixels. Paints.
   bool AntiAlias() const { return FStyle.FAntiAlias; }
   void SetAntiAlias(bool Value);
-  // The magnification below which a scaled copy of the image may stand in
-  // for it (the render keeps no such copy yet). Clamped to [0, 2/3] (a NaN is ignored); paints only while the
-  // magnification is below 2/3.
+  // The magnification below which the render draws the image from a copy
+  // scaled once to the magnification (a 1:1 block copy per paint) instead
+  // of stretching the full image on every paint. Clamped to [0, 2/3] (a NaN
+  // is ignored); paints only while the magnification is below 2/3.
   double CacheMagLimit() const { return FImage.FCache.FCacheMagLimit; }
   void SetCacheMagLimit(double Value);
   // Colours; each setter paints.
@@ -702,8 +721,9 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // ---- Events -------------------------------------------------------------------
   //
   // The mouse raises the rubber-band events, OnSelectRect and OnZoomPan
-  // (see the mouse modes above); the image loads and saves raise
-  // OnDataLoading and OnMapImageRequest, the landmark list operations
+  // (see the mouse modes above); the render OnBeforeRenderData,
+  // OnDrawLandmark and OnDataRendered; the image loads and saves
+  // OnDataLoading and OnMapImageRequest; the landmark list operations
   // OnLandMarkAction. Each comment names the moment an event stands for.
   // Assign leaves a control's own handlers in place.
 
@@ -754,11 +774,28 @@ class DEreVuv : public Zop_platform::TCustomControl {
   // The calibration works with the size of the image bitmap: the conic fit
   // starts from it and the extents span it.
   void UseImageSize() { FCalib.SetMapImageSize(FImage.Bitmap().Width(), FImage.Bitmap().Height()); }
-  // Fills `destRect` of `dest` with ColorBackGnd and stretches the map-image
-  // window `imageWindow` into it (averaging when AntiAlias is true). Parts
-  // of the window beyond the image stay in the background colour.
-  void DrawImageWindow(Zop_platform::TCanvas& dest, const Zop_platform::TRect& destRect,
-                       const Zop_platform::TRect& imageWindow) const;
+  // ---- Rendering (render.cpp, landmarklayer.cpp, tracelayer.cpp) ----------------
+
+  // The control's own view: FTopLeft, FMagnify, Width x Height.
+  TRenderView ControlView() const;
+  // Rebuilds the scaled-image cache when the magnification or AntiAlias
+  // changed and the magnification is below CacheMagLimit.
+  void UpdateImageCache();
+  // Stretches the window of the map image that `view` shows over the view
+  // (from the scaled-image cache when `mayUseCache` and it fits the view).
+  void DrawMapImage(Zop_platform::TCanvas& canvas, const TRenderView& view, bool mayUseCache);
+  // The landmarks, OnDataRendered (when `raiseDataRendered`) and the
+  // highlighted landmark.
+  void DrawLandMarkLayer(Zop_platform::TCanvas& canvas, const TRenderView& view, bool raiseDataRendered);
+  // The probability with which a landmark is drawn: limit / count when more
+  // than LMRandomDisplayThreshold landmarks of visible classes lie in the
+  // view, else 1.
+  double LandMarkSampleRatio(const TRenderView& view) const;
+  // The canvas pixel of a landmark; false when its position has no pixel.
+  // `inside`: the anchor lies within 1 <= x < Width, 1 <= y < Height of the view.
+  bool LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const;
+  void DrawTrace(Zop_platform::TCanvas& canvas, const TRenderView& view) const;
+
   // Draws the control's view (Width x Height of AuxBmp) stretched into
   // `destRect` of `dest`, with the same scaling rule.
   void DrawRenderedView(Zop_platform::TCanvas& dest, const Zop_platform::TRect& destRect);

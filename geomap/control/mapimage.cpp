@@ -17,6 +17,7 @@
 #include "geomap/calibration/generated.h"
 #include "geomap/calibration/pixelround.h"
 #include "geomap/control/erevuv.h"
+#include "geomap/control/stretch.h"
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/jpeg.h"
 #include "platform/imagefiles/png.h"
@@ -242,8 +243,8 @@ void DEreVuv::ResizeMap(double Magnification) {
     throw EZOPGeoMapError(PixelLimitMessage(Name(), static_cast<int64_t>(std::min(newW, 1e15)),
                                             static_cast<int64_t>(std::min(newH, 1e15))));
   TBitmap resized(static_cast<int32_t>(newW), static_cast<int32_t>(newH));
-  DrawImageWindow(resized.Canvas(), Zop_platform::Rect(0, 0, resized.Width(), resized.Height()),
-                  Zop_platform::Rect(0, 0, w, h));
+  StretchWith(resized.Canvas(), StretchModeFor(FStyle.FAntiAlias), 0, 0, resized.Width(), resized.Height(),
+              FImage.SourceCanvas(), 0, 0, w, h);
   UseMapImage(resized, FImage.Name());
   ScaleCalibPixels(FCalib.CalibData(), Magnification);
   RefitForImage();

@@ -1,7 +1,7 @@
 // Printing of the map control on the printer of the process: the rendered
 // view (PrintIt, CopyToOpenPrinter with a scale factor) or a window of the
-// map image (CopyToOpenPrinter with a percentage), and the size a window
-// takes on paper.
+// map rendered at the printer's scale (CopyToOpenPrinter with a
+// percentage), and the size a window takes on paper.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -83,22 +83,18 @@ void DEreVuv::CopyToOpenPrinter(int32_t& x, int32_t& y, double ScaleF) {
   y = dest.Bottom;
 }
 
-void DEreVuv::CopyToOpenPrinter(const TRect& MapWindow, int32_t Scale, int32_t PosHoriz, int32_t PosVert) const {
+void DEreVuv::CopyToOpenPrinter(const TRect& MapWindow, int32_t Scale, int32_t PosHoriz, int32_t PosVert) {
   TPrinter& printer = OpenPrinter();
   int32_t width = 0, height = 0;
   CalcExtentsOfPrint(MapWindow, Scale, width, height);
   if (width <= 0 || height <= 0) return;
-  // A window wider than the 32-bit range is cut at its far edges.
-  const auto span = [](int32_t from, int32_t to) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{to} - from, std::numeric_limits<int32_t>::max()));
-  };
-  const TRect window = SizedRect(MapWindow.Left, MapWindow.Top, span(MapWindow.Left, MapWindow.Right),
-                                 span(MapWindow.Top, MapWindow.Bottom));
-  DrawImageWindow(printer.Canvas(), SizedRect(PosHoriz, PosVert, width, height), window);
+  const double factor = PrinterPixelsPerPixel(printer, ScaleFactorOfPercent(Scale));
+  CopyToBMP(printer.Canvas().Bitmap(), TPoint{MapWindow.Left, MapWindow.Top}, factor, PosHoriz, PosVert, width,
+            height);
 }
 
 void DEreVuv::CopyToOpenPrinter(TPoint TopLeft, int32_t Scale, int32_t PosHoriz, int32_t PosVert, int32_t Width,
-                                int32_t Height) const {
+                                int32_t Height) {
   TPrinter& printer = OpenPrinter();
   const double factor = PrinterPixelsPerPixel(printer, ScaleFactorOfPercent(Scale));
   CopyToBMP(printer.Canvas().Bitmap(), TopLeft, factor, PosHoriz, PosVert, Width, Height);

@@ -160,7 +160,8 @@ TEST_F(TraceTest, CopyToClipboardPutsTheViewWithAnOutlineOnIt) {
   for (int32_t y = 2; y < 398; ++y)
     for (int32_t x = 2; x < 498; ++x) differing += c.Pixels(x, y) != view.Pixels(x, y) ? 1 : 0;
   EXPECT_EQ(differing, 0);
-  EXPECT_EQ(c.Pixels(250, 200), 0x3366CCu);
+  // The view shows the (white) map image there, as rendered.
+  EXPECT_EQ(c.Pixels(250, 200), m.FImage.SourceCanvas().Pixels(250, 200));
 }
 
 TEST_F(TraceTest, CopyToClipboardTakesTheLastRender) {

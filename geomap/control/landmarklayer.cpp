@@ -1,0 +1,157 @@
+// The landmark layer of the render: every landmark of a visible class as
+// its symbol with its caption, thinned out at random when more landmarks
+// lie in the view than LMRandomDisplayThreshold; then OnDataRendered and
+// the highlighted landmark on top.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "geomap/calibration/pixelround.h"
+#include "geomap/control/erevuv.h"
+#include "geomap/control/renderview.h"
+#include "geomap/landmarks/symbols.h"
+#include "platform/graphics/canvas.h"
+#include "support/math1.h"
+
+namespace Zop_geomap {
+
+using Zop_platform::TCanvas;
+using Zop_platform::TPoint;
+
+namespace {
+
+// Whatever the symbols leave unset is drawn in this colour.
+constexpr Zop_platform::TColor LandMarkBasePenColor = 0x00FF00;
+
+constexpr double DegToRad = 3.14159265358979323846 / 180.0;
+
+int32_t RoundPixel(double v) { return RoundToPixelSaturated(v); }
+
+int32_t SaturatedSum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
+// The caption of a landmark: its font and background, turned by its
+// direction, aligned to the anchor moved by (dx, dy).
+void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& caption) {
+  const std::string text = caption.Text.Str();
+  canvas.Brush().SetColor(caption.BGColor);
+  Zop_platform::TFont& font = canvas.Font();
+  font.SetColor(caption.FGColor);
+  font.SetSize(caption.Size);
+  font.SetStyle(caption.FontStyles);
+  font.SetName(caption.FontName);
+  canvas.Brush().SetStyle(caption.Transparent ? Zop_platform::bsClear : Zop_platform::bsSolid);
+  if (caption.Direction != 0) {
+    Zop_platform::TLogFont lf;
+    Zop_platform::GetObject(font.Handle(), lf);
+    // Tenths of a degree; the text turns counter-clockwise. The direction
+    // is taken modulo a full turn so that any stored value is usable.
+    const int32_t tenths = static_cast<int32_t>((int64_t{caption.Direction} % 360) * 10);
+    lf.lfEscapement = tenths;
+    lf.lfOrientation = tenths;
+    lf.lfCharSet = Zop_platform::DEFAULT_CHARSET;
+    lf.lfOutPrecision = Zop_platform::OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = Zop_platform::CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = Zop_platform::ANTIALIASED_QUALITY;
+    lf.lfPitchAndFamily = 0;
+    font.SetHandle(Zop_platform::CreateFontIndirect(lf));
+  }
+  const int32_t w = canvas.TextWidth(text) / 2, h = canvas.TextHeight(text) / 2;
+  const double phi = (caption.Direction % 360) * DegToRad;
+  const int64_t ax = int64_t{anchor.X} + caption.dx, ay = int64_t{anchor.Y} + caption.dy;
+  const double s = caption.HAlignment == Zop_platform::taRightJustify ? 2.0 * w
+                   : caption.HAlignment == Zop_platform::taCenter     ? w
+                                                                      : 0.0;
+  const double t = caption.VAlignment == Zop_zopbase::vaBottom   ? 2.0 * h
+                   : caption.VAlignment == Zop_zopbase::vaCenter ? h
+                                                                 : 0.0;
+  const int64_t x = ax + RoundPixel(-s * std::cos(phi) - t * std::sin(phi));
+  const int64_t y = ay + RoundPixel(s * std::sin(phi) - t * std::cos(phi));
+  // An anchor near the end of the coordinate range cannot show its text.
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
+  canvas.TextOut(static_cast<int32_t>(x), static_cast<int32_t>(y), text);
+}
+
+}  // namespace
+
+double DEreVuv::LandMarkSampleRatio(const TRenderView& view) const {
+  const int32_t n = FLMStore.FNumLandMarks;
+  const int32_t limit = FLMStore.FLMRandSampleLimit;
+  if (!(limit < n)) return 1.0;
+  // The view's corners in the order of TCorners: top left, bottom left,
+  // bottom right, top right.
+  const TPoint viewCorners[4] = {{0, 0}, {0, view.Height}, {view.Width, view.Height}, {view.Width, 0}};
+  TCornerArray corners{};
+  for (int i = 0; i < 4; ++i) {
+    const TPoint p{SaturatedSum(RoundToPixelSaturated(viewCorners[i].X / view.Magnify), view.TopLeft.X),
+                   SaturatedSum(RoundToPixelSaturated(viewCorners[i].Y / view.Magnify), view.TopLeft.Y)};
+    bool valid = false;
+    corners[static_cast<size_t>(i)].Latit = FCalib.CalcLatitude(p, valid);
+    corners[static_cast<size_t>(i)].Longit = FCalib.CalcLongitude(p, valid);
+  }
+  int64_t count = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const TLandMark& lm = FLMStore.FLandMarks[static_cast<size_t>(i)];
+    if (FLMStore.FLMClassVisible[lm.ClassFlag] && PositionInMap(lm.Latitude, lm.Longitude, corners)) ++count;
+  }
+  return limit < count ? static_cast<double>(limit) / static_cast<double>(count) : 1.0;
+}
+
+bool DEreVuv::LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const {
+  int32_t x = 0, y = 0;
+  if (!FCalib.CalcPixelCoords(lm.Latitude, lm.Longitude, x, y)) return false;
+  if (!view.CanvasPixelOfMap(x, y, anchor)) return false;
+  const int64_t vx = int64_t{anchor.X} + view.OriginX, vy = int64_t{anchor.Y} + view.OriginY;
+  inside = vx >= 1 && vx < view.Width && vy >= 1 && vy < view.Height;
+  return true;
+}
+
+void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool raiseDataRendered) {
+  // The captions change the font; what is drawn after the layer (and the
+  // empty-map message of a later paint) gets the font of before.
+  const Zop_platform::TFont font = canvas.Font();
+  canvas.Pen().SetColor(LandMarkBasePenColor);
+  const double ratio = LandMarkSampleRatio(view);
+  // A handler of OnDrawLandmark may change the list: the count is read
+  // anew for every landmark, and the landmark drawn is a copy.
+  TLandMark lm;
+  for (int32_t i = 0; i < FLMStore.FNumLandMarks; ++i) {
+    const TLandMark& stored = FLMStore.FLandMarks[static_cast<size_t>(i)];
+    if (!FLMStore.FLMClassVisible[stored.ClassFlag] || !Zop_math1::BRandom(ratio)) continue;
+    TPoint anchor;
+    bool inside = false;
+    if (!LandMarkAnchor(stored, view, anchor, inside)) continue;
+    if (OnDrawLandmark) {
+      lm = stored;
+      bool handled = false;
+      OnDrawLandmark(this, handled, canvas, anchor, lm);
+      if (handled || !inside) continue;
+    } else if (!inside) {
+      continue;
+    }
+    const TLandMark& shown = OnDrawLandmark ? lm : stored;
+    DrawLandMarkSymbolOnCanvas(canvas, anchor.X, anchor.Y, shown.SymbolProps);
+    if (!shown.Caption.Text.Empty()) DrawCaption(canvas, anchor, shown.Caption);
+  }
+  canvas.Font() = font;
+  if (raiseDataRendered && OnDataRendered) OnDataRendered(this, canvas);
+
+  // The highlighted landmark: no caption, no sampling.
+  const int32_t high = FLMStore.FHighLM;
+  if (high < 1 || high > FLMStore.FNumLandMarks) return;
+  lm = FLMStore.FLandMarks[static_cast<size_t>(high - 1)];
+  if (!FLMStore.FLMClassVisible[lm.ClassFlag]) return;
+  TPoint anchor;
+  bool inside = false;
+  if (!LandMarkAnchor(lm, view, anchor, inside)) return;
+  bool handled = false;
+  if (OnDrawLandmark) OnDrawLandmark(this, handled, canvas, anchor, lm);
+  if (handled || !inside) return;
+  const TSymbolProperties& sp = lm.SymbolProps;
+  DrawLandMarkSymbolOnCanvas(canvas, anchor.X, anchor.Y, sp.Kind, FStyle.FHighLMColFG, FStyle.FHighLMColBG, sp.Size,
+                             sp.Direction, sp.Length, FStyle.FHighLMTrans);
+}
+
+}  // namespace Zop_geomap

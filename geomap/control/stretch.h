@@ -1,0 +1,24 @@
+// The one block copy with a stretch mode that the render, the copies of
+// the view and ResizeMap share.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graphics/canvas.h"
+
+namespace Zop_geomap {
+
+// Copies (xs, ys, ws, hs) of `source` into (xd, yd, wd, hd) of `target`
+// with the stretch mode `mode` (HALFTONE averages, COLORONCOLOR picks);
+// the target's own mode is restored afterwards.
+inline void StretchWith(Zop_platform::TCanvas& target, int32_t mode, int32_t xd, int32_t yd, int32_t wd, int32_t hd,
+                        Zop_platform::TCanvas& source, int32_t xs, int32_t ys, int32_t ws, int32_t hs) {
+  const int32_t oldMode = Zop_platform::SetStretchBltMode(target.Handle(), mode);
+  Zop_platform::StretchBlt(target.Handle(), xd, yd, wd, hd, source.Handle(), xs, ys, ws, hs, Zop_platform::SRCCOPY);
+  Zop_platform::SetStretchBltMode(target.Handle(), oldMode);
+}
+
+// The stretch mode of a control's AntiAlias setting.
+inline int32_t StretchModeFor(bool antiAlias) { return antiAlias ? Zop_platform::HALFTONE : Zop_platform::COLORONCOLOR; }
+
+}  // namespace Zop_geomap
