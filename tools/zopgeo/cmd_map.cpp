@@ -20,7 +20,7 @@ namespace {
 using namespace Zop_geomap;
 namespace fs = std::filesystem;
 
-const Subcommand* const kSubcommands[] = {&kInfo, &kLocate, &kPixel, &kCalibrate, &kGenerate, &kResize, &kRename};
+const Subcommand* const kSubcommands[] = {&kInfo, &kLocate, &kPixel, &kCalibrate, &kGenerate, &kResize, &kRename, &kRender};
 
 void PrintMapHelp() {
   std::cout << "usage: zopgeo map <subcommand> [arguments]\n\n"
