@@ -132,6 +132,38 @@ class SymbolRows {
     std::fill(row + x0, row + x1 + 1, color);
   }
 
+  // Whether every pixel of a symbol of half-size d with its halo lies
+  // inside the bitmap: the rows can then be written without clipping.
+  bool Inside(int64_t d) const { return FX - d - 2 >= 0 && FX + d + 2 < FW && FY - d - 2 >= 0 && FY + d + 2 < FH; }
+  // The centre's column in row dy, for a symbol Inside.
+  TColor* Row(int64_t dy) { return FBitmap.ScanLine(static_cast<int32_t>(FY + dy)) + FX; }
+
+  // The cross with its halo (or without, for a transparent one), row by
+  // row, all inside: each row's halo runs, then its two cross pixels.
+  void HaloedXInside(int64_t d, TColor fg, TColor bg, bool halo) {
+    for (int64_t dy = -d - 1; dy <= d + 1; ++dy) {
+      TColor* row = Row(dy);
+      if (halo) {
+        const int64_t jLo = std::max<int64_t>(-1, dy - d), jHi = std::min<int64_t>(1, dy + d);
+        for (int64_t x = jLo - 1 - dy; x <= jHi + 1 - dy; ++x) row[x] = bg;
+        for (int64_t x = dy - jHi - 1; x <= dy - jLo + 1; ++x) row[x] = bg;
+      }
+      if (dy >= -d && dy <= d) row[dy] = row[-dy] = fg;
+    }
+  }
+  void HaloedPlusInside(int64_t d, TColor fg, TColor bg, bool halo) {
+    for (int64_t dy = -d - 1; dy <= d + 1; ++dy) {
+      TColor* row = Row(dy);
+      const int64_t reach = dy >= -1 && dy <= 1 ? d + 1 : 1;
+      if (halo)
+        for (int64_t x = -reach; x <= reach; ++x) row[x] = bg;
+      if (dy == 0)
+        for (int64_t x = -d; x <= d; ++x) row[x] = fg;
+      else if (dy >= -d && dy <= d)
+        row[0] = fg;
+    }
+  }
+
   // The halo of a plus of half-size d: the arms three pixels wide, one
   // pixel longer.
   void PlusHalo(int64_t d, TColor color) {
@@ -179,15 +211,22 @@ bool DrawPlusOrCrossByRows(TCanvas& Canvas, int32_t X, int32_t Y, TLandMarkEleme
   SymbolRows rows(Canvas, X, Y);
   const int64_t d = Size;
   const TColor fg = ColorFG & 0xFFFFFF, bg = ColorBG & 0xFFFFFF;
-  if (Element == lmPlus) {
+  if (rows.Inside(d)) {
+    if (Element == lmPlus)
+      rows.HaloedPlusInside(d, fg, bg, !Transparent);
+    else
+      rows.HaloedXInside(d, fg, bg, !Transparent);
+  } else if (Element == lmPlus) {
     if (!Transparent) rows.PlusHalo(d, bg);
     rows.Plus(d, fg);
-    Canvas.MoveTo(static_cast<int32_t>(X + d + 1), Y);
   } else {
     if (!Transparent) rows.XHalo(d, bg);
     rows.X(d, fg);
-    Canvas.MoveTo(static_cast<int32_t>(X + d + 1), static_cast<int32_t>(Y - d - 1));
   }
+  if (Element == lmPlus)
+    Canvas.MoveTo(static_cast<int32_t>(X + d + 1), Y);
+  else
+    Canvas.MoveTo(static_cast<int32_t>(X + d + 1), static_cast<int32_t>(Y - d - 1));
   Canvas.Pen().SetColor(ColorFG);
   return true;
 }
