@@ -136,24 +136,31 @@ class SymbolRows {
   // inside the bitmap: the rows can then be written without clipping.
   bool Inside(int64_t d) const { return FX - d - 2 >= 0 && FX + d + 2 < FW && FY - d - 2 >= 0 && FY + d + 2 < FH; }
   // The centre's column in row dy, for a symbol Inside.
-  TColor* Row(int64_t dy) { return FBitmap.ScanLine(static_cast<int32_t>(FY + dy)) + FX; }
+  TColor* Row(int64_t dy) { return FBitmap.ScanLine(static_cast<int32_t>(FY)) + FX + dy * FW; }
 
   // The cross with its halo (or without, for a transparent one), row by
-  // row, all inside: each row's halo runs, then its two cross pixels.
+  // row, all inside: each row's halo runs, then its two cross pixels. Away
+  // from the ends every shift reaches the row, and the runs are five
+  // pixels centred on the cross's two pixels.
   void HaloedXInside(int64_t d, TColor fg, TColor bg, bool halo) {
-    for (int64_t dy = -d - 1; dy <= d + 1; ++dy) {
-      TColor* row = Row(dy);
+    TColor* row = Row(-d - 1);
+    for (int64_t dy = -d - 1; dy <= d + 1; ++dy, row += FW) {
       if (halo) {
-        const int64_t jLo = std::max<int64_t>(-1, dy - d), jHi = std::min<int64_t>(1, dy + d);
-        for (int64_t x = jLo - 1 - dy; x <= jHi + 1 - dy; ++x) row[x] = bg;
-        for (int64_t x = dy - jHi - 1; x <= dy - jLo + 1; ++x) row[x] = bg;
+        if (dy > -d && dy < d) {
+          Five(row - dy - 2, bg);
+          Five(row + dy - 2, bg);
+        } else {
+          const int64_t jLo = std::max<int64_t>(-1, dy - d), jHi = std::min<int64_t>(1, dy + d);
+          for (int64_t x = jLo - 1 - dy; x <= jHi + 1 - dy; ++x) row[x] = bg;
+          for (int64_t x = dy - jHi - 1; x <= dy - jLo + 1; ++x) row[x] = bg;
+        }
       }
       if (dy >= -d && dy <= d) row[dy] = row[-dy] = fg;
     }
   }
   void HaloedPlusInside(int64_t d, TColor fg, TColor bg, bool halo) {
-    for (int64_t dy = -d - 1; dy <= d + 1; ++dy) {
-      TColor* row = Row(dy);
+    TColor* row = Row(-d - 1);
+    for (int64_t dy = -d - 1; dy <= d + 1; ++dy, row += FW) {
       const int64_t reach = dy >= -1 && dy <= 1 ? d + 1 : 1;
       if (halo)
         for (int64_t x = -reach; x <= reach; ++x) row[x] = bg;
@@ -198,6 +205,8 @@ class SymbolRows {
   }
 
  private:
+  static void Five(TColor* p, TColor color) { p[0] = p[1] = p[2] = p[3] = p[4] = color; }
+
   Zop_platform::TBitmap& FBitmap;
   int64_t FW, FH, FX, FY;
 };
