@@ -192,10 +192,13 @@ int RunRender(Args& args) {
 const Subcommand kRender{
     "render", "FILE.xml OUT.png [--magnify M] [--centre LAT,LON | --pixel X,Y] [--size WxH] [options]",
     "draw a window of a map with its overlays and landmarks as a PNG picture",
-    "Renders a WxH window of the map (default 800x600) at magnification M\n"
-    "(picture pixels per map-image pixel, 1/64..64, default 1), centred on a\n"
-    "position, on a map-image pixel, or on the middle of the image. Parts of\n"
-    "the window beyond the image stay in the background colour.\n"
+    "Renders a window of the map as the map control shows it. Parts of the\n"
+    "window beyond the image stay in the background colour.\n"
+    "  --magnify M         picture pixels per map-image pixel, 1/64..64 (default 1)\n"
+    "  --centre LAT,LON    the position in the middle of the picture\n"
+    "  --pixel X,Y         the map-image pixel in the middle (default: the\n"
+    "                      middle of the image)\n"
+    "  --size WxH          the picture's size (default 800x600)\n"
     "  --overlay KIND      none (default), graticule or utm (the UTM grid)\n"
     "  --points            marks the calibration points\n"
     "  --landmarks FILE    a landmark list: one landmark a line, LAT LON KIND\n"
@@ -205,8 +208,7 @@ const Subcommand kRender{
     "  --highlight N       highlights the Nth landmark of the list\n"
     "  --id ID             the calibration with this identifier (default: the first)\n"
     "\n"
-    "example: zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 2\n"
-    "         --size 400x300 --overlay graticule --landmarks towns.txt --highlight 1\n",
+    "example: zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 2 --overlay graticule\n",
     Plain<RunRender>};
 
 }  // namespace zopgeo_tool::map
