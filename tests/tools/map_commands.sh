@@ -212,6 +212,8 @@ has "wrote towns.png (300 x 200 pixels, magnification 1.000, map pixel 363,299 i
 ok map render alps.xml bern.png --centre 46.948,7.4474 --size 300x200 --overlay utm --landmarks towns.txt \
   --highlight 1
 ok map render alps.xml whole.png --magnify 0.25
+# A centre far beyond the image renders the background.
+ok map render alps.xml far.png --pixel -2147483648,2147483647 --size 20x10 --magnify 0.015625
 ok map render alps.xml near.png --magnify 2 --size 64x48 --pixel 0,0
 if command -v identify-im6.q16 >/dev/null 2>&1; then
   dims() { identify-im6.q16 -format '%w %h %m' "$1" 2>/dev/null; }

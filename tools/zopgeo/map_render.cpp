@@ -1,6 +1,8 @@
 // zopgeo map render: a window of a calibrated map as a PNG picture, drawn
 // by the map control with its overlays and landmarks.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -175,8 +177,12 @@ int RunRender(Args& args) {
   c.SetHighLightLandMark(highlight);
 
   // View pixel (w/2, h/2) shows map pixel Round(w/2 / mag) + TopLeft.
-  const Zop_platform::TPoint topLeft{cx - static_cast<int32_t>(std::lround(width / 2 / mag)),
-                                     cy - static_cast<int32_t>(std::lround(height / 2 / mag))};
+  // A centre far outside the image keeps its top-left within the pixel range.
+  const auto corner = [mag](int32_t centreAt, int32_t extent) {
+    const int64_t v = int64_t{centreAt} - std::llround(extent / 2 / mag);
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const Zop_platform::TPoint topLeft{corner(cx, width), corner(cy, height)};
   Zop_platform::TBitmap picture(width, height);
   c.CopyToBMP(picture, topLeft, mag, 0, 0, width, height);
   Zop_platform::SaveBitmapToPng(picture, output);
