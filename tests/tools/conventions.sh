@@ -104,7 +104,7 @@ run map
 [ "$rc" -eq 2 ] && [[ "$out" == "usage: zopgeo map"* ]] || fail "zopgeo map without a subcommand: status $rc, output: $out"
 run map --help
 map_subcommands=$(awk '/^subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(tr '\n' ' ' <<<"$map_subcommands")" = "info locate pixel calibrate generate resize rename " ] ||
+[ "$(tr '\n' ' ' <<<"$map_subcommands")" = "info locate pixel calibrate generate resize rename render " ] ||
   fail "zopgeo map --help lists the subcommands: $(tr '\n' ' ' <<<"$map_subcommands")"
 refused 2 "zopgeo map" 'unknown subcommand "frobnicate"' map frobnicate
 for sub in $map_subcommands; do
