@@ -153,7 +153,9 @@ TEST(AttrScan, SectionHeaderLines) {
   for (const Case& c : cases) {
     std::string id = "unchanged";
     EXPECT_EQ(SectionHeaderIdentifier(c.line, "lmsymbols", id), c.header) << c.line;
-    if (c.header) EXPECT_EQ(id, c.identifier) << c.line;
+    if (c.header) {
+      EXPECT_EQ(id, c.identifier) << c.line;
+    }
   }
   EXPECT_EQ(SectionHeaderLine("lmsymbols", "My \"set\""),
             R"(<lmsymbols sig="ZURIDudid" vers="1.0" id="My &quot;set&quot;">)");
