@@ -12,6 +12,7 @@
 #include "command.h"
 #include "geo_cli.h"
 #include "geomap/geomap.h"
+#include "geomap/landmarks/attrscan.h"
 #include "platform/io/codepage.h"
 #include "platform/io/fileutil.h"
 #include "support/math1.h"
@@ -139,6 +140,15 @@ int32_t ParseRange(const std::string& text, const std::string& what, int32_t lo,
   return v;
 }
 
+TLandMarkElement ParseKind(const std::string& text) {
+  std::string names;
+  for (size_t k = 0; k < LMTypeNames.size(); ++k) {
+    if (LowerCase(text) == LowerCase(std::string(LMTypeNames[k]))) return static_cast<TLandMarkElement>(k);
+    names += (names.empty() ? "" : ", ") + std::string(LMTypeNames[k]);
+  }
+  throw UsageError("unknown element \"" + text + "\" (one of " + names + ")");
+}
+
 TSymbol ParseSymbol(const std::vector<std::string>& f, int line) {
   const std::string where = "line " + std::to_string(line) + ": ";
   if (f.size() != 9)
@@ -150,12 +160,7 @@ TSymbol ParseSymbol(const std::vector<std::string>& f, int line) {
                        " characters");
     s.Name = f[0];
     s.Category = ParseInt(f[1], "category");
-    s.Properties.Kind = ElementAttribute("element=\"" + f[2] + "\"");
-    if (s.Properties.Kind == lmCross && LowerCase(f[2]) != "cross") {
-      std::string names;
-      for (const std::string_view n : LMTypeNames) names += (names.empty() ? "" : ", ") + std::string(n);
-      throw UsageError("unknown element \"" + f[2] + "\" (one of " + names + ")");
-    }
+    s.Properties.Kind = ParseKind(f[2]);
     s.Properties.Size = ParseRange(f[3], "size", 0, MaxSymbolExtent);
     s.Properties.FGColor = ParseColour(f[4], "colorfg");
     s.Properties.BGColor = ParseColour(f[5], "colorbg");
@@ -168,6 +173,12 @@ TSymbol ParseSymbol(const std::vector<std::string>& f, int line) {
   } catch (const UsageError& e) {
     throw UsageError(where + e.what());
   }
+}
+
+std::vector<std::string> HeaderFields() {
+  int line = 1;
+  size_t at = 0;
+  return NextCsvRecord(kCsvHeader, at, line);
 }
 
 int RunImport(Args& args) {
@@ -190,8 +201,7 @@ int RunImport(Args& args) {
     const int first = line;
     const std::vector<std::string> fields = NextCsvRecord(text, at, line);
     if (fields.size() == 1 && fields[0].empty()) continue;  // blank line
-    if (fields[0].rfind('#', 0) == 0) continue;              // comment
-    if (first == 1 && fields.size() == 9 && fields[0] == "name") continue;  // the header row
+    if (first == 1 && fields == HeaderFields()) continue;
     symbols.push_back(ParseSymbol(fields, first));
   }
   TSymbolRepository table(nullptr);
@@ -224,8 +234,8 @@ const Subcommand kExport{"export", "FILE.xml [--id ID] [--output OUT.csv]", "wri
                          RunExport};
 
 const Subcommand kImport{"import", "IN.csv|- OUT.xml [--id ID]", "make a symbol file from CSV",
-                         "Reads rows of the columns that export writes (the header row, blank lines\n"
-                         "and lines starting with # are skipped; - reads standard input) and writes\n"
+                         "Reads rows of the columns that export writes (a first row of the column\n"
+                         "names and blank lines are skipped; - reads standard input) and writes\n"
                          "OUT.xml with one symbol table. element is a kind name (Plus, Square,\n"
                          "Triangle, Circle, ArrowFrom, ArrowTo, CrossBox, Spade, Cross,\n"
                          "User-Defined; any letter case), size 0..32767, leng -32767..32767,\n"
