@@ -25,9 +25,15 @@ using namespace Zop_geomap;
 // The CSV columns, in order.
 constexpr const char* kCsvHeader = "name,category,element,size,colorfg,colorbg,transp,dir,leng";
 
-// The symbol table `id` (empty: the first) of `file`; an error when the
-// file or the table is missing.
-void LoadTable(TSymbolRepository& table, const std::string& file, const std::string& id) {
+// The symbol table of the arguments FILE.xml [--id ID] (the identifier
+// empty: the first table), once the subcommand took its other options. A
+// missing file or table is an error.
+void LoadTable(Args& args, TSymbolRepository& table) {
+  const std::string id = TakeOption(args, "id").value_or("");
+  RejectUnknownOptions(args);
+  if (args.empty()) throw UsageError("missing symbol file");
+  if (args.size() > 1) throw UsageError("unexpected argument \"" + args[1] + "\"");
+  const std::string& file = args[0];
   if (!Zop_platform::FileExists(file)) throw std::runtime_error("cannot open " + file);
   if (!table.LoadFromFile(file, id))
     throw std::runtime_error(id.empty() ? file + " holds no symbol table"
@@ -37,12 +43,8 @@ void LoadTable(TSymbolRepository& table, const std::string& file, const std::str
 std::string Hex8(TColor c) { return Zop_math1::Hex(c, 8); }
 
 int RunList(Args& args) {
-  const std::string id = TakeOption(args, "id").value_or("");
-  RejectUnknownOptions(args);
-  if (args.empty()) throw UsageError("missing symbol file");
-  if (args.size() > 1) throw UsageError("unexpected argument \"" + args[1] + "\"");
   TSymbolRepository table(nullptr);
-  LoadTable(table, args[0], id);
+  LoadTable(args, table);
   std::printf("%d symbol%s\n", table.NumEntries(), table.NumEntries() == 1 ? "" : "s");
   if (table.NumEntries() == 0) return 0;
   std::printf("    #  kind          size  colour    fill      transp   dir  leng  category  name\n");
@@ -65,13 +67,9 @@ std::string CsvField(const std::string& text) {
 }
 
 int RunExport(Args& args) {
-  const std::string id = TakeOption(args, "id").value_or("");
   const std::string output = TakeOption(args, "output").value_or("-");
-  RejectUnknownOptions(args);
-  if (args.empty()) throw UsageError("missing symbol file");
-  if (args.size() > 1) throw UsageError("unexpected argument \"" + args[1] + "\"");
   TSymbolRepository table(nullptr);
-  LoadTable(table, args[0], id);
+  LoadTable(args, table);
   std::ostringstream csv;
   csv << kCsvHeader << "\n";
   for (int32_t ix = 1; ix <= table.NumEntries(); ++ix) {
