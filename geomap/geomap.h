@@ -14,4 +14,6 @@
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/landmarkrecords.h"
+#include "geomap/landmarks/symbolfile.h"
+#include "geomap/landmarks/symbolrepository.h"
 #include "geomap/landmarks/symbols.h"

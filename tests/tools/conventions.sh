@@ -52,7 +52,7 @@ run help db get
 # The command list of `zopgeo --help`: every command there, no other.
 run --help
 commands=$(awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(tr '\n' ' ' <<<"$commands")" = "calib convert countries datum db demo ellipsoids map " ] ||
+[ "$(tr '\n' ' ' <<<"$commands")" = "calib convert countries datum db demo ellipsoids map symbols " ] ||
   fail "zopgeo --help lists the commands: $(tr '\n' ' ' <<<"$commands")"
 
 # The options a help text names: "--word" tokens.
@@ -67,7 +67,8 @@ for cmd in $commands; do
   [ "$rc" -eq 0 ] || fail "zopgeo $cmd --help: exit status $rc"
   [[ "$out" == "usage: zopgeo $cmd"* ]] || fail "zopgeo $cmd --help does not start with its usage"
   [ -z "$err" ] || fail "zopgeo $cmd --help wrote to standard error: $err"
-  [ "$cmd" = db ] || [ "$cmd" = map ] && continue
+  # Commands with subcommands are checked below or in their own script.
+  [ "$cmd" = db ] || [ "$cmd" = map ] || [ "$cmd" = symbols ] && continue
   refused 2 "zopgeo $cmd" 'unknown option --no-such-option' "$cmd" --no-such-option
   # Every option the help names is known to the command (it may still
   # want a value or other arguments).

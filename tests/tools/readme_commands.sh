@@ -26,6 +26,7 @@ cd "$work" || exit 1
 printf '46.7580 7.6280 Thun\n47.1368 7.2468 Biel\n47.5596 7.5886 Basel\n' > towns.txt
 head -c 100 /dev/zero > photo.jpg
 printf '46.948 7.4474 crossbox Bern\n46.5775 7.9853 triangle Jungfrau\n' > landmarks.txt
+printf 'name,category,element,size,colorfg,colorbg,transp,dir,leng\nSummit,1,Triangle,7,00000000,000000FF,FALSE,0,0\n"Hut ""Alpina""",2,Square,5,00004080,0080FFFF,TRUE,0,0\n' > palette.csv
 
 # What each example must print: every listed line exactly, in this order
 # (lines separated by \n); an empty entry checks the exit status only.
@@ -64,6 +65,9 @@ declare -A want=(
   ['zopgeo map resize alps.xml 0.5 --output alps-half.xml']=$'resized alps.bmp from 1000 x 700 to 500 x 350 pixels\nwrote alps-half.jpg and alps-half.xml'
   ['zopgeo map rename scan.xml western']='renamed scan.bmp to western.bmp; scan.xml names western.bmp'
   ['zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 1.5 --overlay graticule --landmarks landmarks.txt --highlight 1']='wrote bern.png (800 x 600 pixels, magnification 1.500, map pixel 363,299 in the centre, 2 landmarks)'
+  ['zopgeo symbols import palette.csv palette.xml --id alpine']='wrote 2 symbols to palette.xml (id "alpine")'
+  ['zopgeo symbols list palette.xml --id ALPINE']=$'2 symbols\n    1  Triangle         7  00000000  000000FF  no         0     0         1  Summit\n    2  Square           5  00004080  0080FFFF  yes        0     0         2  Hut "Alpina"'
+  ['zopgeo symbols export palette.xml --output copy.csv']='wrote 2 symbols to copy.csv'
 )
 # Lines that must not appear (the search finds Bern, not Biel or Basel).
 declare -A unwanted=(
@@ -97,6 +101,7 @@ declare -A comment_is_output=(
   ['zopgeo convert --from utm --to geo 33n 601000 5340000']=1
   ['zopgeo datum --from 183 --to 269 51.4778 -0.0014']=1
   ['zopgeo map pixel alps.xml 46.948,7.4474']=1
+  ['zopgeo symbols import palette.csv palette.xml --id alpine']=1
 )
 
 # The ```sh blocks of the shell sections: "command<TAB>comment" a line, the
@@ -133,6 +138,7 @@ done
 grep -q 'Records: 5' dump.txt || fail "dump.txt has no \"Records: 5\""
 out=$(zopgeo db export alps - --csv 2>&1) || fail "db export alps - --csv: $out"
 grep -q '^entry,item_id,kind,name,' <<<"$out" || fail "db export - --csv: no CSV header"$'\n'"$out"
+cmp -s copy.csv palette.csv || fail "symbols export wrote a copy.csv that differs from palette.csv"
 
 # The calibration block: the points file after "$ cat points.txt", the
 # command after the next "$ ", and every output line shown except "...".
