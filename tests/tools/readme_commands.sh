@@ -62,6 +62,10 @@ declare -A want=(
   ['zopgeo map calibrate scan.xml --add 799,158,47.5,10 --remove 120,160 --add 116,159,47.5,6 --model conic']=$'removed point 115,158  47.500000 6.000000\nadded point 799,158  47.500000 10.000000\nadded point 116,159  47.500000 6.000000\nmodel        conic, 4 points, image 1000 x 700 pixels\nsaved scan.xml (id "map", image scan.bmp)'
   ['zopgeo map resize alps.xml 0.5 --output alps-half.xml']=$'resized alps.bmp from 1000 x 700 to 500 x 350 pixels\nwrote alps-half.jpg and alps-half.xml'
   ['zopgeo map rename scan.xml western']='renamed scan.bmp to western.bmp; scan.xml names western.bmp'
+  ["printf '45.8326,6.8652,4808,Mont Blanc\\n45.9763,7.6586,4478,Matterhorn\\n' | zopgeo landmarks import - peaks.xml --symbol Triangle"]='wrote 2 landmarks to peaks.xml'
+  ['zopgeo landmarks list peaks.xml']=$'2 landmarks\n    1    45.832600     6.865200    4808.0 m  class   0  Triangle                       Mont Blanc'
+  ['zopgeo landmarks export peaks.xml peaks.csv']=''
+  ['zopgeo landmarks render alps.xml peaks.xml peaks.png --longest 600']='rendered 2 landmarks onto alps.xml (600 x 420) into peaks.png'
 )
 # Lines that must not appear (the search finds Bern, not Biel or Basel).
 declare -A unwanted=(
@@ -125,6 +129,8 @@ done
 [ "$seen" -eq "${#want[@]}" ] || fail "ran $seen of the ${#want[@]} checked examples: README.md lost some"
 
 # Files the examples promise.
+[ -s peaks.png ] || fail "landmarks render wrote no peaks.png"
+grep -qxF '45.97630000,7.65860000,4478.000,Matterhorn' peaks.csv || fail "peaks.csv lacks the Matterhorn: $(cat peaks.csv)"
 for ext in zopgds zopgdd zopgi0 zopgi1 zopgi2 zopgi3 zopgi4; do
   [ -f "alps.$ext" ] || fail "db create made no alps.$ext"
 done
