@@ -3,6 +3,7 @@
 #include "geomap/landmarks/lmfile.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -26,6 +27,17 @@ constexpr int32_t kTagEndLandmarks = 6;
 constexpr int32_t kTagLandmark = 7;
 
 constexpr const char* kDateFormat = "yyyymmddHHMMSS";
+
+// The attributes of a landmark tag, in the order the writer writes them.
+enum TAttribute : uint8_t {
+  aLat, aLong, aAlti, aClass, aUserTag, aElement, aColorFG, aColorBG, aSize, aTransp, aDir, aLeng, aId, aDate,
+  aCapText, aCapSize, aCapFnm, aCapFGCol, aCapBGCol, aCapTransp, aCapDir, aCapDx, aCapDy, aCapHAl, aCapVAl,
+  aCapFst, kAttributeCount
+};
+constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
+    "lat",      "long",    "alti",     "class",    "usertag",   "element", "colorfg", "colorbg", "size",
+    "transp",   "dir",     "leng",     "id",       "date",      "captext", "capsize", "capfnm",  "capfgcol",
+    "capbgcol", "captransp", "capdir", "capdx",    "capdy",     "caphal",  "capval",  "capfst"};
 
 int32_t SaturateToInt32(int64_t v) {
   return static_cast<int32_t>(
@@ -213,46 +225,60 @@ std::string UnescapeAttributeText(std::string_view text) {
 }
 
 TLandMark LandMarkFromAttributes(std::string_view attributes) {
-  const auto value = [&](std::string_view name) { return AttributeValue(attributes, name); };
-  const auto integer = [&](std::string_view name) { return ScanInt32Value(value(name)); };
-  TLandMark lm;
-  lm.Latitude = RealValue(value("lat"));
-  lm.Longitude = RealValue(value("long"));
-  lm.Altitude = RealValue(value("alti"));
-  {
-    int32_t pos = 1;
-    lm.ClassFlag = static_cast<uint8_t>(ScanInteger64(value("class"), pos) & 0xFF);
+  // One pass over the attribute text; the first of equal names counts, as
+  // with AttributeValue.
+  std::array<std::string, kAttributeCount> values;
+  std::array<bool, kAttributeCount> seen{};
+  std::string name, value;
+  int32_t pos = 1;
+  while (NextAttribute(attributes, pos, name, value) == 0) {
+    const std::string lower = LowerCaseAscii(name);
+    const auto at = std::find(kAttributeNames.begin(), kAttributeNames.end(), lower);
+    if (at == kAttributeNames.end()) continue;
+    const auto i = static_cast<size_t>(at - kAttributeNames.begin());
+    if (!seen[i]) values[i] = std::move(value);
+    seen[i] = true;
   }
-  lm.Tag = integer("usertag");
+  const auto text = [&](TAttribute a) -> const std::string& { return values[a]; };
+  const auto integer = [&](TAttribute a) { return ScanInt32Value(values[a]); };
+  TLandMark lm;
+  lm.Latitude = RealValue(text(aLat));
+  lm.Longitude = RealValue(text(aLong));
+  lm.Altitude = RealValue(text(aAlti));
+  {
+    int32_t p = 1;
+    lm.ClassFlag = static_cast<uint8_t>(ScanInteger64(text(aClass), p) & 0xFF);
+  }
+  lm.Tag = integer(aUserTag);
 
   TSymbolProperties& s = lm.SymbolProps;
-  s.Kind = ElementValue(value("element"));
-  s.FGColor = HexValue(value("colorfg"));
-  s.BGColor = HexValue(value("colorbg"));
-  s.Size = integer("size");
-  s.Transparent = TrueValue(value("transp"));
-  s.Direction = integer("dir");
-  s.Length = integer("leng");
+  s.Kind = ElementValue(text(aElement));
+  s.FGColor = HexValue(text(aColorFG));
+  s.BGColor = HexValue(text(aColorBG));
+  s.Size = integer(aSize);
+  s.Transparent = TrueValue(text(aTransp));
+  s.Direction = integer(aDir);
+  s.Length = integer(aLeng);
 
-  lm.Identifier = UnescapeAttributeText(value("id"));
+  lm.Identifier = UnescapeAttributeText(text(aId));
   {
-    int32_t pos = 1;
-    lm.Time = Zop_math1::ScanDateTime(value("date"), kDateFormat, static_cast<Zop_zopbase::TLanguage>(0), pos);
+    int32_t p = 1;
+    lm.Time = Zop_math1::ScanDateTime(text(aDate), kDateFormat, static_cast<Zop_zopbase::TLanguage>(0), p);
   }
 
   TLMTextProperties& c = lm.Caption;
-  c.Text = UnescapeAttributeText(value("captext"));
-  c.Size = integer("capsize");
-  c.FontName = UnescapeAttributeText(value("capfnm"));
-  c.FGColor = HexValue(value("capfgcol"));
-  c.BGColor = HexValue(value("capbgcol"));
-  c.Transparent = TrueValue(value("captransp"));
-  c.Direction = integer("capdir");
-  c.dx = integer("capdx");
-  c.dy = integer("capdy");
-  c.HAlignment = static_cast<Zop_platform::TAlignment>(OrdinalValue(value("caphal")));
-  c.VAlignment = static_cast<Zop_zopbase::TVerticalAlignment>(OrdinalValue(value("capval")));
-  c.FontStyles = StylesValue(value("capfst"));
+  c.Text = UnescapeAttributeText(text(aCapText));
+  c.Size = integer(aCapSize);
+  c.FontName = UnescapeAttributeText(text(aCapFnm));
+  c.FGColor = HexValue(text(aCapFGCol));
+  c.BGColor = HexValue(text(aCapBGCol));
+  c.Transparent = TrueValue(text(aCapTransp));
+  c.Direction = integer(aCapDir);
+  c.dx = integer(aCapDx);
+  c.dy = integer(aCapDy);
+  c.HAlignment = static_cast<Zop_platform::TAlignment>(OrdinalValue(text(aCapHAl)));
+  c.VAlignment = static_cast<Zop_zopbase::TVerticalAlignment>(OrdinalValue(text(aCapVAl)));
+  c.FontStyles = StylesValue(text(aCapFst));
   return lm;
 }
 
@@ -262,41 +288,41 @@ std::string LandMarkLine(const TLandMark& lm) {
   const TLMTextProperties& c = lm.Caption;
   const size_t kind = s.Kind < LMTypeNames.size() ? static_cast<size_t>(s.Kind) : static_cast<size_t>(lmCross);
   std::string out = "<landmark";
-  const auto attr = [&](std::string_view name, const std::string& text) {
+  const auto attr = [&](TAttribute a, const std::string& text) {
     out += ' ';
-    out += name;
+    out += kAttributeNames[a];
     out += "=\"";
     out += text;
     out += '"';
   };
-  const auto integer = [&](std::string_view name, int64_t v) { attr(name, std::to_string(v)); };
-  const auto boolean = [&](std::string_view name, bool b) { attr(name, BoolToKeyword(b, 0)); };
-  attr("lat", RealText(lm.Latitude));
-  attr("long", RealText(lm.Longitude));
-  attr("alti", RealText(lm.Altitude));
-  integer("class", lm.ClassFlag);
-  integer("usertag", lm.Tag);
-  attr("element", std::string(LMTypeNames[kind]));
-  attr("colorfg", Hex(s.FGColor, 8));
-  attr("colorbg", Hex(s.BGColor, 8));
-  integer("size", s.Size);
-  boolean("transp", s.Transparent);
-  integer("dir", s.Direction);
-  integer("leng", s.Length);
-  attr("id", EscapeAttributeText(lm.Identifier.Str()));
-  attr("date", Zop_math1::FormatDateTime(kDateFormat, lm.Time));
-  attr("captext", EscapeAttributeText(c.Text.Str()));
-  integer("capsize", c.Size);
-  attr("capfnm", EscapeAttributeText(c.FontName));
-  attr("capfgcol", Hex(c.FGColor, 8));
-  attr("capbgcol", Hex(c.BGColor, 8));
-  boolean("captransp", c.Transparent);
-  integer("capdir", c.Direction);
-  integer("capdx", c.dx);
-  integer("capdy", c.dy);
-  integer("caphal", c.HAlignment);
-  integer("capval", c.VAlignment);
-  attr("capfst", StylesText(c.FontStyles));
+  const auto integer = [&](TAttribute a, int64_t v) { attr(a, std::to_string(v)); };
+  const auto boolean = [&](TAttribute a, bool b) { attr(a, BoolToKeyword(b, 0)); };
+  attr(aLat, RealText(lm.Latitude));
+  attr(aLong, RealText(lm.Longitude));
+  attr(aAlti, RealText(lm.Altitude));
+  integer(aClass, lm.ClassFlag);
+  integer(aUserTag, lm.Tag);
+  attr(aElement, std::string(LMTypeNames[kind]));
+  attr(aColorFG, Hex(s.FGColor, 8));
+  attr(aColorBG, Hex(s.BGColor, 8));
+  integer(aSize, s.Size);
+  boolean(aTransp, s.Transparent);
+  integer(aDir, s.Direction);
+  integer(aLeng, s.Length);
+  attr(aId, EscapeAttributeText(lm.Identifier.Str()));
+  attr(aDate, Zop_math1::FormatDateTime(kDateFormat, lm.Time));
+  attr(aCapText, EscapeAttributeText(c.Text.Str()));
+  integer(aCapSize, c.Size);
+  attr(aCapFnm, EscapeAttributeText(c.FontName));
+  attr(aCapFGCol, Hex(c.FGColor, 8));
+  attr(aCapBGCol, Hex(c.BGColor, 8));
+  boolean(aCapTransp, c.Transparent);
+  integer(aCapDir, c.Direction);
+  integer(aCapDx, c.dx);
+  integer(aCapDy, c.dy);
+  integer(aCapHAl, c.HAlignment);
+  integer(aCapVAl, c.VAlignment);
+  attr(aCapFst, StylesText(c.FontStyles));
   out += "/>";
   return out;
 }
