@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -41,8 +42,8 @@ const TLandMarkList& Landmarks() {
     l.ResizeStorage(kCount);
     for (int32_t i = 0; i < kCount; ++i) {
       TLandMark lm = InitialDefaultLandMark();
-      lm.Latitude = 45.5 + 2.5 * ((i * 7919) % kCount) / kCount;
-      lm.Longitude = 5.5 + 5.5 * ((i * 104729) % kCount) / kCount;
+      lm.Latitude = 45.5 + 2.5 * static_cast<double>((int64_t{i} * 7919) % kCount) / kCount;
+      lm.Longitude = 5.5 + 5.5 * static_cast<double>((int64_t{i} * 104729) % kCount) / kCount;
       lm.Altitude = 400 + (i % 4000) * 1.25;
       lm.ClassFlag = static_cast<uint8_t>(i % 7);
       lm.Tag = i;
