@@ -123,7 +123,7 @@ check_subcommands() {
     done
   done
 }
-check_subcommands map "info locate pixel calibrate generate resize rename "
+check_subcommands map "info locate pixel calibrate generate resize rename render "
 check_subcommands landmarks "list import export render "
 
 # The look-ups read several words as one text, as the shell splits them.
