@@ -124,6 +124,11 @@ bool ReadCalDataFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string
 bool ReadCalDataFromStream(Zop_platform::TStream& stream, const std::string& dataID,
                            const std::string& componentName, TCalFileContent& content);
 
+// Opens an existing file (not a directory) by the name as given, for the
+// readers of the XML-dialect files; false when it cannot be opened, as a
+// missing file is no error for them.
+bool OpenXMLFileForReading(Zop_platform::TTextFile& file, const std::string& fileName);
+
 // Opens `fileName` (the name as given) and reads it with
 // ReadCalDataFromOpenXMLFile. False, with `content` unchanged, when the
 // file cannot be opened.

@@ -73,37 +73,19 @@ struct TRootElement {
   std::string Caption;               // case kept
 };
 
-// The value of attribute `name` in a root line: the text between the
-// double quote after `name=` and the next double quote, trimmed of blanks.
-// The name must start the line or follow a blank, so that "id" is not
-// found inside another attribute's name. Absent (or without its closing
-// quote): nullopt.
-std::optional<std::string> RootAttribute(const std::string& line, const std::string& lowerLine,
-                                         std::string_view name) {
-  const std::string key = std::string(name) + "=\"";
-  for (size_t at = lowerLine.find(key); at != std::string::npos; at = lowerLine.find(key, at + 1)) {
-    if (at > 0 && lowerLine[at - 1] != ' ' && lowerLine[at - 1] != '\t') continue;
-    const size_t first = at + key.size();
-    const size_t close = line.find('"', first);
-    if (close == std::string::npos) return std::nullopt;
-    return TrimBlanks(std::string_view(line).substr(first, close - first));
-  }
-  return std::nullopt;
-}
-
 // Reads lines up to the root element of identifier `dataID` (empty: the
 // first root element). False when the input ends without one.
 bool FindRootElement(TCalSource& source, const std::string& dataID, TRootElement& root) {
-  const std::string wanted = LowerCaseAscii(dataID);
+  const std::string wanted = LowerCaseAscii(TrimBlanks(dataID));  // as the file's identifier is
   std::string line;
   while (source.NextLine(line)) {
     const std::string lower = LowerCaseAscii(line);
     if (lower.find("<geomap") == std::string::npos || lower.find("zuridudid") == std::string::npos) continue;
-    if (!wanted.empty() && LowerCaseAscii(RootAttribute(line, lower, "id").value_or("")) != wanted) continue;
-    const std::optional<std::string> model = RootAttribute(line, lower, "model");
+    if (!wanted.empty() && LowerCaseAscii(HeaderLineAttribute(line, "id").value_or("")) != wanted) continue;
+    const std::optional<std::string> model = HeaderLineAttribute(line, "model");
     root.Model = model ? std::optional<std::string>(LowerCaseAscii(*model)) : std::nullopt;
-    root.MapFName = RootAttribute(line, lower, "map").value_or("");
-    root.Caption = RootAttribute(line, lower, "caption").value_or("");
+    root.MapFName = HeaderLineAttribute(line, "map").value_or("");
+    root.Caption = HeaderLineAttribute(line, "caption").value_or("");
     return true;
   }
   return false;
@@ -268,18 +250,6 @@ bool ParseFrom(TCalSource& source, const std::string& dataID, TCalibData& data, 
   return true;
 }
 
-// Opens an existing file (not a directory) by the name as given; false
-// when it cannot be opened, as a missing file is no error for the readers.
-bool OpenForReading(Zop_platform::TTextFile& file, const std::string& fileName) {
-  if (!Zop_platform::FileExists(fileName)) return false;
-  try {
-    file.Reset(fileName);
-  } catch (const Zop_platform::EInOutError&) {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ReadCalDataFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID,
@@ -295,10 +265,20 @@ bool ReadCalDataFromStream(Zop_platform::TStream& stream, const std::string& dat
   return ReadForControl(source, dataID, componentName, content, {});
 }
 
+bool OpenXMLFileForReading(Zop_platform::TTextFile& file, const std::string& fileName) {
+  if (!Zop_platform::FileExists(fileName)) return false;
+  try {
+    file.Reset(fileName);
+  } catch (const Zop_platform::EInOutError&) {
+    return false;
+  }
+  return true;
+}
+
 bool LoadCalDataFromXMLFile(const std::string& fileName, const std::string& dataID,
                             const std::string& componentName, TCalFileContent& content) {
   Zop_platform::TTextFile file;
-  return OpenForReading(file, fileName) &&
+  return OpenXMLFileForReading(file, fileName) &&
          ReadCalDataFromOpenXMLFile(file, dataID, componentName, content, fileName);
 }
 
@@ -328,7 +308,7 @@ std::string ResolveMapFileName(const std::string& mapName, const std::string& ca
 
 bool ParseCalibData(const std::string& fileName, const std::string& dataID, TCalibData& data, TCalibModel& model) {
   Zop_platform::TTextFile file;
-  if (!OpenForReading(file, fileName)) return false;
+  if (!OpenXMLFileForReading(file, fileName)) return false;
   TTextFileSource source(file);
   return ParseFrom(source, dataID, data, model);
 }

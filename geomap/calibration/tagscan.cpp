@@ -244,4 +244,17 @@ double ScanReal(std::string_view s, bool allowExp, int32_t mode, int32_t& pos) {
   return std::clamp(value, -Zop_univconst::uc_MaxDouble, Zop_univconst::uc_MaxDouble);
 }
 
+std::optional<std::string> HeaderLineAttribute(std::string_view line, std::string_view name) {
+  const std::string lowerLine = Zop_stringl::LowerCaseAscii(line);
+  const std::string key = Zop_stringl::LowerCaseAscii(name) + "=\"";
+  for (size_t at = lowerLine.find(key); at != std::string::npos; at = lowerLine.find(key, at + 1)) {
+    if (at > 0 && lowerLine[at - 1] != ' ' && lowerLine[at - 1] != '\t') continue;
+    const size_t first = at + key.size();
+    const size_t close = line.find('"', first);
+    if (close == std::string::npos) return std::nullopt;
+    return TrimBlanks(line.substr(first, close - first));
+  }
+  return std::nullopt;
+}
+
 }  // namespace Zop_geomap

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,14 @@ int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, st
 // kept) in an attribute text; empty when it is absent or the text is
 // malformed before it.
 std::string AttributeValue(std::string_view text, std::string_view name);
+
+// The value of attribute `name` in the opening line of a section
+// ("<geomap ... id="x" ...>"): the text between the double quote after
+// `name="` and the next double quote, trimmed of blanks. The name is
+// compared in ASCII lower case and must start the line or follow a blank
+// or tab, so that "id" is not found inside another attribute's name.
+// Absent (or without its closing quote): nullopt.
+std::optional<std::string> HeaderLineAttribute(std::string_view line, std::string_view name);
 
 // Reads a decimal integer at `pos`: blanks skipped (never beyond the last
 // character), one "+" or "-", then digits as long as they follow; `pos` is

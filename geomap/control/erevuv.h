@@ -361,6 +361,26 @@ class DEreVuv : public TMapControlState {
   // The list itself, read-only (the render draws from it).
   const TLandMarkList& LandMarks() const { return FLMStore; }
 
+  // ---- Landmark files (landmarkfiles.cpp) ------------------------------------
+  //
+  // Format, readers and writers: geomap/landmarks/lmfile.h. A matching
+  // section replaces the landmarks without OnLandMarkAction and clears the
+  // highlight; without one the landmarks stay. Storage that cannot be had
+  // raises EZOPGeoMapError "...: insufficient memory", read and write
+  // errors EInOutError.
+
+  // The reader on a text file open for reading, from its position; no paint.
+  bool ReadLandMarksFromOpenXMLFile(Zop_platform::TTextFile& File, const std::string& DataID);
+  // Opens FName as given (false, nothing changed, when it cannot be opened),
+  // reads, and paints.
+  bool LoadLandMarks(const std::string& FName, const std::string& DataID);
+  // The section of all landmarks; Header writes the XML header line first.
+  void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& File, bool Header, const std::string& DataID) const;
+  // Creates or replaces FileName (after a complete write only) with the
+  // XML header and the section.
+  void SaveLandmarks(const std::string& FileName, const std::string& DataID) const;
+  // ---- end of landmark files ----
+
   // ---- Calibration state ------------------------------------------------------
 
   // The calibration with its fitted parameters.

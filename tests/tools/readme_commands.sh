@@ -68,6 +68,10 @@ declare -A want=(
   ['zopgeo symbols import palette.csv palette.xml --id alpine']='wrote 2 symbols to palette.xml (id "alpine")'
   ['zopgeo symbols list palette.xml --id ALPINE']=$'2 symbols\n    1  Triangle         7  00000000  000000FF  no         0     0         1  Summit\n    2  Square           5  00004080  0080FFFF  yes        0     0         2  Hut "Alpina"'
   ['zopgeo symbols export palette.xml --output copy.csv']='wrote 2 symbols to copy.csv'
+  ["printf '45.8326,6.8652,4808,Mont Blanc\\n45.9763,7.6586,4478,Matterhorn\\n' | zopgeo landmarks import - peaks.xml --symbol Triangle"]='wrote 2 landmarks to peaks.xml'
+  ['zopgeo landmarks list peaks.xml']=$'2 landmarks\n    1    45.832600     6.865200    4808.0 m  class   0  Triangle                       Mont Blanc'
+  ['zopgeo landmarks export peaks.xml peaks.csv']=''
+  ['zopgeo landmarks render alps.xml peaks.xml peaks.png --longest 600']='rendered 2 landmarks onto alps.xml (600 x 420) into peaks.png'
 )
 # Lines that must not appear (the search finds Bern, not Biel or Basel).
 declare -A unwanted=(
@@ -132,6 +136,8 @@ done
 [ "$seen" -eq "${#want[@]}" ] || fail "ran $seen of the ${#want[@]} checked examples: README.md lost some"
 
 # Files the examples promise.
+[ -s peaks.png ] || fail "landmarks render wrote no peaks.png"
+grep -qxF '45.97630000,7.65860000,4478.000,Matterhorn' peaks.csv || fail "peaks.csv lacks the Matterhorn: $(cat peaks.csv)"
 for ext in zopgds zopgdd zopgi0 zopgi1 zopgi2 zopgi3 zopgi4; do
   [ -f "alps.$ext" ] || fail "db create made no alps.$ext"
 done

@@ -327,6 +327,22 @@ TEST(CalFileRoot, IdentifierChoosesTheElementAndNoMatchChangesNothing) {
   EXPECT_EQ(error, "");
 }
 
+// The requested identifier is trimmed of blanks as the file's is.
+TEST(CalFileRoot, RequestedIdentifierIsTrimmedAsTheFilesIs) {
+  const std::string text = Root("id=\"A\" caption=\"First\"") + "</geomap>\r\n" +
+                           Root("id=\" B \" caption=\"Second\"") + "</geomap>\r\n";
+  for (const char* id : {"b", "  B ", " b"}) {
+    TCalFileContent content;
+    std::string error;
+    ASSERT_TRUE(ControlRead(text, content, error, id)) << id;
+    EXPECT_EQ(content.Data.Caption, "Second") << id;
+    TCalibData data;
+    TCalibModel model = cmUndefined;
+    ASSERT_TRUE(ParseRead(text, data, model, error, id)) << id;
+    EXPECT_EQ(data.Caption, "Second") << id;
+  }
+}
+
 TEST(CalFileRoot, ModelAttribute) {
   struct Case {
     const char* attributes;

@@ -1,0 +1,270 @@
+// Reading and writing landmark files: the attributes of one landmark, the
+// section search, and the section writer.
+#include "geomap/landmarks/lmfile.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+
+#include "geomap/calibration/calfile.h"
+#include "geomap/calibration/tagscan.h"
+#include "platform/io/atomicfile.h"
+#include "platform/io/textfile.h"
+#include "support/math1.h"
+#include "support/stringl.h"
+#include "support/streams.h"
+
+namespace Zop_geomap {
+
+namespace {
+
+using Zop_stringl::LowerCaseAscii;
+
+// Indices of the shared tag list that end a landmark section or hold a landmark.
+constexpr int32_t kTagEndGeomap = 1;
+constexpr int32_t kTagEndLandmarks = 6;
+constexpr int32_t kTagLandmark = 7;
+
+constexpr const char* kDateFormat = "yyyymmddHHMMSS";
+
+// The attributes of a landmark tag, in the order the writer writes them.
+enum TAttribute : uint8_t {
+  aLat, aLong, aAlti, aClass, aUserTag, aElement, aColorFG, aColorBG, aSize, aTransp, aDir, aLeng, aId, aDate,
+  aCapText, aCapSize, aCapFnm, aCapFGCol, aCapBGCol, aCapTransp, aCapDir, aCapDx, aCapDy, aCapHAl, aCapVAl,
+  aCapFst, kAttributeCount
+};
+constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
+    "lat",      "long",    "alti",     "class",    "usertag",   "element", "colorfg", "colorbg", "size",
+    "transp",   "dir",     "leng",     "id",       "date",      "captext", "capsize", "capfnm",  "capfgcol",
+    "capbgcol", "captransp", "capdir", "capdx",    "capdy",     "caphal",  "capval",  "capfst"};
+
+int32_t SaturateToInt32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+double RealValue(std::string_view value) {
+  int32_t pos = 1;
+  return ScanReal(value, true, 3, pos);
+}
+
+TColor HexValue(const std::string& value) {
+  int32_t pos = 1;
+  return Zop_math1::ScanHex(value, pos);
+}
+
+bool TrueValue(const std::string& value) { return LowerCaseAscii(value).find("true") != std::string::npos; }
+
+TLandMarkElement ElementValue(const std::string& value) {
+  const std::string lower = LowerCaseAscii(value);
+  for (size_t i = 0; i < LMTypeNames.size(); ++i)
+    if (LowerCaseAscii(LMTypeNames[i]) == lower) return static_cast<TLandMarkElement>(i);
+  return lmCross;
+}
+
+// An ordinal 0..2 of the alignments; anything else is 0.
+uint8_t OrdinalValue(std::string_view value) {
+  const int32_t v = ScanInt32Value(value);
+  return v >= 0 && v <= 2 ? static_cast<uint8_t>(v) : 0;
+}
+
+// Bold, italic, underline, strike-out: one character each, "1" for set.
+Zop_platform::TFontStyles StylesValue(std::string_view value) {
+  Zop_platform::TFontStyles styles;
+  for (size_t i = 0; i < 4 && i < value.size(); ++i)
+    if (value[i] == '1') styles.Include(static_cast<Zop_platform::TFontStyle>(i));
+  return styles;
+}
+
+std::string StylesText(Zop_platform::TFontStyles styles) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += styles.Contains(static_cast<Zop_platform::TFontStyle>(i)) ? '1' : '0';
+  return s;
+}
+
+// 17 significant digits with a full stop, whatever the locale: every
+// double reads back as itself.
+std::string RealText(double v) {
+  char buf[64];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+  return std::string(buf, r.ptr);
+}
+
+// Appends one landmark without asking OnAction; the storage grows in steps
+// of 1000 before the count does, so the list stays consistent on failure.
+void AppendRead(TLandMarkList& list, TLandMark&& LandMark) {
+  const int32_t n = list.FNumLandMarks + 1;
+  if (n > list.Capacity()) list.ResizeStorage(n);
+  list.FLandMarks[static_cast<size_t>(n - 1)] = std::move(LandMark);
+  list.FNumLandMarks = n;
+}
+
+// Reads lines up to the section header of identifier `dataID` (empty: the
+// first). False when the file ends without one.
+bool FindSection(Zop_platform::TTextFile& file, const std::string& dataID) {
+  const std::string wanted = LowerCaseAscii(TrimBlanks(dataID));
+  while (!file.Eof()) {
+    const std::string line = file.ReadLn();
+    const std::string lower = LowerCaseAscii(line);
+    if (lower.find("<gmlandmarks") == std::string::npos || lower.find("zuridudid") == std::string::npos) continue;
+    if (wanted.empty()) return true;
+    const std::string id = DecodeAttributeText(HeaderLineAttribute(line, "id").value_or(""));
+    if (LowerCaseAscii(TrimBlanks(id)) == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t ScanInt32Value(std::string_view value) {
+  int32_t pos = 1;
+  return SaturateToInt32(ScanInteger64(value, pos));
+}
+
+TLandMark LandMarkFromAttributes(std::string_view attributes) {
+  // One pass over the attribute text; the first of equal names counts, as
+  // with AttributeValue.
+  std::array<std::string, kAttributeCount> values;
+  std::array<bool, kAttributeCount> seen{};
+  std::string name, value;
+  int32_t pos = 1;
+  while (NextAttribute(attributes, pos, name, value) == 0) {
+    const std::string lower = LowerCaseAscii(name);
+    const auto at = std::find(kAttributeNames.begin(), kAttributeNames.end(), lower);
+    if (at == kAttributeNames.end()) continue;
+    const auto i = static_cast<size_t>(at - kAttributeNames.begin());
+    if (!seen[i]) values[i] = std::move(value);
+    seen[i] = true;
+  }
+  const auto text = [&](TAttribute a) -> const std::string& { return values[a]; };
+  const auto integer = [&](TAttribute a) { return ScanInt32Value(values[a]); };
+  TLandMark lm;
+  lm.Latitude = RealValue(text(aLat));
+  lm.Longitude = RealValue(text(aLong));
+  lm.Altitude = RealValue(text(aAlti));
+  {
+    int32_t p = 1;
+    lm.ClassFlag = static_cast<uint8_t>(ScanInteger64(text(aClass), p) & 0xFF);
+  }
+  lm.Tag = integer(aUserTag);
+
+  TSymbolProperties& s = lm.SymbolProps;
+  s.Kind = ElementValue(text(aElement));
+  s.FGColor = HexValue(text(aColorFG));
+  s.BGColor = HexValue(text(aColorBG));
+  s.Size = integer(aSize);
+  s.Transparent = TrueValue(text(aTransp));
+  s.Direction = integer(aDir);
+  s.Length = integer(aLeng);
+
+  lm.Identifier = DecodeAttributeText(text(aId));
+  {
+    int32_t p = 1;
+    lm.Time = Zop_math1::ScanDateTime(text(aDate), kDateFormat, static_cast<Zop_zopbase::TLanguage>(0), p);
+  }
+
+  TLMTextProperties& c = lm.Caption;
+  c.Text = DecodeAttributeText(text(aCapText));
+  c.Size = integer(aCapSize);
+  c.FontName = DecodeAttributeText(text(aCapFnm));
+  c.FGColor = HexValue(text(aCapFGCol));
+  c.BGColor = HexValue(text(aCapBGCol));
+  c.Transparent = TrueValue(text(aCapTransp));
+  c.Direction = integer(aCapDir);
+  c.dx = integer(aCapDx);
+  c.dy = integer(aCapDy);
+  c.HAlignment = static_cast<Zop_platform::TAlignment>(OrdinalValue(text(aCapHAl)));
+  c.VAlignment = static_cast<Zop_zopbase::TVerticalAlignment>(OrdinalValue(text(aCapVAl)));
+  c.FontStyles = StylesValue(text(aCapFst));
+  return lm;
+}
+
+std::string LandMarkLine(const TLandMark& lm) {
+  using Zop_math1::Hex;
+  const TSymbolProperties& s = lm.SymbolProps;
+  const TLMTextProperties& c = lm.Caption;
+  const size_t kind = s.Kind < LMTypeNames.size() ? static_cast<size_t>(s.Kind) : static_cast<size_t>(lmCross);
+  std::string out = "<landmark";
+  const auto attr = [&](TAttribute a, const std::string& text) {
+    out += ' ';
+    out += kAttributeNames[a];
+    out += "=\"";
+    out += text;
+    out += '"';
+  };
+  const auto integer = [&](TAttribute a, int64_t v) { attr(a, std::to_string(v)); };
+  const auto boolean = [&](TAttribute a, bool b) { attr(a, BoolToKeyword(b, 0)); };
+  attr(aLat, RealText(lm.Latitude));
+  attr(aLong, RealText(lm.Longitude));
+  attr(aAlti, RealText(lm.Altitude));
+  integer(aClass, lm.ClassFlag);
+  integer(aUserTag, lm.Tag);
+  attr(aElement, std::string(LMTypeNames[kind]));
+  attr(aColorFG, Hex(s.FGColor, 8));
+  attr(aColorBG, Hex(s.BGColor, 8));
+  integer(aSize, s.Size);
+  boolean(aTransp, s.Transparent);
+  integer(aDir, s.Direction);
+  integer(aLeng, s.Length);
+  attr(aId, EncodeAttributeText(lm.Identifier.Str()));
+  attr(aDate, Zop_math1::FormatDateTime(kDateFormat, lm.Time));
+  attr(aCapText, EncodeAttributeText(c.Text.Str()));
+  integer(aCapSize, c.Size);
+  attr(aCapFnm, EncodeAttributeText(c.FontName));
+  attr(aCapFGCol, Hex(c.FGColor, 8));
+  attr(aCapBGCol, Hex(c.BGColor, 8));
+  boolean(aCapTransp, c.Transparent);
+  integer(aCapDir, c.Direction);
+  integer(aCapDx, c.dx);
+  integer(aCapDy, c.dy);
+  integer(aCapHAl, c.HAlignment);
+  integer(aCapVAl, c.VAlignment);
+  attr(aCapFst, StylesText(c.FontStyles));
+  out += "/>";
+  return out;
+}
+
+bool ReadLandMarksFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID, TLandMarkList& list) {
+  if (!FindSection(file, dataID)) return false;
+  list.FNumLandMarks = 0;
+  list.FHighLM = 0;  // a new list: the old index would name an unrelated landmark
+  list.ResizeStorage(0);
+  std::string attributes, content;
+  for (;;) {
+    const int32_t tag = Zop_streams::ReadNextTagInTextFile(file, CalFileTags.data(), CalTagHighIx, attributes, content);
+    // A file may hold further landmark sections: this one ends at its own closing tag.
+    if (tag == kTagEndLandmarks || tag == kTagEndGeomap || tag == CalTagHighIx) break;
+    if (tag == kTagLandmark) AppendRead(list, LandMarkFromAttributes(attributes));
+  }
+  return true;
+}
+
+bool LoadLandMarksFromFile(const std::string& fileName, const std::string& dataID, TLandMarkList& list) {
+  Zop_platform::TTextFile file;
+  if (!OpenXMLFileForReading(file, fileName)) return false;
+  const bool found = ReadLandMarksFromOpenXMLFile(file, dataID, list);
+  file.Close();
+  return found;
+}
+
+void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& file, bool header, const std::string& dataID,
+                                 const TLandMarkList& list) {
+  if (header) file.WriteLn("<?xml version=\"1.0\"?>");
+  file.WriteLn("");
+  file.WriteLn("<!-- DEreVuv Landmarks / Zop Component Suite -->");
+  file.WriteLn("<gmlandmarks sig=\"ZURIDudid\" vers=\"1.0\" id=\"" + EncodeAttributeText(dataID) + "\">");
+  for (int32_t i = 0; i < list.FNumLandMarks; ++i) file.WriteLn(LandMarkLine(list.FLandMarks[static_cast<size_t>(i)]));
+  file.WriteLn("</gmlandmarks>");
+}
+
+void SaveLandMarksToFile(const std::string& fileName, const std::string& dataID, const TLandMarkList& list) {
+  Zop_platform::ReplaceFileAtomically(fileName, [&](const std::string& tempName) {
+    Zop_platform::TTextFile file;
+    file.Rewrite(tempName);
+    WriteLandMarksToOpenXMLFile(file, true, dataID, list);
+    file.Close();
+  });
+}
+
+}  // namespace Zop_geomap

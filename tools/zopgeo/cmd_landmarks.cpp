@@ -1,0 +1,228 @@
+// zopgeo landmarks: landmark files listed, imported from and exported to
+// comma-separated text, and rendered onto a calibrated map.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "calib_report.h"
+#include "cli.h"
+#include "command.h"
+#include "geomap/landmarks/lmfile.h"
+#include "map_common.h"
+#include "platform/io/ascii.h"
+#include "platform/imagefiles/png.h"
+
+namespace zopgeo_tool::landmarks {
+namespace {
+
+using namespace Zop_geomap;
+namespace fs = std::filesystem;
+
+std::string TakeID(Args& args) { return TakeOption(args, "id").value_or(""); }
+
+// The positional arguments, exactly `count` of them, after the options.
+void ExpectPositional(const Args& args, size_t count, const char* names) {
+  RejectUnknownOptions(args);
+  if (args.size() < count) throw UsageError(std::string("missing arguments: expected ") + names);
+  if (args.size() > count) throw UsageError("unexpected argument \"" + args[count] + "\"");
+}
+
+TLandMarkList Load(const std::string& file, const std::string& id) {
+  if (!fs::is_regular_file(file)) throw std::runtime_error("cannot open " + file);
+  TLandMarkList list;
+  list.ResizeStorage(0);
+  if (!LoadLandMarksFromFile(file, id, list))
+    throw std::runtime_error(id.empty() ? "no landmark section in " + file
+                                        : "no landmark section with id \"" + id + "\" in " + file);
+  return list;
+}
+
+int RunList(Args& args) {
+  const std::string id = TakeID(args);
+  ExpectPositional(args, 1, "FILE.xml");
+  const TLandMarkList list = Load(args[0], id);
+  std::cout << list.NumLandMarks() << " landmarks\n";
+  for (int32_t i = 1; i <= list.NumLandMarks(); ++i) {
+    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i - 1)];
+    const size_t kind = std::min<size_t>(lm.SymbolProps.Kind, LMTypeNames.size() - 1);
+    std::printf("%5d  %11s %12s %9s m  class %3d  %-12s  %-15s  %s\n", i, Fixed(lm.Latitude, 6).c_str(),
+                Fixed(lm.Longitude, 6).c_str(), Fixed(lm.Altitude, 1).c_str(), lm.ClassFlag,
+                std::string(LMTypeNames[kind]).c_str(), lm.Identifier.Str().c_str(), lm.Caption.Text.Str().c_str());
+  }
+  return 0;
+}
+
+// "LAT,LON[,ALT[,CAPTION]]": the caption is the rest of the line, commas included.
+TLandMark ParseCsvLine(const std::string& line, const TLandMark& style) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (fields.size() < 3 && start != std::string::npos) {
+    const size_t comma = line.find(',', start);
+    fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    start = comma == std::string::npos ? comma : comma + 1;
+  }
+  const bool hasCaption = start != std::string::npos;
+  if (fields.size() < 2) throw UsageError("expected LAT,LON[,ALT[,CAPTION]] in \"" + line + "\"");
+  const auto trim = [](std::string s) {
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t\r") + 1);
+    return s;
+  };
+  TLandMark lm = style;
+  lm.Latitude = ParseDouble(trim(fields[0]), "latitude");
+  lm.Longitude = ParseDouble(trim(fields[1]), "longitude");
+  if (!(std::fabs(lm.Latitude) <= 90)) throw UsageError("latitude " + fields[0] + " is outside -90..90");
+  if (fields.size() == 3) lm.Altitude = ParseDouble(trim(fields[2]), "altitude");
+  if (hasCaption) lm.Caption.Text = trim(line.substr(start));
+  return lm;
+}
+
+int RunImport(Args& args) {
+  const std::string id = TakeID(args);
+  TLandMark style = InitialDefaultLandMark();
+  if (const auto kind = TakeOption(args, "symbol")) {
+    const auto it = std::find_if(LMTypeNames.begin(), LMTypeNames.end(),
+                                 [&](std::string_view n) { return Zop_platform::LowerCaseAscii(n) == Zop_platform::LowerCaseAscii(*kind); });
+    if (it == LMTypeNames.end()) throw UsageError("unknown symbol \"" + *kind + "\"");
+    style.SymbolProps.Kind = static_cast<TLandMarkElement>(it - LMTypeNames.begin());
+  }
+  if (const auto size = TakeOption(args, "size")) {
+    style.SymbolProps.Size = ParseInt(*size, "symbol size");
+    if (style.SymbolProps.Size < 1 || style.SymbolProps.Size > 100) throw UsageError("symbol size outside 1..100");
+  }
+  ExpectPositional(args, 2, "INPUT.csv OUTPUT.xml");
+  std::ifstream file;
+  if (args[0] != "-") {
+    file.open(args[0]);
+    if (!file) throw std::runtime_error("cannot open " + args[0]);
+  }
+  std::istream& in = args[0] == "-" ? std::cin : file;
+  TLandMarkList list;
+  list.ResizeStorage(0);
+  int lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    try {
+      list.AddLandMark(ParseCsvLine(line, style));
+    } catch (const UsageError& e) {
+      throw UsageError(args[0] + ":" + std::to_string(lineNo) + ": " + e.what());
+    }
+  }
+  SaveLandMarksToFile(args[1], id, list);
+  std::cout << "wrote " << list.NumLandMarks() << " landmarks to " << args[1] << "\n";
+  return 0;
+}
+
+int RunExport(Args& args) {
+  const std::string id = TakeID(args);
+  ExpectPositional(args, 2, "FILE.xml OUTPUT.csv");
+  const TLandMarkList list = Load(args[0], id);
+  std::ofstream file;
+  if (args[1] != "-") {
+    file.open(args[1], std::ios::binary);
+    if (!file) throw std::runtime_error("cannot create " + args[1]);
+  }
+  std::ostream& out = args[1] == "-" ? std::cout : file;
+  out << "# latitude,longitude,altitude,caption\n";
+  for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
+    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i)];
+    out << Fixed(lm.Latitude, 8) << ',' << Fixed(lm.Longitude, 8) << ',' << Fixed(lm.Altitude, 3) << ','
+        << lm.Caption.Text.Str() << '\n';
+  }
+  if (!out) throw std::runtime_error("cannot write " + args[1]);
+  return 0;
+}
+
+int RunRender(Args& args) {
+  const std::string id = TakeID(args);
+  const std::string mapID = TakeOption(args, "map-id").value_or("");
+  const std::string longest = TakeOption(args, "longest").value_or("1200");
+  ExpectPositional(args, 3, "MAP.xml FILE.xml OUTPUT.png");
+  const int32_t edge = ParseInt(longest, "longest edge");
+  if (edge < 16 || edge > 20000) throw UsageError("longest edge outside 16..20000");
+  const map::OpenedMap map = map::OpenMap(args[0], mapID);
+  if (!map.ImageFound()) throw std::runtime_error("the map image " + map.MapName + " of " + args[0] + " was not found");
+  DEreVuv& c = *map.Control;
+  if (!fs::is_regular_file(args[1])) throw std::runtime_error("cannot open " + args[1]);
+  if (!c.LoadLandMarks(args[1], id))
+    throw std::runtime_error(id.empty() ? "no landmark section in " + args[1]
+                                        : "no landmark section with id \"" + id + "\" in " + args[1]);
+  const double mag = std::min(1.0, static_cast<double>(edge) / std::max(c.MapImgWidth(), c.MapImgHeight()));
+  const auto w = static_cast<int32_t>(std::lround(c.MapImgWidth() * mag));
+  const auto h = static_cast<int32_t>(std::lround(c.MapImgHeight() * mag));
+  Zop_platform::TBitmap image(w, h);
+  c.CopyToBMP(image, Zop_platform::TPoint{0, 0}, mag, 0, 0, w, h);
+  Zop_platform::SaveBitmapToPng(image, args[2]);
+  std::cout << "rendered " << c.NumLandMarks() << " landmarks onto " << args[0] << " (" << w << " x " << h
+            << ") into " << args[2] << "\n";
+  return 0;
+}
+
+const Subcommand kList{"list", "FILE.xml [--id ID]", "list the landmarks of a landmark file",
+                       "Prints the number of landmarks, then one line each: index, latitude,\n"
+                       "longitude, altitude, class, symbol, identifier and caption.\n"
+                       "  --id ID   the section with this identifier (default: the first)\n"
+                       "\n"
+                       "example: zopgeo landmarks list peaks.xml\n",
+                       map::Plain<RunList>};
+
+const Subcommand kImport{"import", "INPUT.csv OUTPUT.xml [--id ID] [--symbol NAME] [--size N]",
+                         "write a landmark file from lines LAT,LON[,ALT[,CAPTION]]",
+                         "Reads one landmark a line (INPUT.csv, or standard input for -); blank\n"
+                         "lines and lines starting with # are skipped. The caption is the rest of\n"
+                         "the line. OUTPUT.xml is replaced only after a complete write.\n"
+                         "  --id ID        identifier of the section written (default: empty)\n"
+                         "  --symbol NAME  Plus, Square, Triangle, Circle, ArrowFrom, ArrowTo,\n"
+                         "                 CrossBox, Spade, Cross (default) or User-Defined\n"
+                         "  --size N       half-size of the symbol in pixels, 1..100 (default 7)\n"
+                         "\n"
+                         "example: zopgeo landmarks import peaks.csv peaks.xml --symbol Triangle\n",
+                         map::Plain<RunImport>};
+
+const Subcommand kExport{"export", "FILE.xml OUTPUT.csv [--id ID]",
+                         "write the landmarks as lines LAT,LON,ALT,CAPTION",
+                         "Writes a comment line, then one line a landmark (OUTPUT.csv, or standard\n"
+                         "output for -), which `zopgeo landmarks import` reads back.\n"
+                         "  --id ID   the section with this identifier (default: the first)\n"
+                         "\n"
+                         "example: zopgeo landmarks export peaks.xml -\n",
+                         map::Plain<RunExport>};
+
+const Subcommand kRender{"render", "MAP.xml FILE.xml OUTPUT.png [--id ID] [--map-id ID] [--longest N]",
+                         "draw the landmarks onto a calibrated map, as PNG",
+                         "MAP.xml is a calibration file whose image is looked for beside it; the\n"
+                         "map is drawn with its overlays and the landmarks of FILE.xml, scaled so\n"
+                         "that its longer edge has at most N pixels (default 1200).\n"
+                         "  --id ID       the landmark section (default: the first)\n"
+                         "  --map-id ID   the calibration (default: the first)\n"
+                         "\n"
+                         "example: zopgeo landmarks render alps.xml peaks.xml peaks.png\n",
+                         map::Plain<RunRender>};
+
+const Subcommand* const kSubcommands[] = {&kList, &kImport, &kExport, &kRender};
+
+void PrintHelp() {
+  std::cout << "usage: zopgeo landmarks <subcommand> [arguments]\n\n"
+               "A landmark file holds sections of georeferenced points, each drawn as a\n"
+               "symbol with an optional caption.\n\n"
+               "subcommands:\n";
+  for (const Subcommand* s : kSubcommands) std::printf("  %-12s %s\n", s->name, s->summary);
+  std::cout << "\n`zopgeo landmarks <subcommand> --help` describes a subcommand.\n";
+}
+
+int RunLandmarks(const Args& args) {
+  return RunSubcommand("landmarks", {std::begin(kSubcommands), std::end(kSubcommands)}, PrintHelp, args);
+}
+
+const ZopCommandRegistration reg{{"landmarks", "landmark files: list, import, export, render onto a map", RunLandmarks}};
+
+}  // namespace
+}  // namespace zopgeo_tool::landmarks
