@@ -35,13 +35,26 @@ TEST(ReadmeExamples, CalibrationWithoutAControl) {
 }
 
 TEST(ReadmeExamples, MapControl) {
+  const zop_test::TempDir dir;
+  const std::string alps = dir.File("alps.xml");
+  {
+    Zop_geomap::DEreVuv maker(nullptr);  // what `zopgeo map generate` writes
+    maker.CreateAndLoadEmptyMap(alps, 45.5, 5.5, 48, 11, 0.5, 1, 1000, 700, nullptr);
+  }
   Zop_geomap::DEreVuv map(nullptr);
   map.SetWidth(800);
   map.SetHeight(600);
+  ASSERT_TRUE(map.LoadCalDataFromXML(alps, ""));
   map.SetShowGraticule(Zop_geomap::sgLines);
-  const Zop_platform::TPoint p = map.ControlToMapImage({120, 80});
-  EXPECT_EQ(p.X, 120);
-  EXPECT_EQ(p.Y, 80);
+  EXPECT_TRUE(map.AddCalibPoint(46.948, 7.4474, 363, 299));
+  bool valid;
+  const double lat = map.CalcLatitude(map.ControlToMapImage({120, 80}), valid);
+  EXPECT_TRUE(valid);
+  EXPECT_GT(lat, 47.5);
+  EXPECT_LT(lat, 48.0);
+  map.SaveMap(dir.File("alps-copy.jpg"), "map");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("alps-copy.jpg")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("alps-copy.xml")));
 }
 
 TEST(ReadmeExamples, Canvas) {
