@@ -9,5 +9,8 @@ if(TARGET zopgeo_tool)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/conventions.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
   add_test(NAME tools.map_commands
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/map_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
-  set_tests_properties(tools.readme_commands tools.conventions tools.map_commands PROPERTIES LABELS tools)
+  add_test(NAME tools.atlas_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/atlas_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
+  set_tests_properties(tools.readme_commands tools.conventions tools.map_commands tools.atlas_commands
+                       PROPERTIES LABELS tools)
 endif()
