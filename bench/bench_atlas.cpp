@@ -106,3 +106,5 @@ void BM_BoxScanFloor(benchmark::State& state) {
 BENCHMARK(BM_BoxScanFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
