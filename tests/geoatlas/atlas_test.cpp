@@ -158,6 +158,18 @@ TEST(Atlas, AMapThatNoLongerLoadsLeavesThePreviousOneCurrent) {
   EXPECT_EQ(atlas.MapSelector().ItemIndex(), 0);
 }
 
+TEST(Atlas, AZoomToAMapThatDoesNotLoadReportsFailureAndKeepsTheView) {
+  ThreeMaps maps;
+  TGeoAtlas atlas(nullptr);
+  maps.RegisterAll(atlas);
+  ASSERT_TRUE(atlas.SelectMap(1));
+  atlas.CurrentMap().SetTopLeft({10, 20});
+  fs::remove(maps.medium);
+  EXPECT_FALSE(atlas.ZoomIn(46, 10, atlas.GetMapDef(1).Resolution));
+  EXPECT_EQ(atlas.CurrentMapIdx(), 1);
+  EXPECT_EQ(atlas.CurrentMap().TopLeft(), (Zop_platform::TPoint{10, 20}));
+}
+
 // Unregistering: which map is current afterwards, and what the selector
 // shows, for every position of the removed map.
 struct UnregisterCase {
