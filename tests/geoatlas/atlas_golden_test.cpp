@@ -3,7 +3,7 @@
 // outlines of the two finer maps over it.
 #include <gtest/gtest.h>
 
-#include "../common/golden.h"
+#include "tests/common/golden.h"
 #include "atlas_shelf.h"
 #include "platform/controls/application.h"
 #include "platform/graphics/canvas.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../common/tempdir.h"
+#include "tests/common/tempdir.h"
 #include "geoatlas/geoatlas.h"
 #include "geomap/calibration/calfile.h"
 

@@ -52,7 +52,7 @@ run help db get
 # The command list of `zopgeo --help`: every command there, no other.
 run --help
 commands=$(awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(tr '\n' ' ' <<<"$commands")" = "calib convert countries datum db demo ellipsoids map " ] ||
+[ "$(tr '\n' ' ' <<<"$commands")" = "atlas calib convert countries datum db demo ellipsoids map " ] ||
   fail "zopgeo --help lists the commands: $(tr '\n' ' ' <<<"$commands")"
 
 # The options a help text names: "--word" tokens.
@@ -67,7 +67,7 @@ for cmd in $commands; do
   [ "$rc" -eq 0 ] || fail "zopgeo $cmd --help: exit status $rc"
   [[ "$out" == "usage: zopgeo $cmd"* ]] || fail "zopgeo $cmd --help does not start with its usage"
   [ -z "$err" ] || fail "zopgeo $cmd --help wrote to standard error: $err"
-  [ "$cmd" = db ] || [ "$cmd" = map ] && continue
+  [ "$cmd" = db ] || [ "$cmd" = map ] || [ "$cmd" = atlas ] && continue
   refused 2 "zopgeo $cmd" 'unknown option --no-such-option' "$cmd" --no-such-option
   # Every option the help names is known to the command (it may still
   # want a value or other arguments).
@@ -117,6 +117,27 @@ for sub in $map_subcommands; do
   for opt in $(help_options "$out"); do
     run map "$sub" no-such-map.xml "$opt"
     [[ "$err" != *"unknown option $opt"* ]] || fail "zopgeo map $sub --help names $opt, which it refuses"
+  done
+done
+
+# `zopgeo atlas` and its subcommands, the same way.
+run atlas
+[ "$rc" -eq 2 ] && [[ "$out" == "usage: zopgeo atlas"* ]] || fail "zopgeo atlas without a subcommand: status $rc, output: $out"
+run atlas --help
+atlas_subcommands=$(awk '/^subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
+[ "$(tr '\n' ' ' <<<"$atlas_subcommands")" = "list pick render " ] ||
+  fail "zopgeo atlas --help lists the subcommands: $(tr '\n' ' ' <<<"$atlas_subcommands")"
+refused 2 "zopgeo atlas" 'unknown subcommand "frobnicate"' atlas frobnicate
+for sub in $atlas_subcommands; do
+  run atlas "$sub" --help
+  [ "$rc" -eq 0 ] && [[ "$out" == "usage: zopgeo atlas $sub "* ]] || fail "zopgeo atlas $sub --help: status $rc, output: $out"
+  sentence=$(sed -n 3p <<<"$out")
+  [[ "$sentence" =~ ^[A-Z].*\.$ ]] || fail "zopgeo atlas $sub --help: summary \"$sentence\" is no sentence"
+  grep -q '^example: zopgeo atlas '"$sub" <<<"$out" || fail "zopgeo atlas $sub --help shows no example"
+  refused 2 "zopgeo atlas $sub" 'unknown option --no-such-option' atlas "$sub" shelf --no-such-option
+  for opt in $(help_options "$out"); do
+    run atlas "$sub" no-such-folder "$opt"
+    [[ "$err" != *"unknown option $opt"* ]] || fail "zopgeo atlas $sub --help names $opt, which it refuses"
   done
 done
 
