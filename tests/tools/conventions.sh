@@ -99,47 +99,33 @@ for sub in $subcommands; do
   done
 done
 
-# `zopgeo map` and its subcommands, the same way.
-run map
-[ "$rc" -eq 2 ] && [[ "$out" == "usage: zopgeo map"* ]] || fail "zopgeo map without a subcommand: status $rc, output: $out"
-run map --help
-map_subcommands=$(awk '/^subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(tr '\n' ' ' <<<"$map_subcommands")" = "info locate pixel calibrate generate resize rename " ] ||
-  fail "zopgeo map --help lists the subcommands: $(tr '\n' ' ' <<<"$map_subcommands")"
-refused 2 "zopgeo map" 'unknown subcommand "frobnicate"' map frobnicate
-for sub in $map_subcommands; do
-  run map "$sub" --help
-  [ "$rc" -eq 0 ] && [[ "$out" == "usage: zopgeo map $sub "* ]] || fail "zopgeo map $sub --help: status $rc, output: $out"
-  sentence=$(sed -n 3p <<<"$out")
-  [[ "$sentence" =~ ^[A-Z].*\.$ ]] || fail "zopgeo map $sub --help: summary \"$sentence\" is no sentence"
-  grep -q '^example: zopgeo map '"$sub" <<<"$out" || fail "zopgeo map $sub --help shows no example"
-  refused 2 "zopgeo map $sub" 'unknown option --no-such-option' map "$sub" x.xml --no-such-option
-  for opt in $(help_options "$out"); do
-    run map "$sub" no-such-map.xml "$opt"
-    [[ "$err" != *"unknown option $opt"* ]] || fail "zopgeo map $sub --help names $opt, which it refuses"
+# A command with subcommands that take a file or folder first (map,
+# atlas), the same way: check_subcommands CMD "SUB SUB ..." ARG, where ARG
+# names no existing file.
+check_subcommands() {
+  local cmd=$1 expected=$2 arg=$3 subs sub sentence opt
+  run "$cmd"
+  [ "$rc" -eq 2 ] && [[ "$out" == "usage: zopgeo $cmd"* ]] || fail "zopgeo $cmd without a subcommand: status $rc, output: $out"
+  run "$cmd" --help
+  subs=$(awk '/^subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
+  [ "$(tr '\n' ' ' <<<"$subs")" = "$expected " ] ||
+    fail "zopgeo $cmd --help lists the subcommands: $(tr '\n' ' ' <<<"$subs")"
+  refused 2 "zopgeo $cmd" 'unknown subcommand "frobnicate"' "$cmd" frobnicate
+  for sub in $subs; do
+    run "$cmd" "$sub" --help
+    [ "$rc" -eq 0 ] && [[ "$out" == "usage: zopgeo $cmd $sub "* ]] || fail "zopgeo $cmd $sub --help: status $rc, output: $out"
+    sentence=$(sed -n 3p <<<"$out")
+    [[ "$sentence" =~ ^[A-Z].*\.$ ]] || fail "zopgeo $cmd $sub --help: summary \"$sentence\" is no sentence"
+    grep -q "^example: zopgeo $cmd $sub" <<<"$out" || fail "zopgeo $cmd $sub --help shows no example"
+    refused 2 "zopgeo $cmd $sub" 'unknown option --no-such-option' "$cmd" "$sub" "$arg" --no-such-option
+    for opt in $(help_options "$out"); do
+      run "$cmd" "$sub" "$arg" "$opt"
+      [[ "$err" != *"unknown option $opt"* ]] || fail "zopgeo $cmd $sub --help names $opt, which it refuses"
+    done
   done
-done
-
-# `zopgeo atlas` and its subcommands, the same way.
-run atlas
-[ "$rc" -eq 2 ] && [[ "$out" == "usage: zopgeo atlas"* ]] || fail "zopgeo atlas without a subcommand: status $rc, output: $out"
-run atlas --help
-atlas_subcommands=$(awk '/^subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(tr '\n' ' ' <<<"$atlas_subcommands")" = "list pick render " ] ||
-  fail "zopgeo atlas --help lists the subcommands: $(tr '\n' ' ' <<<"$atlas_subcommands")"
-refused 2 "zopgeo atlas" 'unknown subcommand "frobnicate"' atlas frobnicate
-for sub in $atlas_subcommands; do
-  run atlas "$sub" --help
-  [ "$rc" -eq 0 ] && [[ "$out" == "usage: zopgeo atlas $sub "* ]] || fail "zopgeo atlas $sub --help: status $rc, output: $out"
-  sentence=$(sed -n 3p <<<"$out")
-  [[ "$sentence" =~ ^[A-Z].*\.$ ]] || fail "zopgeo atlas $sub --help: summary \"$sentence\" is no sentence"
-  grep -q '^example: zopgeo atlas '"$sub" <<<"$out" || fail "zopgeo atlas $sub --help shows no example"
-  refused 2 "zopgeo atlas $sub" 'unknown option --no-such-option' atlas "$sub" shelf --no-such-option
-  for opt in $(help_options "$out"); do
-    run atlas "$sub" no-such-folder "$opt"
-    [[ "$err" != *"unknown option $opt"* ]] || fail "zopgeo atlas $sub --help names $opt, which it refuses"
-  done
-done
+}
+check_subcommands map "info locate pixel calibrate generate resize rename" no-such-map.xml
+check_subcommands atlas "list pick render" no-such-folder
 
 # The look-ups read several words as one text, as the shell splits them.
 for lookup in "ellipsoids clarke 1880 (ign)" "countries new zealand" "datum --list great britain"; do
