@@ -89,16 +89,40 @@ TEST(Atlas, RegistersFilesByTheirNamesAsGiven) {
 
 TEST(Atlas, TheSameFileInAnotherCaseIsUpdatedInPlace) {
   zop_test::TempDir dir;
-  const std::string file = dir.File("shelf.xml");
-  WriteCalibration(file, 100, 40, 0, 50, 20, "first");
+  const std::string lower = dir.File("shelf.xml"), upper = dir.File("SHELF.XML");
+  WriteCalibration(lower, 100, 40, 0, 50, 20, "first");
   TGeoAtlas atlas(nullptr);
-  ASSERT_TRUE(atlas.RegisterMap(file));
-  WriteCalibration(file, 50, 40, 0, 50, 20, "second");
-  EXPECT_FALSE(atlas.RegisterMap(dir.File("SHELF.XML")));  // no file of that name on Linux
-  EXPECT_TRUE(atlas.RegisterMap(file));
-  EXPECT_EQ(atlas.NumRegMaps(), 1);
+  ASSERT_TRUE(atlas.RegisterMap(lower));
+  // Opened by the name as given: on Linux no such file yet.
+  EXPECT_FALSE(atlas.RegisterMap(upper));
+  WriteCalibration(upper, 50, 40, 0, 50, 20, "second");
+  EXPECT_TRUE(atlas.RegisterMap(upper));
+  ASSERT_EQ(atlas.NumRegMaps(), 1);
+  EXPECT_EQ(atlas.GetMapDef(1).MapFName, upper);
   EXPECT_EQ(atlas.GetMapDef(1).Caption, "second");
+  EXPECT_EQ(atlas.GetMapDef(1).Resolution, 50);
   EXPECT_EQ(atlas.MapSelector().Items()[0], "second");
+}
+
+TEST(Atlas, PassesTheMapsMouseEventsOnAsItsOwn) {
+  TGeoAtlas atlas(nullptr);
+  std::vector<std::string> seen;
+  const auto note = [&](const char* what) {
+    return [&seen, &atlas, what](Zop_platform::TObject* s, auto&&...) {
+      seen.push_back(std::string(what) + (s == &atlas ? "" : " from elsewhere"));
+    };
+  };
+  atlas.OnMouseDown = note("down");
+  atlas.OnMouseMove = note("move");
+  atlas.OnMouseUp = note("up");
+  atlas.OnClick = note("click");
+  atlas.OnDblClick = note("dblclick");
+  auto& app = Zop_platform::Application();
+  app.PostMouseMove(&atlas.CurrentMap(), {}, 50, 60);
+  app.PostDblClick(&atlas.CurrentMap());
+  app.ProcessMessages();
+  // The second press of a double click makes no click of its own.
+  EXPECT_EQ(seen, (std::vector<std::string>{"move", "down", "click", "up", "dblclick", "down", "up"}));
 }
 
 TEST(Atlas, AFullShelfRefusesANewFileAndChangesNothing) {
