@@ -38,13 +38,13 @@ void DEreVuv::CalcExtentsAndResolution() {
   FCalib.CalcExtentsAndResolution();
 }
 
-double DEreVuv::LastClickLatitude() const {
+double TMapControlState::LastClickLatitude() const {
   bool valid = false;
   const double lat = FCalib.CalcLatitude(FMouse.FLastMClickPosX, FMouse.FLastMClickPosY, valid);
   return valid ? lat : 0.0;
 }
 
-double DEreVuv::LastClickLongitude() const {
+double TMapControlState::LastClickLongitude() const {
   bool valid = false;
   const double lon = FCalib.CalcLongitude(FMouse.FLastMClickPosX, FMouse.FLastMClickPosY, valid);
   return valid ? lon : 0.0;

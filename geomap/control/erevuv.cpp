@@ -32,7 +32,7 @@ int32_t SaturatedSum(int64_t a, int64_t b) {
 // The render buffer exists before anything else happens, so that a paint
 // asked for during construction finds it.
 DEreVuv::DEreVuv(Zop_platform::TComponent* AOwner)
-    : Zop_platform::TCustomControl(AOwner), AuxBmp(NewBufferBitmap()) {
+    : TMapControlState(AOwner), AuxBmp(NewBufferBitmap()) {
   SetBounds(Left(), Top(), 500, 400);
   // The state values start at their initial values; the landmark storage
   // is had here, where its failure can name the control.
@@ -99,20 +99,20 @@ void DEreVuv::Clear() {
 // ---------------------------------------------------------------------------
 // View geometry
 
-DEreVuv::TPoint DEreVuv::ControlToMapImage(const TPoint& APoint) const {
+TMapControlState::TPoint TMapControlState::ControlToMapImage(const TPoint& APoint) const {
   const TPoint& topLeft = FView.FTopLeft;
   return TPoint{SaturatedSum(RoundToPixelSaturated(APoint.X / FView.FMagnify), topLeft.X),
                 SaturatedSum(RoundToPixelSaturated(APoint.Y / FView.FMagnify), topLeft.Y)};
 }
 
-DEreVuv::TPoint DEreVuv::MapImageToControl(const TPoint& APoint) const {
+TMapControlState::TPoint TMapControlState::MapImageToControl(const TPoint& APoint) const {
   // The differences are exact in double precision.
   const double dx = static_cast<double>(APoint.X) - static_cast<double>(FView.FTopLeft.X);
   const double dy = static_cast<double>(APoint.Y) - static_cast<double>(FView.FTopLeft.Y);
   return TPoint{RoundToPixelSaturated(dx * FView.FMagnify), RoundToPixelSaturated(dy * FView.FMagnify)};
 }
 
-void DEreVuv::PanMapToFillWindow() {
+void TMapControlState::PanMapToFillWindow() {
   TPoint& topLeft = FView.FTopLeft;
   const double a = FImage.Width() - Width() / FView.FMagnify;
   if (topLeft.X > a) topLeft.X = RoundToPixelSaturated(a);

@@ -124,7 +124,7 @@ check_subcommands() {
     done
   done
 }
-check_subcommands map "info locate pixel calibrate generate resize rename" no-such-map.xml
+check_subcommands map "info locate pixel calibrate generate resize rename render" no-such-map.xml
 check_subcommands atlas "list pick render" no-such-folder
 
 # The look-ups read several words as one text, as the shell splits them.

@@ -196,6 +196,60 @@ has "renamed copy.bmp to western.bmp; copy.xml names western.bmp"
 ok map info copy.xml
 has "image        western.bmp"
 
+# render: a window of the map as PNG, centred on a pixel or a position.
+cat > towns.txt <<'EOF2'
+# LAT LON KIND CAPTION
+46.948 7.4474 cross Bern
+46.2044 6.1432 Circle Genève
+
+47.3769 8.5417 square
+EOF2
+ok map render alps.xml frame.png --pixel 500,30 --size 101x81
+has "wrote frame.png (101 x 81 pixels, magnification 1.000, map pixel 500,30 in the centre)"
+ok map render alps.xml towns.png --centre 46.948,7.4474 --size 300x200 --overlay graticule --points \
+  --landmarks towns.txt
+has "wrote towns.png (300 x 200 pixels, magnification 1.000, map pixel 363,299 in the centre, 3 landmarks)"
+ok map render alps.xml bern.png --centre 46.948,7.4474 --size 300x200 --overlay utm --landmarks towns.txt \
+  --highlight 1
+ok map render alps.xml whole.png --magnify 0.25
+# A centre far beyond the image renders the background.
+ok map render alps.xml far.png --pixel -2147483648,2147483647 --size 20x10 --magnify 0.015625
+ok map render alps.xml near.png --magnify 2 --size 64x48 --pixel 0,0
+if command -v identify-im6.q16 >/dev/null 2>&1; then
+  dims() { identify-im6.q16 -format '%w %h %m' "$1" 2>/dev/null; }
+  [ "$(dims frame.png)" = "101 81 PNG" ] || fail "ImageMagick reads frame.png as $(dims frame.png)"
+  [ "$(dims whole.png)" = "800 600 PNG" ] || fail "ImageMagick reads whole.png as $(dims whole.png)"
+  [ "$(dims near.png)" = "64 48 PNG" ] || fail "ImageMagick reads near.png as $(dims near.png)"
+fi
+if [ "$have_magick" -eq 1 ]; then
+  # The centre shows the chosen pixel: the black frame at row 30.
+  [ "$(px frame.png 50 40)" = "0,0,0" ] || fail "frame.png shows no frame line in its centre: $(px frame.png 50 40)"
+  [ "$(px frame.png 50 10)" = "255,255,255" ] || fail "frame.png shows no paper above the frame: $(px frame.png 50 10)"
+  # Bern's cross is red in the centre; highlighted it takes another colour.
+  [ "$(px towns.png 150 100)" = "255,0,0" ] || fail "towns.png shows no red cross on Bern: $(px towns.png 150 100)"
+  case "$(px bern.png 150 100)" in
+    255,0,0 | 255,255,255) fail "bern.png does not highlight Bern: $(px bern.png 150 100)" ;;
+  esac
+fi
+refused 2 'missing output file OUT\.png' map render alps.xml
+refused 2 '--magnify must lie in' map render alps.xml x.png --magnify 100
+refused 2 'bad --magnify "big"' map render alps.xml x.png --magnify big
+refused 2 'give --centre or --pixel, not both' map render alps.xml x.png --centre 46,7 --pixel 1,1
+refused 2 'bad --size "0x10"' map render alps.xml x.png --size 0x10
+refused 2 'a rendered picture holds at most 3000000 pixels' map render alps.xml x.png --size 3000x1001
+refused 2 'bad --overlay "grid": expected none, graticule or utm' map render alps.xml x.png --overlay grid
+refused 2 '--highlight 4: towns\.txt lists 3 landmarks' map render alps.xml x.png --landmarks towns.txt --highlight 4
+refused 2 '--highlight needs a landmark list' map render alps.xml x.png --highlight 1
+refused 1 'cannot open no-such\.txt' map render alps.xml x.png --landmarks no-such.txt
+printf '46 7 cross ok\n46 7 star Bad\n' > bad-kind.txt
+refused 2 'bad-kind\.txt line 2: unknown symbol kind "star"' map render alps.xml x.png --landmarks bad-kind.txt
+printf '46 seven cross\n' > bad-lon.txt
+refused 2 'bad-lon\.txt line 1: bad longitude "seven"' map render alps.xml x.png --landmarks bad-lon.txt
+printf '46 7\n' > short.txt
+refused 2 'short\.txt line 1: expected LAT LON KIND \[CAPTION\]' map render alps.xml x.png --landmarks short.txt
+refused 1 'cannot open no-such-map\.xml' map render no-such-map.xml x.png
+[ ! -e x.png ] || fail "a refused render wrote x.png"
+
 # Failures: missing files, bad numbers, refused edits.
 refused 1 'cannot open no-such-map\.xml' map info no-such-map.xml
 refused 1 'cannot open no-such-map\.xml' map locate no-such-map.xml 1,1

@@ -21,10 +21,11 @@ mkdir -p "$work/bin" && ln -s "$zopgeo" "$work/bin/zopgeo" && ln -s "$src/tests"
 export PATH=$work/bin:$PATH
 cd "$work" || exit 1
 
-# The input files the examples name: three towns, a small "photo" and the
+# The input files the examples name: three towns, a small "photo", a landmark list and the
 # calibration points (taken from the README itself, below).
 printf '46.7580 7.6280 Thun\n47.1368 7.2468 Biel\n47.5596 7.5886 Basel\n' > towns.txt
 head -c 100 /dev/zero > photo.jpg
+printf '46.948 7.4474 crossbox Bern\n46.5775 7.9853 triangle Jungfrau\n' > landmarks.txt
 
 # What each example must print: every listed line exactly, in this order
 # (lines separated by \n); an empty entry checks the exit status only.
@@ -62,6 +63,7 @@ declare -A want=(
   ['zopgeo map calibrate scan.xml --add 799,158,47.5,10 --remove 120,160 --add 116,159,47.5,6 --model conic']=$'removed point 115,158  47.500000 6.000000\nadded point 799,158  47.500000 10.000000\nadded point 116,159  47.500000 6.000000\nmodel        conic, 4 points, image 1000 x 700 pixels\nsaved scan.xml (id "map", image scan.bmp)'
   ['zopgeo map resize alps.xml 0.5 --output alps-half.xml']=$'resized alps.bmp from 1000 x 700 to 500 x 350 pixels\nwrote alps-half.jpg and alps-half.xml'
   ['zopgeo map rename scan.xml western']='renamed scan.bmp to western.bmp; scan.xml names western.bmp'
+  ['zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 1.5 --overlay graticule --landmarks landmarks.txt --highlight 1']='wrote bern.png (800 x 600 pixels, magnification 1.500, map pixel 363,299 in the centre, 2 landmarks)'
   ['mkdir shelf']=''
   ['zopgeo map generate shelf/alps 45.5,5.5,48,11 --step 0.5,1 --size 1000x700']='wrote shelf/alps.xml (9 calibration points, model biquadratic, 446.17 m/pixel)'
   ['zopgeo map generate shelf/bern 46.5,7,47.3,8 --step 0.2,0.2 --size 1000x700']='wrote shelf/bern.xml (9 calibration points, model biquadratic, 80.91 m/pixel)'
@@ -158,7 +160,7 @@ else
   check "$calib_cmd" "$out" "$rc"
 fi
 
-# `zopgeo demo` writes canvas.png, mapcontrol-view.png and alps.png among its files;
+# `zopgeo demo` writes canvas.png, mapcontrol-view.png, alps.png and alps-landmarks.png among its files;
 # a second run over the same directory works as well as the first.
 for run in first second; do
   out=$(zopgeo demo --dir demo 2>"$work/demo-stderr"); rc=$?
@@ -166,9 +168,15 @@ for run in first second; do
   [ -s "$work/demo-stderr" ] && fail "zopgeo demo ($run run) wrote to standard error: $(cat "$work/demo-stderr")"
   [[ "$out" == *"demo finished; files are in demo" ]] || fail "zopgeo demo ($run run) did not finish"
 done
-for png in canvas.png mapcontrol-view.png alps.png; do
+for png in canvas.png mapcontrol-view.png alps.png alps-landmarks.png; do
   [ "$(head -c 8 "demo/$png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
     fail "zopgeo demo wrote no PNG file demo/$png"
+done
+
+# Every picture the README shows is a PNG file of the repository.
+for pic in $(grep -oE '\]\(docs/[^)]+\.png\)' "$readme" | sed 's/^](//; s/)$//'); do
+  [ "$(head -c 8 "$src/$pic" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "README.md shows $pic, which is no PNG file of the repository"
 done
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi

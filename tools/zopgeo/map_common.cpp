@@ -149,4 +149,21 @@ int ConvertEach(const Args& points, const std::string& who, const std::function<
   return failed ? 1 : 0;
 }
 
+OpenedMap OpenMapWithImage(const std::string& file, const std::string& id) {
+  OpenedMap map = OpenMap(file, id);
+  if (!map.ImageFound())
+    throw std::runtime_error(map.MapName.empty() ? file + " names no map image"
+                                                 : "the map image " + map.MapName + " of " + file + " was not found");
+  return map;
+}
+
+std::pair<int32_t, int32_t> ParseImageSize(const std::string& text, const std::string& what) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) throw UsageError("bad " + what + " \"" + text + "\": expected WxH");
+  const int32_t width = ParseInt(text.substr(0, x), "image width");
+  const int32_t height = ParseInt(text.substr(x + 1), "image height");
+  if (width < 1 || height < 1) throw UsageError("bad " + what + " \"" + text + "\": the sizes must be positive");
+  return {width, height};
+}
+
 }  // namespace zopgeo_tool::map

@@ -26,7 +26,7 @@ int Plain(Args& args) {
 }
 
 // The subcommands, defined in map_*.cpp.
-extern const Subcommand kInfo, kLocate, kPixel, kCalibrate, kGenerate, kResize, kRename;
+extern const Subcommand kInfo, kLocate, kPixel, kCalibrate, kGenerate, kResize, kRename, kRender;
 
 // A map as the control loaded it from a calibration file.
 struct OpenedMap {
@@ -46,6 +46,9 @@ std::unique_ptr<Zop_geomap::DEreVuv> NewMapControl();
 // are errors (exit status 1); a missing image is not (see ImageFound).
 OpenedMap OpenMap(const std::string& calFile, const std::string& dataID);
 
+// The same, with its image: a missing image is an error too (status 1).
+OpenedMap OpenMapWithImage(const std::string& calFile, const std::string& dataID);
+
 // The identifiers of the calibrations in a calibration file, in order.
 std::vector<std::string> CalibrationIDs(const std::string& calFile);
 
@@ -64,6 +67,10 @@ std::string MapNameFor(const std::string& imageFile, const std::string& calFile)
 
 // "X,Y" as a pixel; UsageError naming `what` otherwise.
 Zop_platform::TPoint ParsePixel(const std::string& text, const std::string& what);
+
+// "WxH" as a width and a height of at least 1 pixel; UsageError naming
+// `what` otherwise.
+std::pair<int32_t, int32_t> ParseImageSize(const std::string& text, const std::string& what);
 
 // A point read from the command line or a line of input.
 using PointFields = std::vector<std::string>;

@@ -58,10 +58,7 @@ int RunGenerate(Args& args) {
   }
   int32_t width = 800, height = 600;
   if (sizeText) {
-    const auto x = sizeText->find('x');
-    if (x == std::string::npos) throw UsageError("bad --size \"" + *sizeText + "\": expected WxH");
-    width = ParseInt(sizeText->substr(0, x), "image width");
-    height = ParseInt(sizeText->substr(x + 1), "image height");
+    std::tie(width, height) = ParseImageSize(*sizeText, "--size");
     if (width < 100 || height < 100) throw UsageError("the image must be at least 100 x 100 pixels");
     if (int64_t{width} * height > MaxMapImagePixels)
       throw UsageError("a map image holds at most " + std::to_string(MaxMapImagePixels) + " pixels, " + *sizeText +
@@ -78,15 +75,6 @@ int RunGenerate(Args& args) {
   std::cout << "wrote " << calFile << " (" << d.NumCalQuads << " calibration points, model "
             << ModelName(control->CalibModel()) << ", " << Fixed(d.Resolution, 2) << " m/pixel)\n";
   return 0;
-}
-
-// The map of `file` with its image, or an error naming the missing image.
-OpenedMap OpenMapWithImage(const std::string& file, const std::string& id) {
-  OpenedMap map = OpenMap(file, id);
-  if (!map.ImageFound())
-    throw std::runtime_error(map.MapName.empty() ? file + " names no map image"
-                                                 : "the map image " + map.MapName + " of " + file + " was not found");
-  return map;
 }
 
 int RunResize(Args& args) {

@@ -244,3 +244,57 @@ TEST(Symbols, ExtremeSizesAndPositionsAreClippedNotWrapped) {
 }
 
 }  // namespace
+
+// ------------------------------------------- plus and cross as their lines
+
+// The plus and the cross, drawn by runs of pixels, give exactly the pixels
+// of their lines drawn one by one with the canvas: every half-size from 0
+// to 12, opaque and transparent, centred inside and across each edge.
+TEST(Symbols, PlusAndCrossArePixelForPixelTheirLines) {
+  constexpr int32_t W = 23, H = 19;
+  const auto lines = [](TCanvas& c, int32_t x, int32_t y, TLandMarkElement kind, int32_t d, bool transparent) {
+    const auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+      c.MoveTo(x + x0, y + y0);
+      c.LineTo(x + x1, y + y1);
+    };
+    if (!transparent) {
+      c.Pen().SetColor(Bg);
+      for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+          if (kind == lmPlus) {
+            line(i, j - d, i, j + d + 1);
+            line(i - d, j, i + d + 1, j);
+          } else {
+            line(d + i, -d + j, -d + i - 1, d + j + 1);
+            line(-d + i, -d + j, d + i + 1, d + j + 1);
+          }
+    }
+    c.Pen().SetColor(Fg);
+    if (kind == lmPlus) {
+      line(0, -d, 0, d + 1);
+      line(-d, 0, d + 1, 0);
+    } else {
+      line(-d, -d, d + 1, d + 1);
+      line(-d, d, d + 1, -d - 1);
+    }
+  };
+  for (const TLandMarkElement kind : {lmPlus, lmCross})
+    for (const bool transparent : {false, true})
+      for (int32_t d = 0; d <= 12; ++d)
+        for (const int32_t x : {-14, -3, 0, 1, 11, W - 2, W, W + 13})
+          for (const int32_t y : {-14, -2, 0, 9, H - 1, H + 1, H + 13}) {
+            TBitmap drawn(W, H), expected(W, H);
+            FillCheckerboard(drawn);
+            FillCheckerboard(expected);
+            DrawLandMarkSymbolOnCanvas(drawn.Canvas(), x, y, kind, Fg, Bg, d, 0, 10, transparent);
+            lines(expected.Canvas(), x, y, kind, d, transparent);
+            int32_t differing = 0;
+            for (int32_t py = 0; py < H; ++py)
+              for (int32_t px = 0; px < W; ++px) differing += Pixel(drawn, px, py) != Pixel(expected, px, py);
+            ASSERT_EQ(differing, 0) << LMTypeNames[kind] << " d=" << d << " at " << x << "," << y
+                                    << (transparent ? " transparent" : " opaque");
+            EXPECT_EQ(drawn.Canvas().Pen().Color(), Fg);
+            EXPECT_EQ(drawn.Canvas().PenPos().X, expected.Canvas().PenPos().X);
+            EXPECT_EQ(drawn.Canvas().PenPos().Y, expected.Canvas().PenPos().Y);
+          }
+}
