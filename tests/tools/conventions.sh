@@ -52,7 +52,7 @@ run help db get
 # The command list of `zopgeo --help`: every command there, no other.
 run --help
 commands=$(awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(tr '\n' ' ' <<<"$commands")" = "calib convert countries datum db demo ellipsoids landmarks map symbols " ] ||
+[ "$(tr '\n' ' ' <<<"$commands")" = "atlas calib convert countries datum db demo ellipsoids landmarks map symbols " ] ||
   fail "zopgeo --help lists the commands: $(tr '\n' ' ' <<<"$commands")"
 
 # The options a help text names: "--word" tokens.
@@ -68,7 +68,7 @@ for cmd in $commands; do
   [[ "$out" == "usage: zopgeo $cmd"* ]] || fail "zopgeo $cmd --help does not start with its usage"
   [ -z "$err" ] || fail "zopgeo $cmd --help wrote to standard error: $err"
   # Commands with subcommands are checked below or in their own script.
-  [ "$cmd" = db ] || [ "$cmd" = map ] || [ "$cmd" = landmarks ] || [ "$cmd" = symbols ] && continue
+  [ "$cmd" = db ] || [ "$cmd" = map ] || [ "$cmd" = landmarks ] || [ "$cmd" = symbols ] || [ "$cmd" = atlas ] && continue
   refused 2 "zopgeo $cmd" 'unknown option --no-such-option' "$cmd" --no-such-option
   # Every option the help names is known to the command (it may still
   # want a value or other arguments).
@@ -100,15 +100,16 @@ for sub in $subcommands; do
   done
 done
 
-# `zopgeo map` and `zopgeo landmarks` with their subcommands, the same way.
-# check_subcommands CMD "SUB SUB ... ": the subcommands its help lists.
+# A command with subcommands that take a file or folder first (map,
+# landmarks, atlas), the same way: check_subcommands CMD "SUB SUB ..." ARG,
+# where ARG names no existing file.
 check_subcommands() {
-  local cmd=$1 expected=$2 subs sub sentence opt
+  local cmd=$1 expected=$2 arg=$3 subs sub sentence opt
   run "$cmd"
   [ "$rc" -eq 2 ] && [[ "$out" == "usage: zopgeo $cmd"* ]] || fail "zopgeo $cmd without a subcommand: status $rc, output: $out"
   run "$cmd" --help
   subs=$(awk '/^subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-  [ "$(tr '\n' ' ' <<<"$subs")" = "$expected" ] ||
+  [ "$(tr '\n' ' ' <<<"$subs")" = "$expected " ] ||
     fail "zopgeo $cmd --help lists the subcommands: $(tr '\n' ' ' <<<"$subs")"
   refused 2 "zopgeo $cmd" 'unknown subcommand "frobnicate"' "$cmd" frobnicate
   for sub in $subs; do
@@ -117,15 +118,16 @@ check_subcommands() {
     sentence=$(sed -n 3p <<<"$out")
     [[ "$sentence" =~ ^[A-Z].*\.$ ]] || fail "zopgeo $cmd $sub --help: summary \"$sentence\" is no sentence"
     grep -q "^example: zopgeo $cmd $sub" <<<"$out" || fail "zopgeo $cmd $sub --help shows no example"
-    refused 2 "zopgeo $cmd $sub" 'unknown option --no-such-option' "$cmd" "$sub" x.xml --no-such-option
+    refused 2 "zopgeo $cmd $sub" 'unknown option --no-such-option' "$cmd" "$sub" "$arg" --no-such-option
     for opt in $(help_options "$out"); do
-      run "$cmd" "$sub" no-such-map.xml "$opt"
+      run "$cmd" "$sub" "$arg" "$opt"
       [[ "$err" != *"unknown option $opt"* ]] || fail "zopgeo $cmd $sub --help names $opt, which it refuses"
     done
   done
 }
-check_subcommands map "info locate pixel calibrate generate resize rename render "
-check_subcommands landmarks "list import export render "
+check_subcommands map "info locate pixel calibrate generate resize rename render" no-such-map.xml
+check_subcommands landmarks "list import export render" no-such-map.xml
+check_subcommands atlas "list pick render" no-such-folder
 
 # The look-ups read several words as one text, as the shell splits them.
 for lookup in "ellipsoids clarke 1880 (ign)" "countries new zealand" "datum --list great britain"; do
