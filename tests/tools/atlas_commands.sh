@@ -4,18 +4,7 @@
 # damaged file named and skipped; bad usage refused with status 2.
 #
 # usage: atlas_commands.sh ZOPGEO
-set -u
-zopgeo=$(realpath "$1")
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-run() {
-  out=$("$zopgeo" "$@" 2>"$work/stderr" </dev/null); rc=$?
-  err=$(cat "$work/stderr")
-}
-has() { grep -qF -- "$1" <<<"$out" || fail "no \"$1\" in the output of the last command:"$'\n'"$out"; }
+. "$(dirname "$0")/harness.sh"
 
 mkdir shelf
 "$zopgeo" map generate shelf/Europe 36,-10,60,30 --step 4,5 --size 1200x900 >/dev/null || fail "generate Europe"
@@ -27,26 +16,26 @@ printf '<?xml version="1.0"?>\n<geomap sig="ZURIDudid" vers="1.0" id="x">\n<cali
 run atlas list shelf
 [ "$rc" -eq 0 ] || fail "atlas list: status $rc: $err"
 [ "$(grep -c 'm/pixel' <<<"$out")" -eq 3 ] || fail "atlas list: expected three maps:"$'\n'"$out"
-has "Europe.xml"
+contains "Europe.xml"
 grep -q "skipped .*damaged.xml" <<<"$err" || fail "atlas list: the damaged file is not named: $err"
 
 # Files in name order: Europe (capital first), alps, bern. From a
 # resolution coarser than all inwards, step by step, and back out.
 run atlas pick shelf 46.948,7.4474 5000
-has "zoom in    1"   # Europe: the coarsest of the finer maps
+contains "zoom in    1"   # Europe: the coarsest of the finer maps
 run atlas pick shelf 46.948,7.4474 2580
-has "zoom in    2"
-has "zoom out   1"
+contains "zoom in    2"
+contains "zoom out   1"
 run atlas pick shelf 46.948,7.4474 400
-has "zoom in    3"
-has "zoom out   2"
+contains "zoom in    3"
+contains "zoom out   2"
 run atlas pick shelf 30,0 100
-has "zoom in    (no map)"
-has "zoom out   (no map)"
+contains "zoom in    (no map)"
+contains "zoom out   (no map)"
 
 run atlas render shelf 46.948,7.4474 5000 out.png --size 600x400
 [ "$rc" -eq 0 ] || fail "atlas render: status $rc: $err"
-has "2 other maps outlined"
+contains "2 other maps outlined"
 [ "$(head -c 8 out.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "atlas render wrote no PNG"
 
 run atlas render shelf 30,0 100 none.png

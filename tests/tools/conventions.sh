@@ -6,19 +6,7 @@
 # on request (ZOPGEO_PROGRESS=1) when standard error is no terminal.
 #
 # usage: conventions.sh ZOPGEO
-set -u
-zopgeo=$(realpath "$1")
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-
-# run ARGS...: sets rc, out (standard output) and err (standard error).
-run() {
-  out=$("$zopgeo" "$@" 2>"$work/stderr" </dev/null); rc=$?
-  err=$(cat "$work/stderr")
-}
+. "$(dirname "$0")/harness.sh"
 
 # refused STATUS PREFIX PATTERN ARGS...: the command fails with STATUS, prints
 # nothing on standard output and one line on standard error that starts

@@ -6,37 +6,7 @@
 # numbers, refused edits, each with a clear message and a non-zero status.
 #
 # usage: map_commands.sh ZOPGEO
-set -u
-zopgeo=$(realpath "$1")
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-
-run() {
-  out=$("$zopgeo" "$@" 2>"$work/stderr" </dev/null); rc=$?
-  err=$(cat "$work/stderr")
-}
-# ok ARGS...: status 0, nothing on standard error.
-ok() {
-  run "$@"
-  [ "$rc" -eq 0 ] && [ -z "$err" ] || fail "zopgeo $*: status $rc, standard error: $err"$'\n'"$out"
-}
-# has TEXT: the last output holds the line TEXT.
-has() { grep -qxF -- "$1" <<<"$out" || fail "no line \"$1\" in the output of the last command:"$'\n'"$out"; }
-# refused STATUS PATTERN ARGS...: fails with STATUS, nothing on standard
-# output, one line "zopgeo map SUB: ..." matching PATTERN.
-refused() {
-  local status=$1 pattern=$2
-  shift 2
-  run "$@"
-  [ "$rc" -eq "$status" ] || fail "zopgeo $*: exit status $rc, expected $status ($err)"
-  [ -z "$out" ] || fail "zopgeo $*: printed on standard output when failing: $out"
-  [ "$(grep -c '' <<<"$err")" -eq 1 ] || fail "zopgeo $*: expected one line on standard error:"$'\n'"$err"
-  [[ "$err" == "zopgeo map $2: "* ]] || fail "zopgeo $*: message does not name zopgeo map $2: $err"
-  grep -qE -- "$pattern" <<<"$err" || fail "zopgeo $*: message does not match /$pattern/: $err"
-}
+. "$(dirname "$0")/harness.sh"
 have_magick=0
 command -v convert-im6.q16 >/dev/null 2>&1 && have_magick=1
 # size FILE: "W H" as ImageMagick reads the file.
@@ -113,9 +83,9 @@ has "model        utm, 3 points, image 1000 x 700 pixels"
 has "saved utm.xml (id \"map\", image alps.bmp)"
 ok map pixel utm.xml 46.5,8
 [[ "$out" =~ ^[0-9]+\ [0-9]+$ ]] || fail "map pixel on a utm calibration: $out"
-refused 2 'the calibration is in UTM zone 32 north' map calibrate utm.xml --zone 33 --add-utm 1,1,5100000,400000
-refused 2 '--add takes latitudes and longitudes, which the utm model does not use' map calibrate utm.xml --add 1,1,46,7
-refused 2 'the points are northings and eastings' map calibrate utm.xml --model conic
+refused_sub 2 'the calibration is in UTM zone 32 north' map calibrate utm.xml --zone 33 --add-utm 1,1,5100000,400000
+refused_sub 2 '--add takes latitudes and longitudes, which the utm model does not use' map calibrate utm.xml --add 1,1,46,7
+refused_sub 2 'the points are northings and eastings' map calibrate utm.xml --model conic
 
 # The parabolic model: points on two parallels and two meridians; a
 # crossing of the lines is located on both.
@@ -129,7 +99,7 @@ awk '{ d = ($1 - (NR == 1 ? 46 : 47.5)) ^ 2 + ($2 - (NR == 1 ? 6 : 10)) ^ 2; if 
   fail "map locate on the line crossings of the parabolic model: $out"
 ok map calibrate grat.xml --remove-line lon,10,799,350
 has "removed 799,350 from the meridian 10.000000"
-refused 1 'no point 1,1 on the meridian 10\.000000' map calibrate grat.xml --remove-line lon,10,1,1
+refused_sub 1 'no point 1,1 on the meridian 10\.000000' map calibrate grat.xml --remove-line lon,10,1,1
 
 # A file of two calibrations: each is read by its identifier, and no edit
 # writes over the other.
@@ -137,7 +107,7 @@ cat alps.xml utm.xml > two.xml
 ok map info two.xml --id MAP
 has "calibration  two.xml, id \"map\" (one of 2 in the file)"
 has "model        utm, 3 points, image 1000 x 700 pixels"
-refused 1 'two\.xml holds 2 calibrations and writing it keeps only one' map calibrate two.xml --add 1,1,46,7
+refused_sub 1 'two\.xml holds 2 calibrations and writing it keeps only one' map calibrate two.xml --add 1,1,46,7
 ok map calibrate two.xml --add 1,1,46,7 --output one.xml
 has "saved one.xml (id \"ZOP_geomap_caldata\", image alps.bmp)"
 
@@ -231,66 +201,66 @@ if [ "$have_magick" -eq 1 ]; then
     255,0,0 | 255,255,255) fail "bern.png does not highlight Bern: $(px bern.png 150 100)" ;;
   esac
 fi
-refused 2 'missing output file OUT\.png' map render alps.xml
-refused 2 '--magnify must lie in' map render alps.xml x.png --magnify 100
-refused 2 'bad --magnify "big"' map render alps.xml x.png --magnify big
-refused 2 'give --centre or --pixel, not both' map render alps.xml x.png --centre 46,7 --pixel 1,1
-refused 2 'bad --size "0x10"' map render alps.xml x.png --size 0x10
-refused 2 'a rendered picture holds at most 3000000 pixels' map render alps.xml x.png --size 3000x1001
-refused 2 'bad --overlay "grid": expected none, graticule or utm' map render alps.xml x.png --overlay grid
-refused 2 '--highlight 4: towns\.txt lists 3 landmarks' map render alps.xml x.png --landmarks towns.txt --highlight 4
-refused 2 '--highlight needs a landmark list' map render alps.xml x.png --highlight 1
-refused 1 'cannot open no-such\.txt' map render alps.xml x.png --landmarks no-such.txt
+refused_sub 2 'missing output file OUT\.png' map render alps.xml
+refused_sub 2 '--magnify must lie in' map render alps.xml x.png --magnify 100
+refused_sub 2 'bad --magnify "big"' map render alps.xml x.png --magnify big
+refused_sub 2 'give --centre or --pixel, not both' map render alps.xml x.png --centre 46,7 --pixel 1,1
+refused_sub 2 'bad --size "0x10"' map render alps.xml x.png --size 0x10
+refused_sub 2 'a rendered picture holds at most 3000000 pixels' map render alps.xml x.png --size 3000x1001
+refused_sub 2 'bad --overlay "grid": expected none, graticule or utm' map render alps.xml x.png --overlay grid
+refused_sub 2 '--highlight 4: towns\.txt lists 3 landmarks' map render alps.xml x.png --landmarks towns.txt --highlight 4
+refused_sub 2 '--highlight needs a landmark list' map render alps.xml x.png --highlight 1
+refused_sub 1 'cannot open no-such\.txt' map render alps.xml x.png --landmarks no-such.txt
 printf '46 7 cross ok\n46 7 star Bad\n' > bad-kind.txt
-refused 2 'bad-kind\.txt line 2: unknown symbol kind "star"' map render alps.xml x.png --landmarks bad-kind.txt
+refused_sub 2 'bad-kind\.txt line 2: unknown symbol kind "star"' map render alps.xml x.png --landmarks bad-kind.txt
 printf '46 seven cross\n' > bad-lon.txt
-refused 2 'bad-lon\.txt line 1: bad longitude "seven"' map render alps.xml x.png --landmarks bad-lon.txt
+refused_sub 2 'bad-lon\.txt line 1: bad longitude "seven"' map render alps.xml x.png --landmarks bad-lon.txt
 printf '46 7\n' > short.txt
-refused 2 'short\.txt line 1: expected LAT LON KIND \[CAPTION\]' map render alps.xml x.png --landmarks short.txt
-refused 1 'cannot open no-such-map\.xml' map render no-such-map.xml x.png
+refused_sub 2 'short\.txt line 1: expected LAT LON KIND \[CAPTION\]' map render alps.xml x.png --landmarks short.txt
+refused_sub 1 'cannot open no-such-map\.xml' map render no-such-map.xml x.png
 [ ! -e x.png ] || fail "a refused render wrote x.png"
 
 # Failures: missing files, bad numbers, refused edits.
-refused 1 'cannot open no-such-map\.xml' map info no-such-map.xml
-refused 1 'cannot open no-such-map\.xml' map locate no-such-map.xml 1,1
-refused 2 'missing calibration file' map info
-refused 2 'bad pixel column "x"' map locate alps.xml x,1
-refused 2 'expected a pixel X,Y' map locate alps.xml 1,2,3
-refused 2 'latitude 91 is outside -90\.\.90' map pixel alps.xml 91,0
-refused 1 'no calibration with id "nope" in alps\.xml' map info alps.xml --id nope
-refused 2 'bad --add "1,2,3": expected X,Y,LAT,LON' map calibrate alps.xml --add 1,2,3
-refused 2 'graticule lines need the parabolic model' map calibrate alps.xml --add-line lat,46,1,1
-refused 2 '--add-utm needs the utm model' map calibrate alps.xml --add-utm 1,1,5000000,400000
-refused 1 'copy\.xml exists already' map calibrate copy.xml --image western.bmp
-refused 1 'cannot open no-such\.png' map calibrate new.xml --image no-such.png
-refused 1 'the conic model needs at least 3 calibration points' map calibrate copy.xml --remove 0,0 \
+refused_sub 1 'cannot open no-such-map\.xml' map info no-such-map.xml
+refused_sub 1 'cannot open no-such-map\.xml' map locate no-such-map.xml 1,1
+refused_sub 2 'missing calibration file' map info
+refused_sub 2 'bad pixel column "x"' map locate alps.xml x,1
+refused_sub 2 'expected a pixel X,Y' map locate alps.xml 1,2,3
+refused_sub 2 'latitude 91 is outside -90\.\.90' map pixel alps.xml 91,0
+refused_sub 1 'no calibration with id "nope" in alps\.xml' map info alps.xml --id nope
+refused_sub 2 'bad --add "1,2,3": expected X,Y,LAT,LON' map calibrate alps.xml --add 1,2,3
+refused_sub 2 'graticule lines need the parabolic model' map calibrate alps.xml --add-line lat,46,1,1
+refused_sub 2 '--add-utm needs the utm model' map calibrate alps.xml --add-utm 1,1,5000000,400000
+refused_sub 1 'copy\.xml exists already' map calibrate copy.xml --image western.bmp
+refused_sub 1 'cannot open no-such\.png' map calibrate new.xml --image no-such.png
+refused_sub 1 'the conic model needs at least 3 calibration points' map calibrate copy.xml --remove 0,0 \
   --remove 0,0 --remove 0,0 --remove 0,0 --dry-run
-refused 2 'the rectangle needs LATLOW < LATHIGH' map generate flat 46,6,46,7
-refused 2 'bad rectangle "46,6,47"' map generate flat 46,6,47
-refused 2 'at least 100 x 100 pixels' map generate small 46,6,47,7 --size 50x50
-refused 2 'at most 3000000 pixels, 3000x1001 has 3003000' map generate big 46,6,47,7 --size 3000x1001
+refused_sub 2 'the rectangle needs LATLOW < LATHIGH' map generate flat 46,6,46,7
+refused_sub 2 'bad rectangle "46,6,47"' map generate flat 46,6,47
+refused_sub 2 'at least 100 x 100 pixels' map generate small 46,6,47,7 --size 50x50
+refused_sub 2 'at most 3000000 pixels, 3000x1001 has 3003000' map generate big 46,6,47,7 --size 3000x1001
 [ ! -e big.bmp ] && [ ! -e big.xml ] || fail "a refused generate left files behind"
-refused 2 'the scale factor must be positive' map resize alps.xml -1
-refused 2 'bad scale factor "half"' map resize alps.xml half
-refused 1 'cannot rename alps\.bmp to "western"' map rename alps.xml western
-refused 1 'cannot rename alps\.bmp to "\.\."' map rename alps.xml ..
+refused_sub 2 'the scale factor must be positive' map resize alps.xml -1
+refused_sub 2 'bad scale factor "half"' map resize alps.xml half
+refused_sub 1 'cannot rename alps\.bmp to "western"' map rename alps.xml western
+refused_sub 1 'cannot rename alps\.bmp to "\.\."' map rename alps.xml ..
 ok map info alps.xml
 has "image        alps.bmp"
 printf '<geomap sig="ZURIDudid" id="x" map="gone.bmp">\n</geomap>\n' > gone.xml
-refused 1 'the map image gone\.bmp of gone\.xml was not found' map resize gone.xml 0.5
+refused_sub 1 'the map image gone\.bmp of gone\.xml was not found' map resize gone.xml 0.5
 # Without its image a map is still calibrated, and keeps naming its image.
 ok map info gone.xml
 has "image        gone.bmp (not found)"
-refused 2 'gone\.xml names no calibration model: choose one with --model' map calibrate gone.xml --add 1,1,46,7
+refused_sub 2 'gone\.xml names no calibration model: choose one with --model' map calibrate gone.xml --add 1,1,46,7
 ok map calibrate gone.xml --model equirect --add 10,10,47,8 --add 100,100,46,9
 has "saved gone.xml (id \"x\", image gone.bmp)"
 grep -q 'map="gone.bmp"' gone.xml || fail "map calibrate lost the image name of gone.xml: $(cat gone.xml)"
 printf '<geomap sig="ZURIDudid" id="x">\n<calquads npoints="100000">\n[46,7,1,1]\n</calquads>\n</geomap>\n' > damaged.xml
-refused 1 '^zopgeo map info: damaged\.xml: specified number of calibration points and actual number does not match$' \
+refused_sub 1 '^zopgeo map info: damaged\.xml: specified number of calibration points and actual number does not match$' \
   map info damaged.xml
-refused 2 'a map image holds at most 3000000 pixels' map generate big 46,6,47,7 --size 3000x1001
+refused_sub 2 'a map image holds at most 3000000 pixels' map generate big 46,6,47,7 --size 3000x1001
 # A refusal of the map control reads like the tool's own messages.
-refused 1 '^zopgeo map resize: cannot use map image, maximum of 3000000 pixels exceeded \(size of map is 3000 x 2100\)$' \
+refused_sub 1 '^zopgeo map resize: cannot use map image, maximum of 3000000 pixels exceeded \(size of map is 3000 x 2100\)$' \
   map resize alps.xml 3 --output big.xml
 # A point without a result prints ERROR in its place.
 out=$(printf '1,1\nx,y\n2,2\n' | "$zopgeo" map locate alps.xml 2>"$work/stderr"); rc=$?

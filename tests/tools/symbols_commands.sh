@@ -5,35 +5,7 @@
 # bad rows, each with a clear message and a non-zero status.
 #
 # usage: symbols_commands.sh ZOPGEO
-set -u
-zopgeo=$(realpath "$1")
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-
-run() {
-  out=$("$zopgeo" "$@" 2>"$work/stderr" </dev/null); rc=$?
-  err=$(cat "$work/stderr")
-}
-ok() {
-  run "$@"
-  [ "$rc" -eq 0 ] && [ -z "$err" ] || fail "zopgeo $*: status $rc, standard error: $err"$'\n'"$out"
-}
-has() { grep -qxF -- "$1" <<<"$out" || fail "no line \"$1\" in the output of the last command:"$'\n'"$out"; }
-# refused STATUS PATTERN ARGS...: fails with STATUS, nothing on standard
-# output, one line "zopgeo symbols SUB: ..." matching PATTERN.
-refused() {
-  local status=$1 pattern=$2
-  shift 2
-  run "$@"
-  [ "$rc" -eq "$status" ] || fail "zopgeo $*: exit status $rc, expected $status ($err)"
-  [ -z "$out" ] || fail "zopgeo $*: printed on standard output when failing: $out"
-  [ "$(grep -c '' <<<"$err")" -eq 1 ] || fail "zopgeo $*: expected one line on standard error:"$'\n'"$err"
-  [[ "$err" == "zopgeo symbols $2: "* ]] || fail "zopgeo $*: message does not name zopgeo symbols $2: $err"
-  grep -qE -- "$pattern" <<<"$err" || fail "zopgeo $*: message does not match /$pattern/: $err"
-}
+. "$(dirname "$0")/harness.sh"
 
 # A palette with every awkward kind of name: a comma, double quotes, markup
 # characters, a name of 43 characters, and a kind name in another case.
@@ -86,22 +58,22 @@ ok symbols list empty.xml --id SYMBOLS
 has "0 symbols"
 
 # Failures.
-refused 1 "cannot open absent.xml" symbols list absent.xml
-refused 1 'holds no symbol table with the identifier "other"' symbols list palette.xml --id other
+refused_sub 1 "cannot open absent.xml" symbols list absent.xml
+refused_sub 1 'holds no symbol table with the identifier "other"' symbols list palette.xml --id other
 printf '<geomap sig="ZURIDudid" id="map">\r\n</geomap>\r\n' > map.xml
-refused 1 "map.xml holds no symbol table$" symbols export map.xml
+refused_sub 1 "map.xml holds no symbol table$" symbols export map.xml
 printf 'x,1,Star,1,0,0,FALSE,0,0\n' > bad-kind.csv
-refused 2 'line 1: unknown element "Star"' symbols import bad-kind.csv bad.xml
+refused_sub 2 'line 1: unknown element "Star"' symbols import bad-kind.csv bad.xml
 printf 'name,category,element,size,colorfg,colorbg,transp,dir,leng\nx,1,Plus,40000,0,0,FALSE,0,0\n' > big.csv
-refused 2 "line 2: size 40000 is outside 0..32767" symbols import big.csv bad.xml
+refused_sub 2 "line 2: size 40000 is outside 0..32767" symbols import big.csv bad.xml
 printf 'x,1,Plus,1,0,0,FALSE,0\n' > short.csv
-refused 2 "line 1: expected 9 fields" symbols import short.csv bad.xml
+refused_sub 2 "line 1: expected 9 fields" symbols import short.csv bad.xml
 printf 'x,1,Plus,1,GG,0,FALSE,0,0\n' > colour.csv
-refused 2 'line 1: bad colorfg "GG"' symbols import colour.csv bad.xml
+refused_sub 2 'line 1: bad colorfg "GG"' symbols import colour.csv bad.xml
 printf '%s,1,Plus,1,0,0,FALSE,0,0\n' "$(printf 'n%.0s' {1..44})" > long.csv
-refused 2 "longer than 43 characters" symbols import long.csv bad.xml
+refused_sub 2 "longer than 43 characters" symbols import long.csv bad.xml
 [ -e bad.xml ] && fail "a refused import wrote bad.xml"
-refused 2 "missing symbol file" symbols import palette.csv
+refused_sub 2 "missing symbol file" symbols import palette.csv
 run symbols
 [ "$rc" -eq 2 ] && [[ "$out" == "usage: zopgeo symbols"* ]] || fail "zopgeo symbols without a subcommand: status $rc"
 
@@ -115,7 +87,7 @@ for sub in $subs; do
   sentence=$(sed -n 3p <<<"$out")
   [[ "$sentence" =~ ^[A-Z].*\.$ ]] || fail "zopgeo symbols $sub --help: summary \"$sentence\" is no sentence"
   grep -q '^example: zopgeo symbols '"$sub" <<<"$out" || fail "zopgeo symbols $sub --help shows no example"
-  refused 2 'unknown option --no-such-option' symbols "$sub" x.xml --no-such-option
+  refused_sub 2 'unknown option --no-such-option' symbols "$sub" x.xml --no-such-option
   for opt in $(grep -oE -- '--[a-z][a-z-]+' <<<"$out" | grep -v -- '--help' | sort -u); do
     run symbols "$sub" palette.xml "$opt"
     [[ "$err" != *"unknown option $opt"* ]] || fail "zopgeo symbols $sub --help names $opt, which it refuses"
