@@ -13,34 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/graphics/canvas.h"
 
 namespace {
 
 using namespace Zop_platform;
 
-constexpr int32_t kImageW = 2000, kImageH = 1500, kViewW = 1000, kViewH = 800;
-
-TBitmap& Image() {
-  static TBitmap image(kImageW, kImageH);
-  static const bool filled = [] {
-    std::mt19937 rng(5);
-    for (int32_t y = 0; y < kImageH; ++y)
-      for (int32_t x = 0; x < kImageW; ++x) image.ScanLine(y)[x] = (rng() & 0xFFFFFF) ^ static_cast<TColor>(x * y);
-    return true;
-  }();
-  (void)filled;
-  return image;
-}
-
-void BM_Memcpy(benchmark::State& state) {
-  std::vector<TColor> from(size_t{kViewW} * kViewH, 0x123456), to(size_t{kViewW} * kViewH);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size() * sizeof(TColor));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
+using zop_bench::BM_Memcpy;
+using zop_bench::kViewH;
+using zop_bench::kViewW;
+using zop_bench::RatioReporter;
+constexpr int32_t kImageW = zop_bench::kMapW, kImageH = zop_bench::kMapH;
+TBitmap& Image() { return zop_bench::MapImage(); }
 
 void BM_HalftoneHalfSize(benchmark::State& state) {
   TBitmap view(kViewW, kViewH);
@@ -97,16 +82,6 @@ void BM_LineTo10000(benchmark::State& state) {
     benchmark::DoNotOptimize(view.Bits());
   }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0) times[r.run_name.function_name] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

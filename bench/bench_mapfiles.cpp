@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "geomap/geomap.h"
 #include "platform/imagefiles/jpeg.h"
 
@@ -26,6 +27,7 @@ namespace {
 using namespace Zop_geomap;
 using Zop_platform::TBitmap;
 namespace fs = std::filesystem;
+using zop_bench::RatioReporter;
 
 constexpr int32_t kWidth = 2000, kHeight = 1500;
 constexpr const char* kDataID = "bench";
@@ -158,16 +160,6 @@ void BM_ResizeHalf(benchmark::State& state) {
     map->ResizeMap(0.5);
   }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0) times[r.run_name.function_name] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

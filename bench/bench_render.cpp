@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "geomap/geomap.h"
 #include "platform/graphics/canvas.h"
 
@@ -29,7 +30,13 @@ using namespace Zop_geomap;
 using Zop_platform::TBitmap;
 using Zop_platform::TColor;
 
-constexpr int32_t kMapW = 2000, kMapH = 1500, kViewW = 1000, kViewH = 800;
+using zop_bench::BM_Memcpy;
+using zop_bench::kMapH;
+using zop_bench::kMapW;
+using zop_bench::kViewH;
+using zop_bench::kViewW;
+using zop_bench::MapImage;
+using zop_bench::RatioReporter;
 constexpr double kFrameMicros = 1e6 / 60.0;
 
 // lat = 50 - 0.0005·y + 0.00003·x, lon = 10 + 0.0008·x + 0.00002·y
@@ -59,27 +66,6 @@ class BenchMap : public DEreVuv {
   using DEreVuv::FImage;
   using DEreVuv::FLMStore;
 };
-
-const TBitmap& MapImage() {
-  static TBitmap image(kMapW, kMapH);
-  static const bool filled = [] {
-    std::mt19937 rng(5);
-    for (int32_t y = 0; y < kMapH; ++y)
-      for (int32_t x = 0; x < kMapW; ++x) image.ScanLine(y)[x] = (rng() & 0xFFFFFF) ^ static_cast<TColor>(x * y);
-    return true;
-  }();
-  (void)filled;
-  return image;
-}
-
-void BM_Memcpy(benchmark::State& state) {
-  std::vector<TColor> from(size_t{kViewW} * kViewH, 0x123456), to(size_t{kViewW} * kViewH);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size() * sizeof(TColor));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_Paint(benchmark::State& state, double mag, bool antiAlias, int landmarks) {
   BenchMap m;
@@ -121,16 +107,6 @@ void BM_Refit(benchmark::State& state, TCalibModel model) {
     benchmark::DoNotOptimize(cal.CalibData().Corners);
   }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0) times[r.run_name.function_name] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 std::string PaintName(double mag, bool aa, int landmarks) {
   char name[64];
