@@ -22,11 +22,6 @@ std::unique_ptr<Zop_platform::TBitmap> NewBufferBitmap() {
   return bmp;
 }
 
-int32_t SaturatedSum(int64_t a, int64_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 // The render buffer exists before anything else happens, so that a paint

@@ -28,10 +28,6 @@ constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 int32_t RoundPixel(double v) { return RoundToPixelSaturated(v); }
 
-int32_t SaturatedSum(int32_t a, int32_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
-}
-
 // The caption of a landmark: its font and background, turned by its
 // direction, aligned to the anchor moved by (dx, dy).
 void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& caption) {

@@ -44,11 +44,6 @@ constexpr int32_t EmptyMsgTop = 10;
 // The light colour of the bevelled frame styles.
 constexpr Zop_platform::TColor FrameLightColor = 0xC0C0C0;
 
-int32_t ClampToInt32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 void DEreVuv::Paint() {
@@ -138,7 +133,7 @@ void DEreVuv::DrawMapImage(TCanvas& canvas, const TRenderView& view, bool mayUse
   // one pixel, so that a view far inside one image pixel still shows it.
   const auto extent = [&](int32_t from, int32_t size) {
     const int64_t to = RoundToPixelSaturated(from + size / view.Magnify);
-    return ClampToInt32(std::max<int64_t>(to - from, 1));
+    return SaturateToInt32(std::max<int64_t>(to - from, 1));
   };
   StretchWith(canvas, StretchModeFor(FStyle.FAntiAlias), xd, yd, view.Width,
               view.Height, FImage.SourceCanvas(), view.TopLeft.X, view.TopLeft.Y,

@@ -18,19 +18,13 @@ namespace {
 // within the 32-bit range, so any bound well inside it would do.
 constexpr double GuardDistance = 16777216.0;  // 2^24 pixels
 
-int32_t Saturate(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 bool TRenderView::CanvasPixel(double vx, double vy, Zop_platform::TPoint& p) const {
   if (std::isnan(vx) || std::isnan(vy)) return false;
   // Rounded in view pixels first: halves go to the even view pixel.
-  p.X = Saturate(int64_t{RoundToPixelSaturated(vx)} - OriginX);
-  p.Y = Saturate(int64_t{RoundToPixelSaturated(vy)} - OriginY);
+  p.X = SaturateToInt32(int64_t{RoundToPixelSaturated(vx)} - OriginX);
+  p.Y = SaturateToInt32(int64_t{RoundToPixelSaturated(vy)} - OriginY);
   return true;
 }
 

@@ -16,14 +16,9 @@ namespace Zop_geomap {
 
 namespace {
 
-int32_t Saturated(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // a + b and a - b without wrapping.
-int32_t SatAdd(int32_t a, int32_t b) { return Saturated(static_cast<int64_t>(a) + b); }
-int32_t SatSub(int32_t a, int32_t b) { return Saturated(static_cast<int64_t>(a) - b); }
+int32_t SatAdd(int32_t a, int32_t b) { return SaturateToInt32(static_cast<int64_t>(a) + b); }
+int32_t SatSub(int32_t a, int32_t b) { return SaturateToInt32(static_cast<int64_t>(a) - b); }
 
 // Half the number of map-image pixels a control side of `side` pixels shows.
 int32_t HalfSpan(int32_t side, double mag) { return RoundToPixelSaturated(side / mag / 2); }
@@ -63,7 +58,7 @@ void DEreVuv::BringLocationToCenter(double Latitude, double Longitude) {
   const int64_t hw = HalfSpan(Width(), FView.FMagnify), hh = HalfSpan(Height(), FView.FMagnify);
   const int64_t left = std::min<int64_t>(x - hw, FImage.Bitmap().Width() - 2 * hw);
   const int64_t top = std::min<int64_t>(y - hh, FImage.Bitmap().Height() - 2 * hh);
-  FView.FTopLeft = TPoint{Saturated(std::max<int64_t>(left, 0)), Saturated(std::max<int64_t>(top, 0))};
+  FView.FTopLeft = TPoint{SaturateToInt32(std::max<int64_t>(left, 0)), SaturateToInt32(std::max<int64_t>(top, 0))};
   Paint();
 }
 

@@ -1,5 +1,6 @@
 // Reading and writing landmark files: the attributes of one landmark, the
 // section search, and the section writer.
+#include "geomap/calibration/pixelround.h"
 #include "geomap/landmarks/lmfile.h"
 
 #include <algorithm>
@@ -38,11 +39,6 @@ constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
     "lat",      "long",    "alti",     "class",    "usertag",   "element", "colorfg", "colorbg", "size",
     "transp",   "dir",     "leng",     "id",       "date",      "captext", "capsize", "capfnm",  "capfgcol",
     "capbgcol", "captransp", "capdir", "capdx",    "capdy",     "caphal",  "capval",  "capfst"};
-
-int32_t SaturateToInt32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 double RealValue(std::string_view value) {
   int32_t pos = 1;

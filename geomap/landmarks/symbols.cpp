@@ -25,22 +25,17 @@ constexpr double TriangleCornerStep = 120.0 * std::numbers::pi / 180.0;
 // Positions are formed in 64 bits and saturated to the canvas's 32-bit
 // range, so a huge size or a centre near the range's end draws a clipped
 // shape instead of one wrapped round to the other side.
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 class SymbolPen {
  public:
   SymbolPen(TCanvas& canvas, int32_t x, int32_t y) : FCanvas(canvas), FX(x), FY(y) {}
 
   // The centre moved by (dx, dy).
-  TPoint At(int64_t dx, int64_t dy) const { return TPoint{Saturate(FX + dx), Saturate(FY + dy)}; }
+  TPoint At(int64_t dx, int64_t dy) const { return TPoint{SaturateToInt32(FX + dx), SaturateToInt32(FY + dy)}; }
   // The point at distance r from `from` in direction alpha (radians,
   // clockwise from screen-up).
   static TPoint Polar(TPoint from, double r, double alpha) {
-    return TPoint{Saturate(int64_t{from.X} + RoundToPixelSaturated(r * std::sin(alpha))),
-                  Saturate(int64_t{from.Y} + RoundToPixelSaturated(-r * std::cos(alpha)))};
+    return TPoint{SaturateToInt32(int64_t{from.X} + RoundToPixelSaturated(r * std::sin(alpha))),
+                  SaturateToInt32(int64_t{from.Y} + RoundToPixelSaturated(-r * std::cos(alpha)))};
   }
   TPoint Polar(double r, double alpha) const { return Polar(At(0, 0), r, alpha); }
 
