@@ -96,21 +96,6 @@ void AppendRead(TLandMarkList& list, TLandMark&& LandMark) {
   list.FNumLandMarks = n;
 }
 
-// Reads lines up to the section header of identifier `dataID` (empty: the
-// first). False when the file ends without one.
-bool FindSection(Zop_platform::TTextFile& file, const std::string& dataID) {
-  const std::string wanted = LowerCaseAscii(TrimBlanks(dataID));
-  while (!file.Eof()) {
-    const std::string line = file.ReadLn();
-    const std::string lower = LowerCaseAscii(line);
-    if (lower.find("<gmlandmarks") == std::string::npos || lower.find("zuridudid") == std::string::npos) continue;
-    if (wanted.empty()) return true;
-    const std::string id = DecodeAttributeText(HeaderLineAttribute(line, "id").value_or(""));
-    if (LowerCaseAscii(TrimBlanks(id)) == wanted) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int32_t ScanInt32Value(std::string_view value) {
@@ -222,7 +207,7 @@ std::string LandMarkLine(const TLandMark& lm) {
 }
 
 bool ReadLandMarksFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID, TLandMarkList& list) {
-  if (!FindSection(file, dataID)) return false;
+  if (!FindSectionHeader(file, "gmlandmarks", dataID)) return false;
   list.FNumLandMarks = 0;
   list.FHighLM = 0;  // a new list: the old index would name an unrelated landmark
   list.ResizeStorage(0);
@@ -249,7 +234,7 @@ void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& file, bool header, con
   if (header) file.WriteLn("<?xml version=\"1.0\"?>");
   file.WriteLn("");
   file.WriteLn("<!-- DEreVuv Landmarks / Zop Component Suite -->");
-  file.WriteLn("<gmlandmarks sig=\"ZURIDudid\" vers=\"1.0\" id=\"" + EncodeAttributeText(dataID) + "\">");
+  file.WriteLn(SectionHeaderLine("gmlandmarks", dataID));
   for (int32_t i = 0; i < list.FNumLandMarks; ++i) file.WriteLn(LandMarkLine(list.FLandMarks[static_cast<size_t>(i)]));
   file.WriteLn("</gmlandmarks>");
 }
