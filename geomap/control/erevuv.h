@@ -604,6 +604,8 @@ class DEreVuv : public TMapControlState {
   // Makes `Value` (checked against the pixel limit) the image named `name`,
   // shown from its top-left pixel.
   void UseMapImage(const TBitmap& Value, const std::string& name);
+  // The same, taking the pixels of a bitmap made for the purpose.
+  void UseMapImage(TBitmap&& Value, const std::string& name);
   // RecalcCalibration without its paint.
   void RefitForImage();
   // Runs a calibration reader that fills `content`; on a match loads its

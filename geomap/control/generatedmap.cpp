@@ -2,6 +2,8 @@
 // calibration into the control, the file form writes both files and loads
 // them. The request is checked completely (generated.h) before anything is
 // created, so a refusal leaves the control as it was.
+#include <utility>
+
 #include "geomap/calibration/calfile.h"
 #include "geomap/calibration/generated.h"
 #include "geomap/control/erevuv.h"
@@ -29,7 +31,7 @@ void DEreVuv::CreateEmptyMapInMemory(double LatLow, double LongLow, double LatHi
       NormaliseGeneratedMap(LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt, Name());
   const std::unique_ptr<TBitmap> image =
       CreateGeneratedMapBitmap(p, ShowGrid, Zop_platform::pf24bit, MapDataDrawer(this, p, OnDrawMapData));
-  UseMapImage(*image, GeneratedMapMemoryName);
+  UseMapImage(std::move(*image), GeneratedMapMemoryName);
   FCalib.ClearCalibData();
   FCalib.StoreCalibModel(cmEquiRect);
   FCalib.SetCalibData(GeneratedMapCalibration(p, ShowGrid, GeneratedMapMemoryName));

@@ -46,6 +46,13 @@ void TMapImageState::SetBitmap(const TBitmap& Value) {
   FMapImgHeight = GrafBmp->Height();
 }
 
+void TMapImageState::SetBitmap(TBitmap&& Value) {
+  FCache.Invalidate();
+  GrafBmp->MoveFrom(Value);
+  FMapImgWidth = GrafBmp->Width();
+  FMapImgHeight = GrafBmp->Height();
+}
+
 void TMapImageState::Unload() {
   FMapImgName.clear();
   FMapImgWidth = 0;

@@ -61,6 +61,8 @@ class TMapImageState {
   // The new image: GrafBmp takes a copy of Value, the size becomes Value's,
   // the cache is invalidated. The name stays.
   void SetBitmap(const TBitmap& Value);
+  // The same, taking the pixels of Value (left empty) instead of copying.
+  void SetBitmap(TBitmap&& Value);
   // A new name for the same image (a saved or renamed file).
   void SetName(const std::string& Value) { FMapImgName = Value; }
   // No image in use: no name, size 0 x 0. The bitmap keeps its pixels, and

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "geomap/calibration/calfile.h"
 #include "geomap/calibration/generated.h"
@@ -143,12 +144,21 @@ void ScaleCalibPixels(TCalibData& data, double factor) {
 }  // namespace
 
 void DEreVuv::UseMapImage(const TBitmap& Value, const std::string& name) {
+  // Checked before the copy, so that a refused image costs no memory.
+  if (!WithinPixelLimit(Value.Width(), Value.Height()))
+    throw EZOPGeoMapError(PixelLimitMessage(Name(), Value.Width(), Value.Height()));
+  TBitmap copy;
+  copy.Assign(Value);
+  UseMapImage(std::move(copy), name);
+}
+
+void DEreVuv::UseMapImage(TBitmap&& Value, const std::string& name) {
   if (!WithinPixelLimit(Value.Width(), Value.Height()))
     throw EZOPGeoMapError(PixelLimitMessage(Name(), Value.Width(), Value.Height()));
   // The render buffer keeps the size of the view (Paint grows it with the
   // control): sized like the image it would only cost memory, and a long
   // thin image would exceed the bitmap limits after the image had changed.
-  FImage.SetBitmap(Value);
+  FImage.SetBitmap(std::move(Value));
   FImage.SetName(name);
   FView.FTopLeft = TPoint{0, 0};
 }
@@ -163,7 +173,7 @@ void DEreVuv::LoadMapImage(const std::string& Value) {
       !WithinPixelLimit(width, height))
     throw EZOPGeoMapError(PixelLimitMessage(Name(), width, height));
   if (exists && DecodeImageFile(fileToLoad, image, OnDataLoading)) {
-    UseMapImage(image, Value);
+    UseMapImage(std::move(image), Value);
   } else {
     // A missing file, or one of a type the control does not read: an
     // empty map. The bitmap and the view stay for the next image.
@@ -245,7 +255,7 @@ void DEreVuv::ResizeMap(double Magnification) {
   TBitmap resized(static_cast<int32_t>(newW), static_cast<int32_t>(newH));
   StretchWith(resized.Canvas(), StretchModeFor(FStyle.FAntiAlias), 0, 0, resized.Width(), resized.Height(),
               FImage.SourceCanvas(), 0, 0, w, h);
-  UseMapImage(resized, FImage.Name());
+  UseMapImage(std::move(resized), FImage.Name());
   ScaleCalibPixels(FCalib.CalibData(), Magnification);
   RefitForImage();
   Paint();

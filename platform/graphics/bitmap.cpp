@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/graphics/canvas.h"
 
@@ -55,6 +56,15 @@ void TBitmap::Assign(const TBitmap& source) {
   FPixels = source.FPixels;
   FWidth = source.FWidth;
   FHeight = source.FHeight;
+  FPixelFormat = source.FPixelFormat;
+}
+
+void TBitmap::MoveFrom(TBitmap& source) {
+  if (&source == this) return;
+  FPixels = std::move(source.FPixels);
+  source.FPixels.clear();
+  FWidth = std::exchange(source.FWidth, 0);
+  FHeight = std::exchange(source.FHeight, 0);
   FPixelFormat = source.FPixelFormat;
 }
 

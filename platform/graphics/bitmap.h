@@ -69,6 +69,10 @@ class TBitmap {
 
   // Copies size, pixel format and pixels of `source`.
   void Assign(const TBitmap& source);
+  // Like Assign, but takes the pixels of `source` instead of copying them:
+  // a decoded image becomes this bitmap without a second buffer. `source`
+  // is left empty (0 x 0).
+  void MoveFrom(TBitmap& source);
 
   // BMP files (by content, whatever the extension); errors raise
   // EInOutError (file) or EInvalidGraphic (damaged content).

@@ -39,6 +39,21 @@ TEST(Bitmap, AssignCopiesSizeFormatAndPixels) {
   EXPECT_EQ(b.ScanLine(2)[3], clLime);
 }
 
+TEST(Bitmap, MoveFromTakesThePixelsAndEmptiesTheSource) {
+  TBitmap a(4, 3), b(1, 1);
+  a.SetPixelFormat(pf4bit);
+  a.ScanLine(2)[3] = clLime;
+  TCanvas& canvas = b.Canvas();
+  b.MoveFrom(a);
+  EXPECT_EQ(b.Width(), 4);
+  EXPECT_EQ(b.Height(), 3);
+  EXPECT_EQ(b.PixelFormat(), pf4bit);
+  EXPECT_EQ(b.ScanLine(2)[3], clLime);
+  EXPECT_TRUE(a.Empty());
+  canvas.SetPixels(0, 0, clRed);  // the canvas drawn on before still draws on b
+  EXPECT_EQ(b.ScanLine(0)[0], clRed);
+}
+
 TEST(Bitmap, CanvasDrawsOnTheResizedBitmap) {
   TBitmap bmp(2, 2);
   TCanvas& canvas = bmp.Canvas();
