@@ -228,7 +228,11 @@ int RunCalib(const Args& args) {
   if (calFile) {
     input = ReadCalibrationFile(source, modelOption);
   } else if (gcpFile) {
-    input.Gcps = Zop_geoexchange::LoadQgisPoints(source);
+    try {
+      input.Gcps = Zop_geoexchange::LoadQgisPoints(source);
+    } catch (const EZOPGeoMapError& e) {
+      throw UsageError(e.what());  // bad input, as a bad line of a points text
+    }
     input.FromGcps = true;
     input.Model = modelOption ? modelOption->Model : input.Gcps.SRS.UTM ? cmUTM : cmEquiRect;
     for (const TCalQuad& q : input.Gcps.Points) input.Data.CalQuads[++input.Data.NumCalQuads] = q;
