@@ -10,6 +10,7 @@ Usage: gdal_clients.py <zopgeo> <data dir> <scratch root>
 - gdalwarp warps the generated map through the VRT into a GeoTIFF whose
   corners are within one pixel of the calibration's corners;
 - gdalinfo reads the world file beside the image as the same transform;
+- the VRT shows the very pixels of the image (band checksums);
 - a .points file read and written again is the same file;
 - a bad .points file ends zopgeo with one message and writes nothing.
 """
@@ -87,6 +88,17 @@ gdal = gdal_positions('alps.vrt', pixels, 'EPSG:4326')
 check(len(ours) == len(gdal) == len(pixels), 'every pixel converted by both')
 metres = float(re.search(r'resolution\s+([0-9.]+)', run(zopgeo, 'calib', *eq)).group(1))
 within_one_pixel('equirect', ours, gdal, metres)
+
+# The VRT shows the image's own pixels: a palette BMP, and an RGB JPEG.
+def checksums(path):
+    return [b['checksum'] for b in json.loads(run('gdalinfo', '-json', '-checksum', path))['bands']]
+
+
+check(checksums('alps.vrt') == checksums('alps.bmp'), 'the VRT shows the pixels of the palette BMP')
+run(zopgeo, 'map', 'resize', 'alps.xml', '0.5', '--output', 'half.xml')
+run(zopgeo, 'calib', 'half.xml', '--vrt', 'half.vrt')
+jpeg = checksums('half.jpg')
+check(len(jpeg) == 3 and checksums('half.vrt') == jpeg, 'the VRT shows the three bands of the JPEG')
 
 # gdalwarp into a GeoTIFF: its outer corners are the map's corners.
 run('gdalwarp', '-q', '-overwrite', 'alps.vrt', 'alps.tif')
