@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "calib_exports.h"
 #include "calib_report.h"
 #include "cli.h"
 #include "command.h"
@@ -22,7 +23,7 @@
 #include "geoexchange/geoexchange.h"
 #include "geomap/calibration/calfile.h"
 #include "geomap/calibration/calibration.h"
-#include "map_common.h"
+#include "geomap/calibration/geomaperror.h"
 #include "platform/io/ascii.h"
 
 namespace zopgeo_tool {
@@ -131,43 +132,6 @@ CalibInput ReadCalibrationFile(const std::string& file, const TModelName* model)
   return in;
 }
 
-// Writes the exports asked for and names each written file.
-void WriteExports(const TMapCalibration& cal, const std::optional<std::string>& worldFile,
-                  const std::optional<std::string>& vrt, const std::optional<std::string>& qgisPoints,
-                  const std::optional<std::string>& save, const std::string& image, bool quiet) {
-  namespace gx = Zop_geoexchange;
-  const std::string srs = gx::SRSName(gx::CalibrationSRS(cal));
-  const auto report = [&](const std::string& line) {
-    if (!quiet) std::cout << line << "\n";
-  };
-  if (worldFile) {
-    const gx::TWorldFileFit fit = gx::FitWorldFile(cal);
-    gx::SaveWorldFile(*worldFile, fit.World);
-    report("wrote " + *worldFile + " (world file, " + srs + ", " +
-           (fit.Exact ? std::string("exact") :
-                        "least-squares affine approximation, largest residual " + Fixed(fit.MaxResidual, 2) +
-                            " pixels at pixel " + std::to_string(fit.WorstX) + "," + std::to_string(fit.WorstY)) +
-           ")");
-  }
-  if (vrt) {
-    const int n = gx::SaveGdalVrt(*vrt, cal, image);
-    report("wrote " + *vrt + " (GDAL VRT over " + image + ", " + std::to_string(n) + " ground control points, " +
-           srs + ")");
-  }
-  if (qgisPoints) {
-    const int n = gx::SaveQgisPoints(*qgisPoints, cal);
-    report("wrote " + *qgisPoints + " (QGIS ground control points, " + std::to_string(n) + " points, " + srs + ")");
-  }
-  if (save) {
-    TCalibData data = cal.CalibData();
-    data.MapFName = map::MapNameFor(image, *save);
-    if (data.Caption.empty()) data.Caption = std::filesystem::path(image).stem().string();
-    SaveCalDataToXMLFile(*save, "map", data, cal.CalibModel());
-    report("wrote " + *save + " (calibration of " + data.MapFName + ", " + std::to_string(data.NumCalQuads) +
-           " points, model " + ModelName(cal.CalibModel()) + ")");
-  }
-}
-
 int RunCalib(const Args& args) {
   if (WantsHelp(args)) {
     std::cout << kHelp;
@@ -184,10 +148,11 @@ int RunCalib(const Args& args) {
   const std::optional<std::string> ellipsoid = TakeOption(rest, "ellipsoid");
   const bool quiet = TakeFlag(rest, "quiet");
   const std::optional<std::string> imageOption = TakeOption(rest, "image");
-  const std::optional<std::string> worldFile = TakeOption(rest, "world-file");
-  const std::optional<std::string> vrt = TakeOption(rest, "vrt");
-  const std::optional<std::string> qgisPoints = TakeOption(rest, "qgis-points");
-  const std::optional<std::string> save = TakeOption(rest, "save");
+  CalibExports exports;
+  exports.WorldFile = TakeOption(rest, "world-file");
+  exports.Vrt = TakeOption(rest, "vrt");
+  exports.QgisPoints = TakeOption(rest, "qgis-points");
+  exports.Save = TakeOption(rest, "save");
   std::vector<std::pair<double, double>> toGeo, toPixel;
   while (const auto v = TakeOption(rest, "to-geo")) toGeo.push_back(ParsePair(*v, "pixel for --to-geo"));
   while (const auto v = TakeOption(rest, "to-pixel")) toPixel.push_back(ParsePair(*v, "position for --to-pixel"));
@@ -256,7 +221,8 @@ int RunCalib(const Args& args) {
     input.Data.Ellipsoid = utmEllipsoid;
   }
   const std::string image = imageOption.value_or(input.Image);
-  if ((vrt || save) && image.empty()) throw UsageError(std::string(vrt ? "--vrt" : "--save") + " needs the map image: give --image");
+  if ((exports.Vrt || exports.Save) && image.empty())
+    throw UsageError(std::string(exports.Vrt ? "--vrt" : "--save") + " needs the map image: give --image");
 
   // The image size: of the image, else as given, else one past the largest
   // pixel, at most the largest 32-bit size.
@@ -287,7 +253,7 @@ int RunCalib(const Args& args) {
   else cal.SetCalibModel(input.Model);
   const bool utmModel = cal.CalibModel() == cmUTM;
   if (!quiet) PrintFit(cal, std::cout);
-  WriteExports(cal, worldFile, vrt, qgisPoints, save, image, quiet);
+  WriteExports(cal, exports, image, quiet);
 
   int status = 0;
   for (const auto& [px, py] : toGeo) {
