@@ -10,3 +10,23 @@ if(TARGET zopgeo_tool AND ZOP_PYTHON3 AND ZOP_GDALINFO AND ZOP_GDALTRANSFORM AND
                    ${CMAKE_CURRENT_LIST_DIR}/data ${PROJECT_BINARY_DIR}/test-tmp)
   set_tests_properties(geoexchange_calibration.gdal_clients PROPERTIES LABELS geoexchange_calibration TIMEOUT 300)
 endif()
+
+# zopgeo calib on QGIS .points files alone (no GDAL needed): the layout of
+# QGIS imported, a file with a missing column refused.
+if(TARGET zopgeo_tool)
+  set(_gx_data ${CMAKE_CURRENT_LIST_DIR}/data)
+  add_test(NAME geoexchange_calibration.points_import
+           COMMAND zopgeo_tool calib --to-geo 310,220 ${_gx_data}/qgis-wgs84.points)
+  set_tests_properties(geoexchange_calibration.points_import PROPERTIES PASS_REGULAR_EXPRESSION
+    "model        equirect, 4 points.*pixel 310,220 -> latitude 48.2[0-9]+, longitude 16.3[45][0-9]+")
+  add_test(NAME geoexchange_calibration.points_utm_import
+           COMMAND zopgeo_tool calib --to-geo 500,400 ${_gx_data}/qgis-utm33.points)
+  set_tests_properties(geoexchange_calibration.points_utm_import PROPERTIES PASS_REGULAR_EXPRESSION
+    "model        utm, 3 points.*northing 5350000.00, easting 592500.00")
+  add_test(NAME geoexchange_calibration.points_missing_column
+           COMMAND zopgeo_tool calib ${_gx_data}/missing-column.points)
+  set_tests_properties(geoexchange_calibration.points_missing_column PROPERTIES PASS_REGULAR_EXPRESSION
+    "zopgeo calib: .*missing-column.points line 1: the header line has no pixelY column")
+  set_tests_properties(geoexchange_calibration.points_import geoexchange_calibration.points_utm_import
+                       geoexchange_calibration.points_missing_column PROPERTIES LABELS geoexchange_calibration)
+endif()
