@@ -4,6 +4,7 @@
 #include "geobasics/geobasics.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstring>
@@ -61,139 +62,162 @@ void GeoPoints(std::vector<double>& lat, std::vector<double>& lon) {
   }
 }
 
+// Runs `body` once for every vector target compiled in that this machine
+// runs (SSE4, AVX2, AVX-512, ...), so that each one is held to the scalar
+// forms, not only the widest.
+template <class Body>
+void ForEachVectorTarget(const Body& body) {
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    body();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 const TGeoEllipsoid kEllipsoids[] = {gelWGS84, gelClrk66, gelSphere, gelAiry30};
 
 }  // namespace
 
 TEST(BatchConversions, LatLongToUTMWithZonePerPoint) {
-  std::vector<double> lat, lon;
-  GeoPoints(lat, lon);
-  const size_t n = lat.size();
-  for (TGeoEllipsoid ell : kEllipsoids) {
-    std::vector<int32_t> zone(n, -1);
-    std::vector<double> e(n), no(n);
-    LatLongToUTM(lat, lon, ell, zone, e, no);
-    for (size_t i = 0; i < n; ++i) {
-      int32_t z;
-      double se, sn;
-      LatLongToUTM(lat[i], lon[i], ell, z, se, sn);
-      EXPECT_EQ(z, zone[i]) << "zone of point " << i << " (" << lat[i] << ", " << lon[i] << ")";
-      ExpectSame(se, e[i], kMetre, "easting", i);
-      ExpectSame(sn, no[i], kMetre, "northing", i);
+  ForEachVectorTarget([&] {
+    std::vector<double> lat, lon;
+    GeoPoints(lat, lon);
+    const size_t n = lat.size();
+    for (TGeoEllipsoid ell : kEllipsoids) {
+      std::vector<int32_t> zone(n, -1);
+      std::vector<double> e(n), no(n);
+      LatLongToUTM(lat, lon, ell, zone, e, no);
+      for (size_t i = 0; i < n; ++i) {
+        int32_t z;
+        double se, sn;
+        LatLongToUTM(lat[i], lon[i], ell, z, se, sn);
+        EXPECT_EQ(z, zone[i]) << "zone of point " << i << " (" << lat[i] << ", " << lon[i] << ")";
+        ExpectSame(se, e[i], kMetre, "easting", i);
+        ExpectSame(sn, no[i], kMetre, "northing", i);
+      }
     }
-  }
+  });
 }
 
 TEST(BatchConversions, LatLongToUTMInOneZone) {
-  std::vector<double> lat, lon;
-  GeoPoints(lat, lon);
-  const size_t n = lat.size();
-  for (int32_t zone : {31, 1, 60, 0, 61, -5}) {
-    std::vector<double> e(n), no(n);
-    LatLongToUTM(lat, lon, zone, gelWGS84, e, no);
-    for (size_t i = 0; i < n; ++i) {
-      double se, sn;
-      LatLongToUTM(lat[i], lon[i], zone, gelWGS84, se, sn);
-      ExpectSame(se, e[i], kMetre, "easting", i);
-      ExpectSame(sn, no[i], kMetre, "northing", i);
+  ForEachVectorTarget([&] {
+    std::vector<double> lat, lon;
+    GeoPoints(lat, lon);
+    const size_t n = lat.size();
+    for (int32_t zone : {31, 1, 60, 0, 61, -5}) {
+      std::vector<double> e(n), no(n);
+      LatLongToUTM(lat, lon, zone, gelWGS84, e, no);
+      for (size_t i = 0; i < n; ++i) {
+        double se, sn;
+        LatLongToUTM(lat[i], lon[i], zone, gelWGS84, se, sn);
+        ExpectSame(se, e[i], kMetre, "easting", i);
+        ExpectSame(sn, no[i], kMetre, "northing", i);
+      }
     }
-  }
+  });
 }
 
 TEST(BatchConversions, UTMToLatLong) {
-  std::mt19937_64 rng(7);
-  std::uniform_real_distribution<double> ue(-100000, 1100000), un(-1000000, 11000000);
-  std::uniform_int_distribution<int32_t> uz(-1, 62);
-  std::vector<double> e, no;
-  std::vector<int32_t> zone;
-  std::vector<char> southChars;
-  const double specials[][2] = {{500000, 0},     {500000, 9999999}, {0, 9300000}, {kNaN, 0}, {0, kNaN},
-                                {kInf, 5e6},     {5e5, 1e9},        {5e5, -1e9},  {1e12, 0}, {500000, 10000000}};
-  for (int i = 0; i < 3000; ++i) {
-    const bool special = i % 53 == 0;
-    const auto& s = specials[(i / 53) % std::size(specials)];
-    e.push_back(special ? s[0] : ue(rng));
-    no.push_back(special ? s[1] : un(rng));
-    zone.push_back(uz(rng));
-    southChars.push_back(static_cast<char>(rng() & 1));
-  }
-  const size_t n = e.size();
-  std::unique_ptr<bool[]> south(new bool[n]);
-  for (size_t i = 0; i < n; ++i) south[i] = southChars[i] != 0;
-  for (TGeoEllipsoid ell : kEllipsoids) {
-    std::vector<double> lat(n), lon(n);
-    UTMToLatLong(e, no, zone, std::span<const bool>(south.get(), n), ell, lat, lon);
-    std::vector<double> lat33(n), lon33(n);
-    UTMToLatLong(e, no, 33, true, ell, lat33, lon33);
-    for (size_t i = 0; i < n; ++i) {
-      double sl, sm;
-      UTMToLatLong(e[i], no[i], zone[i], south[i], ell, sl, sm);
-      ExpectSame(sl, lat[i], kDegreeTol, "latitude", i);
-      ExpectSame(sm, lon[i], kDegreeTol, "longitude", i);
-      UTMToLatLong(e[i], no[i], 33, true, ell, sl, sm);
-      ExpectSame(sl, lat33[i], kDegreeTol, "latitude in zone 33", i);
-      ExpectSame(sm, lon33[i], kDegreeTol, "longitude in zone 33", i);
+  ForEachVectorTarget([&] {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> ue(-100000, 1100000), un(-1000000, 11000000);
+    std::uniform_int_distribution<int32_t> uz(-1, 62);
+    std::vector<double> e, no;
+    std::vector<int32_t> zone;
+    std::vector<char> southChars;
+    const double specials[][2] = {{500000, 0},     {500000, 9999999}, {0, 9300000}, {kNaN, 0}, {0, kNaN},
+                                  {kInf, 5e6},     {5e5, 1e9},        {5e5, -1e9},  {1e12, 0}, {500000, 10000000}};
+    for (int i = 0; i < 3000; ++i) {
+      const bool special = i % 53 == 0;
+      const auto& s = specials[(i / 53) % std::size(specials)];
+      e.push_back(special ? s[0] : ue(rng));
+      no.push_back(special ? s[1] : un(rng));
+      zone.push_back(uz(rng));
+      southChars.push_back(static_cast<char>(rng() & 1));
     }
-  }
+    const size_t n = e.size();
+    std::unique_ptr<bool[]> south(new bool[n]);
+    for (size_t i = 0; i < n; ++i) south[i] = southChars[i] != 0;
+    for (TGeoEllipsoid ell : kEllipsoids) {
+      std::vector<double> lat(n), lon(n);
+      UTMToLatLong(e, no, zone, std::span<const bool>(south.get(), n), ell, lat, lon);
+      std::vector<double> lat33(n), lon33(n);
+      UTMToLatLong(e, no, 33, true, ell, lat33, lon33);
+      for (size_t i = 0; i < n; ++i) {
+        double sl, sm;
+        UTMToLatLong(e[i], no[i], zone[i], south[i], ell, sl, sm);
+        ExpectSame(sl, lat[i], kDegreeTol, "latitude", i);
+        ExpectSame(sm, lon[i], kDegreeTol, "longitude", i);
+        UTMToLatLong(e[i], no[i], 33, true, ell, sl, sm);
+        ExpectSame(sl, lat33[i], kDegreeTol, "latitude in zone 33", i);
+        ExpectSame(sm, lon33[i], kDegreeTol, "longitude in zone 33", i);
+      }
+    }
+  });
 }
 
 TEST(BatchConversions, GeoToCartesianAndBack) {
-  std::vector<double> lat, lon;
-  GeoPoints(lat, lon);
-  const size_t n = lat.size();
-  std::vector<double> h(n);
-  std::mt19937_64 rng(3);
-  std::uniform_real_distribution<double> uh(-11000, 40000);
-  for (size_t i = 0; i < n; ++i) h[i] = i % 89 == 5 ? kNaN : i % 89 == 6 ? 1e305 : uh(rng);
-  for (TGeoEllipsoid ell : kEllipsoids) {
-    std::vector<double> X(n), Y(n), Z(n);
-    GeoToCartesian(lat, lon, h, ell, X, Y, Z);
-    for (size_t i = 0; i < n; ++i) {
-      double sx, sy, sz;
-      GeoToCartesian(lat[i], lon[i], h[i], ell, sx, sy, sz);
-      ExpectSame(sx, X[i], kMetre, "X", i);
-      ExpectSame(sy, Y[i], kMetre, "Y", i);
-      ExpectSame(sz, Z[i], kMetre, "Z", i);
+  ForEachVectorTarget([&] {
+    std::vector<double> lat, lon;
+    GeoPoints(lat, lon);
+    const size_t n = lat.size();
+    std::vector<double> h(n);
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> uh(-11000, 40000);
+    for (size_t i = 0; i < n; ++i) h[i] = i % 89 == 5 ? kNaN : i % 89 == 6 ? 1e305 : uh(rng);
+    for (TGeoEllipsoid ell : kEllipsoids) {
+      std::vector<double> X(n), Y(n), Z(n);
+      GeoToCartesian(lat, lon, h, ell, X, Y, Z);
+      for (size_t i = 0; i < n; ++i) {
+        double sx, sy, sz;
+        GeoToCartesian(lat[i], lon[i], h[i], ell, sx, sy, sz);
+        ExpectSame(sx, X[i], kMetre, "X", i);
+        ExpectSame(sy, Y[i], kMetre, "Y", i);
+        ExpectSame(sz, Z[i], kMetre, "Z", i);
+      }
+      // Back again, with points on the polar axis, the centre and NaNs mixed in.
+      for (size_t i = 0; i < n; i += 41) X[i] = Y[i] = 0;
+      X[7] = -0.0, Y[7] = -0.0, Z[7] = 0;
+      Y[8] = -0.0, X[8] = -6378137;
+      Z[9] = kNaN;
+      X[10] = kInf;
+      std::vector<double> la(n), lo(n), he(n);
+      CartesianToGeo(X, Y, Z, ell, la, lo, he);
+      for (size_t i = 0; i < n; ++i) {
+        double sla, slo, she;
+        CartesianToGeo(X[i], Y[i], Z[i], ell, sla, slo, she);
+        ExpectSame(sla, la[i], kDegreeTol, "latitude", i);
+        ExpectSame(slo, lo[i], kDegreeTol, "longitude", i);
+        ExpectSame(she, he[i], kMetre, "height", i);
+      }
     }
-    // Back again, with points on the polar axis, the centre and NaNs mixed in.
-    for (size_t i = 0; i < n; i += 41) X[i] = Y[i] = 0;
-    X[7] = -0.0, Y[7] = -0.0, Z[7] = 0;
-    Y[8] = -0.0, X[8] = -6378137;
-    Z[9] = kNaN;
-    X[10] = kInf;
-    std::vector<double> la(n), lo(n), he(n);
-    CartesianToGeo(X, Y, Z, ell, la, lo, he);
-    for (size_t i = 0; i < n; ++i) {
-      double sla, slo, she;
-      CartesianToGeo(X[i], Y[i], Z[i], ell, sla, slo, she);
-      ExpectSame(sla, la[i], kDegreeTol, "latitude", i);
-      ExpectSame(slo, lo[i], kDegreeTol, "longitude", i);
-      ExpectSame(she, he[i], kMetre, "height", i);
-    }
-  }
+  });
 }
 
 TEST(BatchConversions, HelmertTransformWithStatuses) {
-  std::vector<double> lat, lon;
-  GeoPoints(lat, lon);
-  const size_t n = lat.size();
-  std::vector<double> h(n, 120.5);
-  // Datum pairs: seven parameters both ways, translations only, one datum
-  // to itself, and invalid numbers (the outputs are then left untouched).
-  const int32_t pairs[][2] = {{183, 269}, {269, 13}, {1, 271}, {238, 238}, {0, 269}, {269, 272}, {-3, 400}};
-  for (const auto& pr : pairs) {
-    std::vector<double> la(n, 1.25), lo(n, 2.5), he(n, 3.75);
-    std::vector<int32_t> status(n, 99);
-    HelmertTransform(pr[0], lat, lon, h, pr[1], la, lo, he, status);
-    for (size_t i = 0; i < n; ++i) {
-      double sla = 1.25, slo = 2.5, she = 3.75;
-      const int32_t s = HelmertTransform(pr[0], lat[i], lon[i], h[i], pr[1], sla, slo, she);
-      EXPECT_EQ(s, status[i]) << "status of point " << i << ", datums " << pr[0] << " -> " << pr[1];
-      ExpectSame(sla, la[i], kDegreeTol, "latitude", i);
-      ExpectSame(slo, lo[i], kDegreeTol, "longitude", i);
-      ExpectSame(she, he[i], kMetre, "height", i);
+  ForEachVectorTarget([&] {
+    std::vector<double> lat, lon;
+    GeoPoints(lat, lon);
+    const size_t n = lat.size();
+    std::vector<double> h(n, 120.5);
+    // Datum pairs: seven parameters both ways, translations only, one datum
+    // to itself, and invalid numbers (the outputs are then left untouched).
+    const int32_t pairs[][2] = {{183, 269}, {269, 13}, {1, 271}, {238, 238}, {0, 269}, {269, 272}, {-3, 400}};
+    for (const auto& pr : pairs) {
+      std::vector<double> la(n, 1.25), lo(n, 2.5), he(n, 3.75);
+      std::vector<int32_t> status(n, 99);
+      HelmertTransform(pr[0], lat, lon, h, pr[1], la, lo, he, status);
+      for (size_t i = 0; i < n; ++i) {
+        double sla = 1.25, slo = 2.5, she = 3.75;
+        const int32_t s = HelmertTransform(pr[0], lat[i], lon[i], h[i], pr[1], sla, slo, she);
+        EXPECT_EQ(s, status[i]) << "status of point " << i << ", datums " << pr[0] << " -> " << pr[1];
+        ExpectSame(sla, la[i], kDegreeTol, "latitude", i);
+        ExpectSame(slo, lo[i], kDegreeTol, "longitude", i);
+        ExpectSame(she, he[i], kMetre, "height", i);
+      }
     }
-  }
+  });
 }
 
 TEST(BatchConversions, EmptyAndShortSpans) {

@@ -81,7 +81,7 @@ if [ "$UPDATE" != --update ] && command -v script >/dev/null 2>&1; then
   # On a terminal each result comes out as soon as its line is read: here
   # the input stays open and the tool is stopped after 3 s, before any end
   # of input could flush a buffer.
-  out=$( { echo "40 -105"; sleep 5; } | timeout 3 script -qec "$ZOPGEO convert" /dev/null | tr -d '\r' | grep '^13n')
+  out=$( { echo "40 -105"; sleep 5; } | timeout 3 script -qec "$ZOPGEO convert" /dev/null 2>/dev/null | tr -d '\r' | grep '^13n')
   [ "$out" = "13n 500000.000 4427757.219" ] || { echo "FAIL: terminal output not line by line: '$out'"; failures=$((failures + 1)); }
 fi
 
