@@ -67,9 +67,15 @@ void OutputBlock::EndOfBlock() {
 
 void OutputBlock::Flush() {
   std::cout.flush();  // anything written through the stream before
-  const std::string pending = std::move(text_);
+  // Cleared whether or not the write succeeds, so that the destructor does
+  // not try the same text again; the capacity stays for the next block.
+  try {
+    WriteAll(STDOUT_FILENO, text_.data(), text_.size());
+  } catch (...) {
+    text_.clear();
+    throw;
+  }
   text_.clear();
-  WriteAll(STDOUT_FILENO, pending.data(), pending.size());
 }
 
 void OutputBlock::Message(const std::string& line) {
