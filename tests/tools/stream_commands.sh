@@ -5,7 +5,7 @@
 # replaced). The inputs mix ordinary points with every kind of awkward line:
 # comments, blanks, commas, tabs, CR LF, signs, exponents, underflow and
 # overflow, NaN, zone and band edges, poles. Also checks that a terminal gets
-# each line at once while a pipe gets the output in large blocks.
+# each line at once while a file gets the output in large blocks.
 # Usage: stream_commands.sh PATH-TO-ZOPGEO [--update]
 set -u
 ZOPGEO=$1
@@ -71,11 +71,16 @@ printf '13n 500000.000 4427757.219\n56s 334368.634 6250948.345\n' | cmp -s - "$w
   { echo "FAIL: a last line without a line end"; failures=$((failures + 1)); }
 
 if [ "$UPDATE" != --update ] && command -v strace >/dev/null 2>&1; then
-  # 20000 points into a pipe: a handful of large writes, not one per line.
+  # 20000 points into a file: a handful of large writes, not one per line.
   awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%.6f %.6f\n", -60 + (i % 1200) * 0.1, -170 + (i % 3400) * 0.1 }' >"$work/many.txt"
-  strace -f -e trace=write -o "$work/trace" "$ZOPGEO" convert <"$work/many.txt" >"$work/out" 2>/dev/null
-  writes=$(grep -c '^[0-9]* *write(1,' "$work/trace")
-  if [ "$writes" -gt 20 ]; then echo "FAIL: $writes writes for 20000 lines into a pipe"; failures=$((failures + 1)); fi
+  # (Where tracing is not allowed, the check is skipped.)
+  if strace -f -e trace=write -o "$work/trace" "$ZOPGEO" convert <"$work/many.txt" >"$work/out" 2>/dev/null; then
+    writes=$(grep -c 'write(1,' "$work/trace")
+    lines=$(wc -l <"$work/out")
+    if [ "$lines" -ne 20000 ] || [ "$writes" -gt 20 ]; then
+      echo "FAIL: $writes writes for $lines result lines into a file"; failures=$((failures + 1))
+    fi
+  fi
 fi
 if [ "$UPDATE" != --update ] && command -v script >/dev/null 2>&1; then
   # On a terminal each result comes out as soon as its line is read: here
