@@ -59,6 +59,20 @@ case_ datum_same datum.txt datum --from 13 --to 13 --precision 0
 case_ datum_wgs datum.txt datum --from 269 --to 269
 case_ datum_geo_input geo.txt datum --from 1 --to 271
 
+# Numbers are printed as C's printf prints them (awk's printf is the
+# oracle): random values of 17 significant digits, and exact binary ties
+# (odd multiples of 2^-(d+1) are halfway between two d-decimal numbers),
+# which round to the even digit.
+awk 'BEGIN { srand(7)
+  for (i = 0; i < 20000; i++) printf "%.17g %.17g\n", (rand() - 0.5) * 179.9, (rand() - 0.5) * 359.9
+  for (d = 5; d <= 14; d++) for (k = 1; k < 40; k += 2) printf "%.17g %.17g\n", k / 2 ^ (d + 1), -(k + 2) / 2 ^ (d + 1)
+}' >"$work/numbers.txt"
+for p in 0 3 9; do
+  "$ZOPGEO" convert --to geo --precision $p <"$work/numbers.txt" >"$work/out" 2>&1
+  awk -v d=$((p + 5)) '{ printf "%.*f %.*f\n", d, $1, d, $2 }' "$work/numbers.txt" | cmp -s - "$work/out" ||
+    { echo "FAIL: numbers printed with $((p + 5)) decimals differ from printf's"; failures=$((failures + 1)); }
+done
+
 # CR LF line ends read as LF ones.
 tr -d '\r' <"$DATA/geo.txt" | sed 's/$/\r/' >"$work/crlf.txt"
 "$ZOPGEO" convert <"$work/crlf.txt" >"$work/out" 2>/dev/null

@@ -2,7 +2,6 @@
 // any catalogue ellipsoid, from the command line or one point a line.
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <iostream>
 #include <memory>

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <iostream>
 #include <stdexcept>
 
@@ -98,8 +101,64 @@ double ParseField(std::string_view text, const char* what) {
   }
 }
 
+namespace {
+
+__extension__ typedef unsigned __int128 u128;  // GCC and clang have it on every 64-bit target
+
+// v with `decimals` digits after the point, rounded as printf's %.*f rounds
+// (the exact binary value to the nearest, a tie to the even last digit),
+// in integer arithmetic: v = m 2^e with m < 2^53, so v 10^d = m 10^d 2^e
+// and m 10^d < 2^110 fits 128 bits. False when the result does not fit 64
+// bits (19 digits), which the general to_chars then prints.
+bool AppendFixedExact(std::string& out, double v, int decimals) {
+  static constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                        1000000000, 10000000000, 100000000000, 1000000000000,
+                                        10000000000000, 100000000000000, 1000000000000000,
+                                        10000000000000000, 100000000000000000};
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kPow10))) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0x7ff) return false;  // not finite
+  int e = -1074;                        // a subnormal or zero
+  if (biased != 0) m |= uint64_t{1} << 52, e = biased - 1075;
+  const u128 scaled = static_cast<u128>(m) * kPow10[decimals];
+  u128 q;
+  if (e >= 0) {
+    if (e > 11) return false;
+    q = scaled << e;
+  } else if (-e > 110) {
+    q = 0;  // below half a unit of the last digit
+  } else {
+    const int shift = -e;
+    q = scaled >> shift;
+    const u128 rest = scaled & ((u128{1} << shift) - 1), half = u128{1} << (shift - 1);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  }
+  if (q >> 64) return false;
+  char digits[24];
+  const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(q)).ptr - digits);
+  if (bits >> 63) out.push_back('-');  // -0 too, as printf prints it
+  if (n <= decimals) {
+    out.push_back('0');
+    out.push_back('.');
+    out.append(static_cast<size_t>(decimals - n), '0');
+    out.append(digits, static_cast<size_t>(n));
+  } else {
+    out.append(digits, static_cast<size_t>(n - decimals));
+    if (decimals > 0) {
+      out.push_back('.');
+      out.append(digits + n - decimals, static_cast<size_t>(decimals));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void AppendFixed(std::string& out, double v, int decimals) {
   if (!std::isfinite(v)) throw PointError("no finite result for this point: a coordinate is too large");
+  if (AppendFixedExact(out, v, decimals)) return;
   char buf[400];  // the largest doubles have 309 digits before the point
   const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   out.append(buf, result.ptr);

@@ -1,8 +1,9 @@
 // The one-point-a-line loop of the geodesy commands (convert, datum), built
 // for millions of points: standard input is read and standard output
-// written in large blocks, numbers are parsed and printed by the exact
-// std::from_chars / std::to_chars, and the points of up to a few thousand
-// lines are converted together by the library's array forms.
+// written in large blocks, numbers are parsed by the exact std::from_chars
+// and printed by an exact integer routine (std::to_chars for the rare
+// number beyond it), and the points of up to a few thousand lines are
+// converted together by the library's array forms.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +46,8 @@ class OutputBlock {
 // strtod would, ParseDouble (and its message) for everything else. Bad
 // input is a PointError.
 double ParseField(std::string_view text, const char* what);
-// Appends v with `decimals` digits after the point, as printf's %.*f does
-// (-0 printed as 0); a non-finite value is a PointError.
+// Appends v with `decimals` digits after the point, exactly as printf's %.*f
+// does (-0 printed as -0); a non-finite value is a PointError.
 void AppendFixed(std::string& out, double v, int decimals);
 
 // A command's conversion of a block of points, in three steps. Any step
