@@ -136,21 +136,24 @@ bool AppendFixedExact(std::string& out, double v, int decimals) {
     if (rest > half || (rest == half && (q & 1))) ++q;
   }
   if (q >> 64) return false;
+  // The text is put together in place: sign, the digits (at least one
+  // before the point, so zeros in front when q is short), the point.
+  char text[48];
+  char* p = text;
+  if (bits >> 63) *p++ = '-';  // -0 too, as printf prints it
   char digits[24];
   const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(q)).ptr - digits);
-  if (bits >> 63) out.push_back('-');  // -0 too, as printf prints it
-  if (n <= decimals) {
-    out.push_back('0');
-    out.push_back('.');
-    out.append(static_cast<size_t>(decimals - n), '0');
-    out.append(digits, static_cast<size_t>(n));
-  } else {
-    out.append(digits, static_cast<size_t>(n - decimals));
-    if (decimals > 0) {
-      out.push_back('.');
-      out.append(digits + n - decimals, static_cast<size_t>(decimals));
-    }
+  const int whole = n > decimals ? n - decimals : 0;  // digits before the point
+  if (whole == 0) *p++ = '0';
+  std::memcpy(p, digits, static_cast<size_t>(whole));
+  p += whole;
+  if (decimals > 0) {
+    *p++ = '.';
+    for (int z = n; z < decimals; ++z) *p++ = '0';
+    std::memcpy(p, digits + whole, static_cast<size_t>(n - whole));
+    p += n - whole;
   }
+  out.append(text, p);
   return true;
 }
 
