@@ -79,6 +79,15 @@ tr -d '\r' <"$DATA/geo.txt" | sed 's/$/\r/' >"$work/crlf.txt"
 "$ZOPGEO" convert <"$DATA/geo.txt" >"$work/lf" 2>/dev/null
 cmp -s "$work/out" "$work/lf" || { echo "FAIL: CR LF input converts differently"; failures=$((failures + 1)); }
 
+# A full disk is an error, not a silent success.
+if [ -w /dev/full ]; then
+  msg=$(printf '40 -105\n' | "$ZOPGEO" convert 2>&1 >/dev/full); status=$?
+  case "$status $msg" in
+    "1 zopgeo convert: cannot write to standard output: "*) ;;
+    *) echo "FAIL: writing to a full disk: status $status, '$msg'"; failures=$((failures + 1)) ;;
+  esac
+fi
+
 # A last line without its line end is converted too.
 printf '40 -105\n-33.8688,151.2093' | "$ZOPGEO" convert >"$work/out"
 printf '13n 500000.000 4427757.219\n56s 334368.634 6250948.345\n' | cmp -s - "$work/out" ||
