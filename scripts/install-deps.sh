@@ -10,6 +10,7 @@ packages=(
   imagemagick
   libgeographiclib-dev libproj-dev libsqlite3-dev
   dpkg-dev gdal-bin
+  libhwy-dev geographiclib-tools proj-bin bc
 )
 missing=()
 for p in "${packages[@]}"; do
