@@ -90,6 +90,8 @@ class TGeoDB : public Zop_platform::TComponent {
   //  - an unfinished GarbageCollection is completed or undone.
   // Records whose block lies outside the data file are reported (see
   // OpenRepairs) but kept: retrieving their block raises EZOPGeoDBError.
+  //
+  // With ReadOnly set, the opening writes nothing (see ReadOnly).
   void SetDBName(const std::string& Path) { SetGDBName(Path); }
   std::string GetGDBName() const;
   void SetGDBName(const std::string& Path);
@@ -98,12 +100,52 @@ class TGeoDB : public Zop_platform::TComponent {
   const std::vector<std::string>& OpenRepairs() const { return FOpenRepairs; }
   bool IsOpen() const { return !FNameGDS.empty(); }
 
+  // Read-only opening. While ReadOnly is true the component never writes,
+  // creates, renames or deletes a file of the database, whatever it is
+  // asked:
+  //  - an opening needs the record file ("...: SetDBName: no database to
+  //    open read-only: <file> does not exist." otherwise) and may lack the
+  //    other six files; whatever a writable opening would repair (see
+  //    SetDBName) is repaired in memory only, and each such line of
+  //    OpenRepairs() ends in "(in memory only: opened read-only)". A
+  //    missing index file is built in memory, a missing data file is taken
+  //    as the system data of a new database, and after the commit point of
+  //    an interrupted GarbageCollection its new files are read where they
+  //    lie;
+  //  - every writing operation raises EZOPGeoDBError
+  //    "...: <operation>: the database is open read-only." before it changes
+  //    anything: the adds (AddData), the replaces (ReplaceData), DeleteData,
+  //    UpdateBasicData, UpdateMetaInfo, SetDescription, SetRevision,
+  //    RecalcIndexes, GarbageCollection and SaveIndex. With no database open
+  //    they keep their "nothing happens" (-1 for the adds);
+  //  - reads, searches, RetrievePolygon, RetrieveBLOB and GetMetaInfo work as
+  //    usual (RetrieveBLOB and ExportDataDebug still write the files the
+  //    caller names); LazyWrite may be set, but there is never anything to
+  //    save, at clearing, closing or destruction.
+  // The value holds for the next openings, also after closing. Changing it
+  // while a database is open opens that database anew in the new mode
+  // (pending index changes of a writable one are saved first), so clearing
+  // it writes the repairs that the read-only opening made in memory.
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+
   // Deferred saving of the index files. Setting it to false saves them.
   // While it is on, the record and data files also stay open between
   // operations (a batch of additions then costs no opening and closing of
   // files; every record and block is still written before its operation
   // returns); they are closed when it is cleared, when the database is
   // closed and when the component is destroyed.
+  //
+  // Order of equal keys. Without LazyWrite an entry is inserted at once by
+  // bisection: before the first larger key and, among equal keys, before
+  // the equal entry the bisection meets first. Under LazyWrite new entries
+  // are appended and then merged stably into the ordered entries before
+  // the index is next read or saved: an entry goes behind every entry of
+  // equal key already in the index, and entries of equal key stand in the
+  // order in which they were added (a replaced or updated item counts as
+  // added anew). This is not the order one-by-one insertion gives; the
+  // format allows either, and the index files then differ only in the
+  // order of tied entries.
   bool LazyWrite() const { return FLazyWrite; }
   void SetLazyWrite(bool Value);
 
@@ -207,7 +249,11 @@ class TGeoDB : public Zop_platform::TComponent {
   // ---- Adding, replacing, deleting ---------------------------------------
 
   // Each add returns the entry number of the new item, or -1 when no
-  // database is open. Coordinates must not be NaN (EZOPGeoDBError
+  // database is open. Every add spends the next ItemId, HighestID + 1; when
+  // HighestID is already 2147483647, the largest Integer, the add raises
+  // EZOPGeoDBError "...: AddData: no ItemId left (HighestID is
+  // 2147483647)." and writes nothing (ItemIds are never reused, and a
+  // negative one would break the ItemId index). Coordinates must not be NaN (EZOPGeoDBError
   // "...: AddData: coordinate is not a number."), and the data file cannot
   // grow beyond 2 GiB - 1 byte, the reach of its 32-bit offsets
   // (EZOPGeoDBError "...: AddData: data file would exceed 2 GiB."); both are
@@ -377,6 +423,8 @@ class TGeoDB : public Zop_platform::TComponent {
   };
 
   void SaveAllIndexes();
+  // Raises "<operation>: the database is open read-only." when it is.
+  void RequireWritable(const char* operation) const;
   TGdbWriteFile& RecordFile();
   TGdbWriteFile& DataFile();
   void ReleaseFiles();  // closes the files unless LazyWrite keeps them
@@ -423,6 +471,7 @@ class TGeoDB : public Zop_platform::TComponent {
   std::vector<TgdbData> FSumData;
   int32_t FNumSumItems = 0;
   bool FLazyWrite = false;
+  bool FReadOnly = false;
   std::unique_ptr<TGdbIndexSet> FIx;  // the five in-memory indexes
   std::unique_ptr<TGdbKeptFiles> FFiles;
   bool FOnPercDoneEnabled = true;

@@ -1,6 +1,8 @@
 // TGeoDB: adding, replacing and deleting items.
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <string>
 #include <cmath>
 #include <variant>
 
@@ -78,11 +80,14 @@ void TGeoDB::CheckNewItem(const char* operation, const TGdbItemFields& Item, con
 
 int32_t TGeoDB::AddData(const TGdbItemFields& Item, const TGdbPayload& Payload) {
   if (FNameGDD.empty()) return -1;
+  RequireWritable("AddData");
   return StoreItem(kNewEntry, Item, Payload);
 }
 
 void TGeoDB::ReplaceData(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload) {
-  if (FNameGDD.empty() || DBEntry < 1 || DBEntry > FNumSumItems) return;
+  if (FNameGDD.empty()) return;
+  RequireWritable("ReplaceData");
+  if (DBEntry < 1 || DBEntry > FNumSumItems) return;
   StoreItem(DBEntry, Item, Payload);
 }
 
@@ -91,6 +96,10 @@ void TGeoDB::ReplaceData(int32_t DBEntry, const TGdbItemFields& Item, const TGdb
 // the block is appended to the data file.
 int32_t TGeoDB::StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload) {
   const bool adding = DBEntry == kNewEntry;
+  // ItemIds are never reused, so the last one spent ends the adding; a
+  // foreign data file may store it, or a record may carry it.
+  if (adding && FSystemData.HighestID >= INT32_MAX)
+    Fail("AddData: no ItemId left (HighestID is " + std::to_string(FSystemData.HighestID) + ").");
   const TFileUse use(*this);
   CheckNewItem(adding ? "AddData" : "ReplaceData", Item, Payload);
   Progress(0);
@@ -127,7 +136,9 @@ void TGeoDB::RemoveIndexEntries(int32_t n) { FIx->Remove(n - 1); }
 // ---- Deleting and updating -----------------------------------------------------------
 
 void TGeoDB::DeleteData(int32_t DbEntry) {
-  if (FNameGDS.empty() || DbEntry < 1 || DbEntry > FNumSumItems) return;
+  if (FNameGDS.empty()) return;
+  RequireWritable("DeleteData");
+  if (DbEntry < 1 || DbEntry > FNumSumItems) return;
   const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
   const int32_t lastRecno = FNumSumItems - 1;
@@ -146,7 +157,9 @@ void TGeoDB::DeleteData(int32_t DbEntry) {
 }
 
 bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
-  if (FNameGDS.empty() || DbEntry < 1 || DbEntry > FNumSumItems) return false;
+  if (FNameGDS.empty()) return false;
+  RequireWritable("UpdateBasicData");
+  if (DbEntry < 1 || DbEntry > FNumSumItems) return false;
   const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
   TgdbData rec = FSumData[recno];

@@ -16,6 +16,7 @@ using Zop_platform::TFileHandle;
 
 void TGeoDB::RecalcIndexes() {
   if (!IsOpen()) return;
+  RequireWritable("RecalcIndexes");
   DropFiles();  // the record file may be cut below
   {
     TFileHandle gds(FNameGDS, Zop_platform::fmOpenReadWrite);
@@ -33,6 +34,7 @@ void TGeoDB::RecalcIndexes() {
 
 void TGeoDB::GarbageCollection() {
   if (!IsOpen()) return;
+  RequireWritable("GarbageCollection");
   DropFiles();  // the files are about to be replaced
   const TGdbFileNames names = TGdbFileNames::For(FNameGDS);
   TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
