@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "geodb/boxsearch.h"
 #include "geodb/indexes.h"
 #include "geodb/storage.h"
 #include "platform/io/codepage.h"
@@ -149,6 +150,7 @@ void TGeoDB::ForgetOpenDatabase() {
   FNumSumItems = 0;
   FSumData.clear();
   FIx->Clear();
+  DropBoxGrid();
   FSystemData = DefaultSystemData();  // never another database's system data
 }
 
@@ -253,6 +255,21 @@ int32_t TGeoDB::SearchForItemID(int32_t ItemID) const {
   const int32_t pos = BisectIndex(index.data(), m, ItemID);
   if (pos < m && index[static_cast<size_t>(pos)].ItemID == ItemID) return index[static_cast<size_t>(pos)].index + 1;
   return 0;
+}
+
+void TGeoDB::DropBoxGrid() { FBoxGrid.reset(); }
+
+int32_t TGeoDB::ListInBox(double LatSouth, double LongWest, double LatNorth, double LongEast,
+                          std::vector<int32_t>& Entries) const {
+  Entries.clear();
+  if (FNumSumItems <= 0) return 0;
+  if (!FBoxGrid) {
+    FBoxGrid = std::make_unique<TGdbBoxGrid>();
+    FBoxGrid->Build(FSumData.data(), FNumSumItems);
+  }
+  FBoxGrid->Query(LatSouth, LongWest, LatNorth, LongEast, FSumData.data(), Entries);
+  for (int32_t& e : Entries) ++e;
+  return static_cast<int32_t>(Entries.size());
 }
 
 int32_t TGeoDB::SearchData(const TgdbName& Name, TgdbItem ItemType, int32_t StartSearchAt,

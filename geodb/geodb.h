@@ -40,6 +40,7 @@ class EZOPGeoDBError : public Zop_zopbase::EZOPError {
 };
 
 class TGdbIndexSet;   // the five in-memory indexes (geodb/indexes.h)
+class TGdbBoxGrid;    // the grid behind ListInBox (geodb/boxsearch.h)
 struct TGdbKeptFiles;  // record and data file kept open under LazyWrite (geodb/storage.h)
 class TGdbWriteFile;
 struct TGdbItemFields;  // what an add or replace stores (geodb/itemfields.h)
@@ -205,6 +206,17 @@ class TGeoDB : public Zop_platform::TComponent {
   int32_t GetClosestLongHighIx(double Longit) const;
   // Entry number of the item with this ItemId, 0 when there is none.
   int32_t SearchForItemID(int32_t ItemID) const;
+
+  // The entries whose bounding box meets the box LatSouth..LatNorth,
+  // LongWest..LongEast (degrees, bounds included: LatLow <= LatNorth,
+  // LatHigh >= LatSouth, LongLow <= LongEast and LongHigh >= LongWest),
+  // ascending, in Entries; returns their number. A box with south above
+  // north, west beyond east or a NaN bound meets nothing; a box across the
+  // 180th meridian is two queries. The first query after a change files the
+  // boxes in a grid (4 bytes per item, built in one pass), so that a query
+  // costs about the items near its box rather than a pass over all.
+  int32_t ListInBox(double LatSouth, double LongWest, double LatNorth, double LongEast,
+                    std::vector<int32_t>& Entries) const;
 
   // The first entry number >= StartSearchAt (values below 1 start at 1)
   // whose item matches, or 0 when none does. An item matches when
@@ -435,6 +447,7 @@ class TGeoDB : public Zop_platform::TComponent {
   void ForgetOpenDatabase();
   void OpenDatabase(const std::string& base);
   void InsertIntoIndex(int32_t n, const TgdbData& Data);
+  void DropBoxGrid();
   void RemoveIndexEntries(int32_t n);
   void Progress(int32_t Percent) const;
   bool ProgressWanted() const { return OnPercentDone && FOnPercDoneEnabled; }
@@ -473,6 +486,7 @@ class TGeoDB : public Zop_platform::TComponent {
   bool FLazyWrite = false;
   bool FReadOnly = false;
   std::unique_ptr<TGdbIndexSet> FIx;  // the five in-memory indexes
+  mutable std::unique_ptr<TGdbBoxGrid> FBoxGrid;  // built by ListInBox; dropped by every change
   std::unique_ptr<TGdbKeptFiles> FFiles;
   bool FOnPercDoneEnabled = true;
   TgdbSystemData FSystemData;

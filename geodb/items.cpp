@@ -129,9 +129,17 @@ int32_t TGeoDB::StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGd
   return DBEntry;
 }
 
-void TGeoDB::InsertIntoIndex(int32_t n, const TgdbData& Data) { FIx->Insert(n - 1, Data, FLazyWrite); }
+// Every change of a record passes through here (or DeleteData), and drops
+// the grid of ListInBox with the old boxes.
+void TGeoDB::InsertIntoIndex(int32_t n, const TgdbData& Data) {
+  DropBoxGrid();
+  FIx->Insert(n - 1, Data, FLazyWrite);
+}
 
-void TGeoDB::RemoveIndexEntries(int32_t n) { FIx->Remove(n - 1); }
+void TGeoDB::RemoveIndexEntries(int32_t n) {
+  DropBoxGrid();
+  FIx->Remove(n - 1);
+}
 
 // ---- Deleting and updating -----------------------------------------------------------
 
@@ -150,7 +158,7 @@ void TGeoDB::DeleteData(int32_t DbEntry) {
 
   FSumData[recno] = last;
   FSumData.pop_back();
-  FIx->Remove(static_cast<int32_t>(recno));
+  RemoveIndexEntries(DbEntry);
   FIx->Renumber(lastRecno, static_cast<int32_t>(recno));
   --FNumSumItems;
   if (!FLazyWrite) SaveAllIndexes();

@@ -28,6 +28,7 @@ void TGeoDB::RecalcIndexes() {
     gds.Close();
   }
   FNumSumItems = static_cast<int32_t>(FSumData.size());
+  DropBoxGrid();
   FIx->Rebuild(FSumData);
   SaveAllIndexes();
 }
