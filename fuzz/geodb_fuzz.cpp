@@ -17,6 +17,7 @@
 //    then finds.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,12 @@ constexpr const char* kFiles[] = {".zopgds", ".zopgdd", ".zopgi0", ".zopgi1", ".
 
 const fs::path& Dir() {
   static const fs::path dir = [] {
-    char pattern[] = "/tmp/geodb_fuzz_XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
+    // In memory where the system offers it: the files are written anew
+    // for every input.
+    char shm[] = "/dev/shm/geodb_fuzz_XXXXXX";
+    char tmp[] = "/tmp/geodb_fuzz_XXXXXX";
+    char* pattern = ::mkdtemp(shm) ? shm : ::mkdtemp(tmp);
+    if (!pattern) std::abort();
     return fs::path(pattern);
   }();
   return dir;
@@ -84,7 +89,8 @@ void WriteFiles(const uint8_t* data, size_t size) {
   }
 }
 
-// Every read, on at most the first entries of a large file.
+// Every read, on at most the first entries of a large file; the accessors
+// also out of range.
 void ReadAll(TGeoDB& db, uint8_t flags) {
   const int32_t n = db.NumEntries();
   const int32_t shown = std::min(n, 64);
@@ -96,6 +102,13 @@ void ReadAll(TGeoDB& db, uint8_t flags) {
     (void)db.GetClosestItemIDIx(rec.ItemId);
     (void)db.GetClosestLatLowIx(rec.LatLow), (void)db.GetClosestLatHighIx(rec.LatHigh);
     (void)db.GetClosestLongLowIx(rec.LongLow), (void)db.GetClosestLongHighIx(rec.LongHigh);
+    std::vector<int32_t> entries;
+    db.ListInBox(rec.LatLow, rec.LongLow, rec.LatHigh, rec.LongHigh, entries);
+    // An item's own box meets it (unless inverted or NaN, which meets nothing).
+    if (e >= 1 && e <= n && rec.LatLow <= rec.LatHigh && rec.LongLow <= rec.LongHigh &&
+        !std::binary_search(entries.begin(), entries.end(), e))
+      std::abort();
+    if (e < 1 || e > std::min(n, 16)) continue;  // each retrieval opens the data file
     try {
       TgdbPolygon polygon;
       db.RetrievePolygon(e, polygon);

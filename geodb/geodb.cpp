@@ -7,6 +7,7 @@
 
 #include "geodb/boxsearch.h"
 #include "geodb/indexes.h"
+#include "geodb/recordlist.h"
 #include "geodb/storage.h"
 #include "platform/io/codepage.h"
 #include "platform/io/errors.h"
@@ -80,6 +81,7 @@ bool NameMatches(std::string_view pattern, std::string_view name) {
 
 TGeoDB::TGeoDB(Zop_platform::TComponent* AOwner)
     : Zop_platform::TComponent(AOwner),
+      FSumData(std::make_unique<TGdbRecordList>()),
       FIx(std::make_unique<TGdbIndexSet>()),
       FFiles(std::make_unique<TGdbKeptFiles>()) {}
 
@@ -148,7 +150,7 @@ void TGeoDB::ForgetOpenDatabase() {
   FNameGDD.clear();
   for (auto& name : FNameIX) name.clear();
   FNumSumItems = 0;
-  FSumData.clear();
+  FSumData->Clear();
   FIx->Clear();
   DropBoxGrid();
   FSystemData = DefaultSystemData();  // never another database's system data
@@ -213,7 +215,7 @@ size_t ClampedPosition(int32_t ix, int32_t count) {
 
 TgdbData TGeoDB::GetSumdata(int32_t ix) const {
   if (FNumSumItems <= 0) return EmptyRecord();
-  return FSumData[ClampedPosition(ix, FNumSumItems)];
+  return FSumData->Get(ClampedPosition(ix, FNumSumItems));
 }
 
 namespace {
@@ -265,9 +267,9 @@ int32_t TGeoDB::ListInBox(double LatSouth, double LongWest, double LatNorth, dou
   if (FNumSumItems <= 0) return 0;
   if (!FBoxGrid) {
     FBoxGrid = std::make_unique<TGdbBoxGrid>();
-    FBoxGrid->Build(FSumData.data(), FNumSumItems);
+    FBoxGrid->Build(FSumData->All().data(), FNumSumItems);
   }
-  FBoxGrid->Query(LatSouth, LongWest, LatNorth, LongEast, FSumData.data(), Entries);
+  FBoxGrid->Query(LatSouth, LongWest, LatNorth, LongEast, FSumData->All().data(), Entries);
   for (int32_t& e : Entries) ++e;
   return static_cast<int32_t>(Entries.size());
 }
@@ -276,7 +278,7 @@ int32_t TGeoDB::SearchData(const TgdbName& Name, TgdbItem ItemType, int32_t Star
                            uint8_t ClassNumber) const {
   const std::string_view pattern = Name.Raw();
   for (int32_t i = std::max(StartSearchAt, 1); i <= FNumSumItems; ++i) {
-    const TgdbData& rec = FSumData[static_cast<size_t>(i - 1)];
+    const TgdbData& rec = (*FSumData)[static_cast<size_t>(i - 1)];
     if (ItemType != gitUndefined && rec.ItemKind != ItemType) continue;
     if (ClassNumber != 0 && rec.ClassFlag != ClassNumber) continue;
     if (NameMatches(pattern, rec.Name.Raw())) return i;
@@ -288,7 +290,7 @@ int32_t TGeoDB::SearchData(const TgdbName& Name) const { return SearchData(Name,
 
 const TgdbData* TGeoDB::LocateEntry(int32_t DBEntry) const {
   if (FNumSumItems <= 0 || DBEntry > FNumSumItems) return nullptr;
-  return &FSumData[static_cast<size_t>(std::max(DBEntry, 1) - 1)];
+  return &(*FSumData)[static_cast<size_t>(std::max(DBEntry, 1) - 1)];
 }
 
 // ---- Free functions ------------------------------------------------------------------------

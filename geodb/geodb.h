@@ -41,6 +41,7 @@ class EZOPGeoDBError : public Zop_zopbase::EZOPError {
 
 class TGdbIndexSet;   // the five in-memory indexes (geodb/indexes.h)
 class TGdbBoxGrid;    // the grid behind ListInBox (geodb/boxsearch.h)
+class TGdbRecordList;  // the records, mapped from the record file (geodb/recordlist.h)
 struct TGdbKeptFiles;  // record and data file kept open under LazyWrite (geodb/storage.h)
 class TGdbWriteFile;
 struct TGdbItemFields;  // what an add or replace stores (geodb/itemfields.h)
@@ -481,7 +482,7 @@ class TGeoDB : public Zop_platform::TComponent {
   std::string FNameGDS;
   std::string FNameGDD;
   std::array<std::string, 5> FNameIX;
-  std::vector<TgdbData> FSumData;
+  std::unique_ptr<TGdbRecordList> FSumData;  // the record file, mapped
   int32_t FNumSumItems = 0;
   bool FLazyWrite = false;
   bool FReadOnly = false;

@@ -9,6 +9,7 @@
 #include "geodb/geodb.h"
 #include "geodb/indexes.h"
 #include "geodb/itemfields.h"
+#include "geodb/recordlist.h"
 #include "geodb/storage.h"
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
@@ -109,18 +110,17 @@ int32_t TGeoDB::StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGd
     WriteSystemData("AddData");
     rec.ItemId = FSystemData.HighestID;
   } else {
-    rec.ItemId = FSumData[static_cast<size_t>(DBEntry - 1)].ItemId;
+    rec.ItemId = (*FSumData)[static_cast<size_t>(DBEntry - 1)].ItemId;
   }
   WriteBlock(rec, Payload);
 
   TGdbWriteFile& gds = RecordFile();
   if (adding) {
     gds.WriteAt(gds.Size() / GDB_RECORDSIZE * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-    FSumData.push_back(rec);
+    FSumData->Appended();  // the mapped file shows the record written
     DBEntry = ++FNumSumItems;
   } else {
     gds.WriteAt(int64_t{DBEntry - 1} * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-    FSumData[static_cast<size_t>(DBEntry - 1)] = rec;
     RemoveIndexEntries(DBEntry);
   }
   InsertIntoIndex(DBEntry, rec);
@@ -150,14 +150,13 @@ void TGeoDB::DeleteData(int32_t DbEntry) {
   const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
   const int32_t lastRecno = FNumSumItems - 1;
-  const TgdbData last = FSumData.back();
+  const TgdbData last = FSumData->Get(static_cast<size_t>(lastRecno));
 
   TGdbWriteFile& gds = RecordFile();
   gds.WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &last, GDB_RECORDSIZE);
   gds.Truncate(int64_t{lastRecno} * GDB_RECORDSIZE);
 
-  FSumData[recno] = last;
-  FSumData.pop_back();
+  FSumData->DroppedLast();
   RemoveIndexEntries(DbEntry);
   FIx->Renumber(lastRecno, static_cast<int32_t>(recno));
   --FNumSumItems;
@@ -170,7 +169,7 @@ bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
   if (DbEntry < 1 || DbEntry > FNumSumItems) return false;
   const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
-  TgdbData rec = FSumData[recno];
+  TgdbData rec = FSumData->Get(recno);
   const bool ownBox = !IsPolygonKind(rec.ItemKind);
   if (ownBox && AnyNaN(GdbData.LatLow, GdbData.LatHigh, GdbData.LongLow, GdbData.LongHigh))
     Fail("UpdateBasicData: coordinate is not a number.");
@@ -190,7 +189,6 @@ bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
 
   RecordFile().WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
 
-  FSumData[recno] = rec;
   RemoveIndexEntries(DbEntry);
   InsertIntoIndex(DbEntry, rec);
   if (!FLazyWrite) SaveAllIndexes();

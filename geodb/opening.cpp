@@ -5,6 +5,7 @@
 
 #include "geodb/geodb.h"
 #include "geodb/indexes.h"
+#include "geodb/recordlist.h"
 #include "geodb/storage.h"
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
@@ -72,7 +73,7 @@ TOpenFiles RecoverGarbageCollection(const TGdbFileNames& names, bool readOnly, T
 // A deletion interrupted between moving the last record and cutting the
 // file leaves the last record twice: the deletion is finished. Records are
 // compared by ItemId first, so a large file costs one pass.
-bool LastRecordRepeated(const std::vector<TgdbData>& records) {
+bool LastRecordRepeated(std::span<const TgdbData> records) {
   if (records.size() < 2) return false;
   const TgdbData& last = records.back();
   for (size_t i = 0; i + 1 < records.size(); ++i)
@@ -127,19 +128,21 @@ void TGeoDB::OpenDatabase(const std::string& path) {
           WriteWholeFile(names.IX[static_cast<size_t>(n)], nullptr, 0);
     }
 
-    std::vector<TgdbData> records;
+    // The records are mapped, not read: the file cache holds them.
+    auto list = std::make_unique<TGdbRecordList>();
     {
       TFileHandle gds(files.Records, Zop_platform::FileExists(files.Records) ? readMode : Zop_platform::fmCreate);
       if (gds.Size() % GDB_RECORDSIZE != 0)
         report.Found("the record file ends in a partial record, which is ignored");
-      records = ReadRecordFile(gds);
-      if (LastRecordRepeated(records)) {
-        records.pop_back();
-        if (!readOnly) gds.Truncate(static_cast<int64_t>(records.size()) * GDB_RECORDSIZE);
+      list->Map(files.Records, WholeRecordCount(gds));
+      if (LastRecordRepeated(list->All())) {
+        list->DroppedLast();
+        if (!readOnly) gds.Truncate(int64_t{list->Count()} * GDB_RECORDSIZE);
         report.Repaired("finished an interrupted deletion (the last record was present twice)");
       }
       gds.Close();
     }
+    const std::span<const TgdbData> records = list->All();
 
     int32_t maxItemId = 0;
     for (const TgdbData& rec : records) maxItemId = std::max(maxItemId, rec.ItemId);
@@ -199,8 +202,9 @@ void TGeoDB::OpenDatabase(const std::string& path) {
       report.Repaired("index file " + std::to_string(n) + " rebuilt: " + why);
     }
 
-    FSumData = std::move(records);
-    FNumSumItems = static_cast<int32_t>(FSumData.size());
+    list->Release();  // the checks above read every record once
+    FSumData = std::move(list);
+    FNumSumItems = FSumData->Count();
     FNameGDS = names.GDS;
     FNameGDD = files.Data;
     FNameIX = names.IX;
