@@ -4,9 +4,13 @@
 // (.zopgds, one 120-byte TgdbData per item), the data file (.zopgdd: the
 // 260-byte system data, then polygon and BLOB blocks appended as items are
 // stored) and five index files (.zopgi0 .. .zopgi4) sorted by ItemId,
-// LatLow, LatHigh, LongLow and LongHigh. The whole record file and the five
-// indexes are held in memory; every lookup is a bisection in memory, and no
-// file stays open between operations.
+// LatLow, LatHigh, LongLow and LongHigh. The five indexes are held in
+// memory and the record file is mapped into memory (read-only, shared: the
+// records cost the process only the pages it touches, kept in the system's
+// file cache), so an open database holds about the size of its index
+// files; every lookup is a bisection in memory. No file descriptor stays
+// open between operations (but see LazyWrite); a process that cuts the
+// record file while it is mapped is not supported.
 //
 // Entry numbers are one-based: entry n is record n-1 of the record file.
 // ItemId is the stable identity of an item; an entry number changes when a

@@ -151,7 +151,12 @@ int RunList(Args& args) {
   auto db = OpenReadOnly(name);
   std::cout << kListHeader << "\n";
   int32_t shown = 0, matched = 0;
-  for (int32_t e = 1; e <= db->NumEntries(); ++e) {
+  // With a box, only the entries the database finds in it are looked at.
+  std::vector<int32_t> inBox;
+  if (filter.box) db->ListInBox(filter.box->south, filter.box->west, filter.box->north, filter.box->east, inBox);
+  const int32_t count = filter.box ? static_cast<int32_t>(inBox.size()) : db->NumEntries();
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t e = filter.box ? inBox[static_cast<size_t>(k)] : k + 1;
     const TgdbData r = db->GetSumdata(e);
     if (!filter.Accepts(r)) continue;
     if (++matched <= limit) std::cout << RecordLine(e, r) << "\n", ++shown;
