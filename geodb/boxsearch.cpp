@@ -7,7 +7,11 @@ namespace Zop_geodb {
 
 namespace {
 
-bool Finite(const TgdbData& r) {
+struct TBox {
+  float LatLow, LatHigh, LongLow, LongHigh;
+};
+
+bool Finite(const TBox& r) {
   return std::isfinite(r.LatLow) && std::isfinite(r.LatHigh) && std::isfinite(r.LongLow) &&
          std::isfinite(r.LongHigh);
 }
@@ -30,13 +34,23 @@ int32_t TGdbBoxGrid::Column(double lon) const {
   return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(FColumns - 1)));
 }
 
-void TGdbBoxGrid::Build(const TgdbData* records, int32_t count) {
+void TGdbBoxGrid::Build(const std::span<const TIxLLRec> (&coordIndexes)[4], int32_t count) {
   FRecnos.clear();
   FLarge.clear();
+  // The boxes by record number, gathered from the indexes; a record that
+  // an index does not name keeps a NaN bound and meets nothing.
+  std::vector<TBox> boxes(static_cast<size_t>(count), TBox{NAN, NAN, NAN, NAN});
+  for (int k = 0; k < 4; ++k) {
+    for (const TIxLLRec& e : coordIndexes[k]) {
+      if (e.index < 0 || e.index >= count) continue;
+      TBox& box = boxes[static_cast<size_t>(e.index)];
+      (k == 0 ? box.LatLow : k == 1 ? box.LatHigh : k == 2 ? box.LongLow : box.LongHigh) = e.LLValue;
+    }
+  }
   // The extent of the corners of the finite boxes.
   double latMin = INFINITY, latMax = -INFINITY, longMin = INFINITY, longMax = -INFINITY;
   for (int32_t i = 0; i < count; ++i) {
-    const TgdbData& r = records[i];
+    const TBox& r = boxes[static_cast<size_t>(i)];
     if (!Finite(r)) continue;
     latMin = std::min<double>(latMin, r.LatLow), latMax = std::max<double>(latMax, r.LatLow);
     longMin = std::min<double>(longMin, r.LongLow), longMax = std::max<double>(longMax, r.LongLow);
@@ -60,7 +74,7 @@ void TGdbBoxGrid::Build(const TgdbData* records, int32_t count) {
   std::vector<uint32_t> tileOf(static_cast<size_t>(count));
   constexpr uint32_t kLarge = UINT32_MAX;
   for (int32_t i = 0; i < count; ++i) {
-    const TgdbData& r = records[i];
+    const TBox& r = boxes[static_cast<size_t>(i)];
     const bool small = Finite(r) && static_cast<double>(r.LatHigh) - r.LatLow <= FTileLat &&
                        static_cast<double>(r.LongHigh) - r.LongLow <= FTileLong;
     if (!small) {

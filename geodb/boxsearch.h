@@ -7,11 +7,14 @@
 // by one tile to the south and west, which holds every such item that can
 // meet it. Larger items (and boxes with a NaN or infinite bound, which
 // meet nothing) are kept in a list of their own that every query checks.
-// The grid names records by number only (4 bytes per item) and reads
-// their boxes from the records when it is built and queried.
+// The grid names records by number only (4 bytes per item). It is built
+// from the four coordinate indexes, which are in memory (16 bytes per item
+// for the time of the building), and a query reads the boxes of the
+// records in the tiles it looks at.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geodb/records.h"
@@ -20,8 +23,10 @@ namespace Zop_geodb {
 
 class TGdbBoxGrid {
  public:
-  // Files the `count` records at `records` (record i has number i).
-  void Build(const TgdbData* records, int32_t count);
+  // Files `count` records by their boxes, given as the coordinate indexes
+  // 1 to 4 (LatLow, LatHigh, LongLow, LongHigh), each naming every record
+  // once.
+  void Build(const std::span<const TIxLLRec> (&coordIndexes)[4], int32_t count);
   // The zero-based numbers of the records whose box meets the query box
   // (bounds included), in ascending order; `records` as built.
   void Query(double south, double west, double north, double east, const TgdbData* records,

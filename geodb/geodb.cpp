@@ -267,7 +267,8 @@ int32_t TGeoDB::ListInBox(double LatSouth, double LongWest, double LatNorth, dou
   if (FNumSumItems <= 0) return 0;
   if (!FBoxGrid) {
     FBoxGrid = std::make_unique<TGdbBoxGrid>();
-    FBoxGrid->Build(FSumData->All().data(), FNumSumItems);
+    const std::span<const TIxLLRec> coords[4] = {FIx->Coords(1), FIx->Coords(2), FIx->Coords(3), FIx->Coords(4)};
+    FBoxGrid->Build(coords, FNumSumItems);
   }
   FBoxGrid->Query(LatSouth, LongWest, LatNorth, LongEast, FSumData->All().data(), Entries);
   for (int32_t& e : Entries) ++e;
