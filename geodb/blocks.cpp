@@ -362,6 +362,7 @@ bool TGeoDB::GetMetaInfo(int32_t DBEntry, TMetaInfo& MetaInfo) const {
 }
 
 bool TGeoDB::UpdateMetaInfo(int32_t DBEntry, const TMetaInfo& MetaInfo) {
+  if (IsOpen()) RequireWritable("UpdateMetaInfo");
   const TgdbData* rec = LocateBlob(DBEntry);
   if (!rec) return false;
   TFileHandle gdd(FNameGDD, Zop_platform::fmOpenReadWrite);

@@ -19,7 +19,7 @@ std::string EntryText(size_t recno, const TgdbData& rec) {
 
 }  // namespace
 
-void CheckRecordRules(const std::vector<TgdbData>& records, int64_t dataFileSize, int32_t highestId,
+void CheckRecordRules(std::span<const TgdbData> records, int64_t dataFileSize, int32_t highestId,
                       TFindingList& findings) {
   std::unordered_set<int32_t> ids;
   ids.reserve(records.size());

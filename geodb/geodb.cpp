@@ -5,7 +5,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "geodb/boxsearch.h"
 #include "geodb/indexes.h"
+#include "geodb/recordlist.h"
 #include "geodb/storage.h"
 #include "platform/io/codepage.h"
 #include "platform/io/errors.h"
@@ -19,23 +21,6 @@ using Zop_platform::TFileHandle;
 namespace {
 
 TgdbSystemData DefaultSystemData() { return TgdbSystemData{}; }
-
-// An unfinished GarbageCollection is completed when its record file had
-// been committed (renamed to ".new"), and undone otherwise.
-void RecoverGarbageCollection(const TGdbFileNames& names, std::vector<std::string>& repairs) {
-  using Zop_platform::FileExists;
-  if (FileExists(names.NewGDS())) {
-    if (FileExists(names.NewGDD()) && !Zop_platform::RenameFile(names.NewGDD(), names.GDD))
-      Zop_platform::RaiseLastOSError("Cannot rename file", names.NewGDD());
-    if (!Zop_platform::RenameFile(names.NewGDS(), names.GDS))
-      Zop_platform::RaiseLastOSError("Cannot rename file", names.NewGDS());
-    repairs.push_back("completed an interrupted garbage collection");
-  }
-  bool undone = false;
-  for (const std::string& leftover : {names.NewGDD(), names.TmpGDD(), names.TmpGDS()})
-    if (FileExists(leftover)) undone = Zop_platform::DeleteFile(leftover) || undone;
-  if (undone) repairs.push_back("removed the files of an interrupted garbage collection");
-}
 
 TgdbData EmptyRecord() {
   TgdbData rec;
@@ -96,12 +81,13 @@ bool NameMatches(std::string_view pattern, std::string_view name) {
 
 TGeoDB::TGeoDB(Zop_platform::TComponent* AOwner)
     : Zop_platform::TComponent(AOwner),
+      FSumData(std::make_unique<TGdbRecordList>()),
       FIx(std::make_unique<TGdbIndexSet>()),
       FFiles(std::make_unique<TGdbKeptFiles>()) {}
 
 TGeoDB::~TGeoDB() {
   FNumSumItems = 0;
-  if (FLazyWrite) {
+  if (FLazyWrite && !FReadOnly) {
     try {
       SaveAllIndexes();
     } catch (...) {
@@ -151,7 +137,7 @@ void TGeoDB::SetGDBName(const std::string& Path) {
 }
 
 void TGeoDB::CloseDatabase() {
-  if (FLazyWrite) SaveAllIndexes();
+  if (FLazyWrite && !FReadOnly) SaveAllIndexes();
   FLazyWrite = false;
   const TgdbSystemData previous = FSystemData;
   ForgetOpenDatabase();
@@ -164,119 +150,17 @@ void TGeoDB::ForgetOpenDatabase() {
   FNameGDD.clear();
   for (auto& name : FNameIX) name.clear();
   FNumSumItems = 0;
-  FSumData.clear();
+  FSumData->Clear();
   FIx->Clear();
+  DropBoxGrid();
   FSystemData = DefaultSystemData();  // never another database's system data
-}
-
-void TGeoDB::OpenDatabase(const std::string& path) {
-  // The database open so far keeps its pending index changes.
-  if (IsOpen() && FLazyWrite) SaveAllIndexes();
-
-  ForgetOpenDatabase();
-  const TGdbFileNames names = TGdbFileNames::For(path);
-  FOpenRepairs.clear();
-
-  std::vector<std::string> repairs;
-  {
-    TFindingList findings(repairs);
-    RecoverGarbageCollection(names, repairs);
-
-    // Index files 1..4, then 0, then the record file: create what is missing.
-    for (int n : {1, 2, 3, 4, 0})
-      if (!Zop_platform::FileExists(names.IX[static_cast<size_t>(n)]))
-        WriteWholeFile(names.IX[static_cast<size_t>(n)], nullptr, 0);
-
-    std::vector<TgdbData> records;
-    {
-      TFileHandle gds(names.GDS, Zop_platform::FileExists(names.GDS) ? Zop_platform::fmOpenReadWrite
-                                                                     : Zop_platform::fmCreate);
-      if (gds.Size() % GDB_RECORDSIZE != 0)
-        repairs.push_back("the record file ends in a partial record, which is ignored");
-      records = ReadRecordFile(gds);
-      // A deletion interrupted between moving the last record and cutting
-      // the file leaves the last record twice: finish the deletion.
-      if (records.size() >= 2) {
-        const TgdbData& last = records.back();
-        for (size_t i = 0; i + 1 < records.size(); ++i) {
-          if (records[i].ItemId == last.ItemId && std::memcmp(&records[i], &last, sizeof last) == 0) {
-            records.pop_back();
-            gds.Truncate(static_cast<int64_t>(records.size()) * GDB_RECORDSIZE);
-            repairs.push_back("finished an interrupted deletion (the last record was present twice)");
-            break;
-          }
-        }
-      }
-      gds.Close();
-    }
-
-    int32_t maxItemId = 0;
-    for (const TgdbData& rec : records) maxItemId = std::max(maxItemId, rec.ItemId);
-
-    int64_t dataFileSize = GDB_SYSTEMDATASIZE;
-    {
-      const bool exists = Zop_platform::FileExists(names.GDD);
-      TFileHandle gdd(names.GDD, exists ? Zop_platform::fmOpenReadWrite : Zop_platform::fmCreate);
-      const int64_t size = gdd.Size();
-      if (size > GDB_MAXDATAFILESIZE) Fail("SetDBName: data file exceeds 2 GiB.");
-      bool writeBack = !exists;
-      if (exists) {
-        gdd.Read(&FSystemData, std::min<int64_t>(size, GDB_SYSTEMDATASIZE));
-        if (size < GDB_SYSTEMDATASIZE) {
-          repairs.push_back("the data file was shorter than its system data; completed to 260 bytes");
-          writeBack = true;
-        }
-      }
-      if (FSystemData.HighestID < maxItemId) {
-        if (exists || !records.empty())
-          repairs.push_back("HighestID " + std::to_string(FSystemData.HighestID) + " was below ItemId " +
-                            std::to_string(maxItemId) + "; raised");
-        FSystemData.HighestID = maxItemId;
-        writeBack = true;
-      }
-      if (writeBack) WriteAt(gdd, 0, &FSystemData, GDB_SYSTEMDATASIZE);
-      dataFileSize = std::max<int64_t>(size, GDB_SYSTEMDATASIZE);
-      gdd.Close();
-    }
-
-    // Records that break the rules are reported, not changed.
-    CheckRecordRules(records, dataFileSize, FSystemData.HighestID, findings);
-
-    // Indexes: taken from their files when they agree with the records,
-    // rebuilt otherwise.
-    std::vector<int> rebuilt;
-    for (int n = 0; n < TGdbIndexSet::Count; ++n) {
-      TFileHandle ix(names.IX[static_cast<size_t>(n)], Zop_platform::fmOpenReadWrite);
-      const int64_t size = ix.Size();
-      std::string why;
-      if (size / GDB_INDEXENTRYSIZE == static_cast<int64_t>(records.size())) {
-        const std::vector<uint8_t> bytes = ReadWholeFile(ix);
-        FIx->LoadFile(n, bytes.data(), bytes.size());
-        if (FIx->Verify(n, records, why)) continue;
-      } else {
-        why = std::to_string(size / GDB_INDEXENTRYSIZE) + " entries for " + std::to_string(records.size()) +
-              " records";
-      }
-      FIx->Rebuild(n, records);
-      rebuilt.push_back(n);
-      repairs.push_back("index file " + std::to_string(n) + " rebuilt: " + why);
-    }
-
-    FSumData = std::move(records);
-    FNumSumItems = static_cast<int32_t>(FSumData.size());
-    FNameGDS = names.GDS;
-    FNameGDD = names.GDD;
-    FNameIX = names.IX;
-    if (!FLazyWrite)
-      for (int n : rebuilt) SaveIndex(n);
-  }
-  FOpenRepairs = std::move(repairs);
 }
 
 // ---- Index files -----------------------------------------------------------------
 
 void TGeoDB::SaveIndex(int32_t n) {
   if (FNameIX[0].empty() || n < 0 || n >= TGdbIndexSet::Count) return;
+  RequireWritable("SaveIndex");
   WriteWholeFile(FNameIX[static_cast<size_t>(n)], FIx->FileBytes(n), FIx->FileSize(n));
 }
 
@@ -286,7 +170,8 @@ void TGeoDB::SaveAllIndexes() {
 
 void TGeoDB::SetLazyWrite(bool Value) {
   if (Value == FLazyWrite) return;
-  if (!Value) SaveAllIndexes();  // on failure the changes stay pending
+  // On failure the changes stay pending. Read-only, nothing can be pending.
+  if (!Value && !FReadOnly) SaveAllIndexes();
   FLazyWrite = Value;
   ReleaseFiles();
 }
@@ -305,6 +190,7 @@ std::string TGeoDB::Description() const { return FSystemData.Description.Str(); 
 
 void TGeoDB::SetDescription(const std::string& Value) {
   if (!IsOpen()) return;
+  RequireWritable("SetDescription");
   const std::string text = Zop_platform::Utf8ToCp1252(Value);
   FSystemData.Description.AssignRaw(std::string_view(text).substr(0, 60));
   const TFileUse use(*this);
@@ -313,6 +199,7 @@ void TGeoDB::SetDescription(const std::string& Value) {
 
 void TGeoDB::SetRevision(int32_t Value) {
   if (!IsOpen()) return;
+  RequireWritable("SetRevision");
   FSystemData.Revision = Value;
   const TFileUse use(*this);
   WriteSystemData("SetRevision");
@@ -328,7 +215,7 @@ size_t ClampedPosition(int32_t ix, int32_t count) {
 
 TgdbData TGeoDB::GetSumdata(int32_t ix) const {
   if (FNumSumItems <= 0) return EmptyRecord();
-  return FSumData[ClampedPosition(ix, FNumSumItems)];
+  return FSumData->Get(ClampedPosition(ix, FNumSumItems));
 }
 
 namespace {
@@ -372,11 +259,27 @@ int32_t TGeoDB::SearchForItemID(int32_t ItemID) const {
   return 0;
 }
 
+void TGeoDB::DropBoxGrid() { FBoxGrid.reset(); }
+
+int32_t TGeoDB::ListInBox(double LatSouth, double LongWest, double LatNorth, double LongEast,
+                          std::vector<int32_t>& Entries) const {
+  Entries.clear();
+  if (FNumSumItems <= 0) return 0;
+  if (!FBoxGrid) {
+    FBoxGrid = std::make_unique<TGdbBoxGrid>();
+    const std::span<const TIxLLRec> coords[4] = {FIx->Coords(1), FIx->Coords(2), FIx->Coords(3), FIx->Coords(4)};
+    FBoxGrid->Build(coords, FNumSumItems);
+  }
+  FBoxGrid->Query(LatSouth, LongWest, LatNorth, LongEast, FSumData->All().data(), Entries);
+  for (int32_t& e : Entries) ++e;
+  return static_cast<int32_t>(Entries.size());
+}
+
 int32_t TGeoDB::SearchData(const TgdbName& Name, TgdbItem ItemType, int32_t StartSearchAt,
                            uint8_t ClassNumber) const {
   const std::string_view pattern = Name.Raw();
   for (int32_t i = std::max(StartSearchAt, 1); i <= FNumSumItems; ++i) {
-    const TgdbData& rec = FSumData[static_cast<size_t>(i - 1)];
+    const TgdbData& rec = (*FSumData)[static_cast<size_t>(i - 1)];
     if (ItemType != gitUndefined && rec.ItemKind != ItemType) continue;
     if (ClassNumber != 0 && rec.ClassFlag != ClassNumber) continue;
     if (NameMatches(pattern, rec.Name.Raw())) return i;
@@ -388,7 +291,7 @@ int32_t TGeoDB::SearchData(const TgdbName& Name) const { return SearchData(Name,
 
 const TgdbData* TGeoDB::LocateEntry(int32_t DBEntry) const {
   if (FNumSumItems <= 0 || DBEntry > FNumSumItems) return nullptr;
-  return &FSumData[static_cast<size_t>(std::max(DBEntry, 1) - 1)];
+  return &(*FSumData)[static_cast<size_t>(std::max(DBEntry, 1) - 1)];
 }
 
 // ---- Free functions ------------------------------------------------------------------------

@@ -4,9 +4,13 @@
 // (.zopgds, one 120-byte TgdbData per item), the data file (.zopgdd: the
 // 260-byte system data, then polygon and BLOB blocks appended as items are
 // stored) and five index files (.zopgi0 .. .zopgi4) sorted by ItemId,
-// LatLow, LatHigh, LongLow and LongHigh. The whole record file and the five
-// indexes are held in memory; every lookup is a bisection in memory, and no
-// file stays open between operations.
+// LatLow, LatHigh, LongLow and LongHigh. The five indexes are held in
+// memory and the record file is mapped into memory (read-only, shared: the
+// records cost the process only the pages it touches, kept in the system's
+// file cache), so an open database holds about the size of its index
+// files; every lookup is a bisection in memory. No file descriptor stays
+// open between operations (but see LazyWrite); a process that cuts the
+// record file while it is mapped is not supported.
 //
 // Entry numbers are one-based: entry n is record n-1 of the record file.
 // ItemId is the stable identity of an item; an entry number changes when a
@@ -40,6 +44,8 @@ class EZOPGeoDBError : public Zop_zopbase::EZOPError {
 };
 
 class TGdbIndexSet;   // the five in-memory indexes (geodb/indexes.h)
+class TGdbBoxGrid;    // the grid behind ListInBox (geodb/boxsearch.h)
+class TGdbRecordList;  // the records, mapped from the record file (geodb/recordlist.h)
 struct TGdbKeptFiles;  // record and data file kept open under LazyWrite (geodb/storage.h)
 class TGdbWriteFile;
 struct TGdbItemFields;  // what an add or replace stores (geodb/itemfields.h)
@@ -90,6 +96,8 @@ class TGeoDB : public Zop_platform::TComponent {
   //  - an unfinished GarbageCollection is completed or undone.
   // Records whose block lies outside the data file are reported (see
   // OpenRepairs) but kept: retrieving their block raises EZOPGeoDBError.
+  //
+  // With ReadOnly set, the opening writes nothing (see ReadOnly).
   void SetDBName(const std::string& Path) { SetGDBName(Path); }
   std::string GetGDBName() const;
   void SetGDBName(const std::string& Path);
@@ -98,12 +106,52 @@ class TGeoDB : public Zop_platform::TComponent {
   const std::vector<std::string>& OpenRepairs() const { return FOpenRepairs; }
   bool IsOpen() const { return !FNameGDS.empty(); }
 
+  // Read-only opening. While ReadOnly is true the component never writes,
+  // creates, renames or deletes a file of the database, whatever it is
+  // asked:
+  //  - an opening needs the record file ("...: SetDBName: no database to
+  //    open read-only: <file> does not exist." otherwise) and may lack the
+  //    other six files; whatever a writable opening would repair (see
+  //    SetDBName) is repaired in memory only, and each such line of
+  //    OpenRepairs() ends in "(in memory only: opened read-only)". A
+  //    missing index file is built in memory, a missing data file is taken
+  //    as the system data of a new database, and after the commit point of
+  //    an interrupted GarbageCollection its new files are read where they
+  //    lie;
+  //  - every writing operation raises EZOPGeoDBError
+  //    "...: <operation>: the database is open read-only." before it changes
+  //    anything: the adds (AddData), the replaces (ReplaceData), DeleteData,
+  //    UpdateBasicData, UpdateMetaInfo, SetDescription, SetRevision,
+  //    RecalcIndexes, GarbageCollection and SaveIndex. With no database open
+  //    they keep their "nothing happens" (-1 for the adds);
+  //  - reads, searches, RetrievePolygon, RetrieveBLOB and GetMetaInfo work as
+  //    usual (RetrieveBLOB and ExportDataDebug still write the files the
+  //    caller names); LazyWrite may be set, but there is never anything to
+  //    save, at clearing, closing or destruction.
+  // The value holds for the next openings, also after closing. Changing it
+  // while a database is open opens that database anew in the new mode
+  // (pending index changes of a writable one are saved first), so clearing
+  // it writes the repairs that the read-only opening made in memory.
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+
   // Deferred saving of the index files. Setting it to false saves them.
   // While it is on, the record and data files also stay open between
   // operations (a batch of additions then costs no opening and closing of
   // files; every record and block is still written before its operation
   // returns); they are closed when it is cleared, when the database is
   // closed and when the component is destroyed.
+  //
+  // Order of equal keys. Without LazyWrite an entry is inserted at once by
+  // bisection: before the first larger key and, among equal keys, before
+  // the equal entry the bisection meets first. Under LazyWrite new entries
+  // are appended and then merged stably into the ordered entries before
+  // the index is next read or saved: an entry goes behind every entry of
+  // equal key already in the index, and entries of equal key stand in the
+  // order in which they were added (a replaced or updated item counts as
+  // added anew). This is not the order one-by-one insertion gives; the
+  // format allows either, and the index files then differ only in the
+  // order of tied entries.
   bool LazyWrite() const { return FLazyWrite; }
   void SetLazyWrite(bool Value);
 
@@ -164,6 +212,17 @@ class TGeoDB : public Zop_platform::TComponent {
   // Entry number of the item with this ItemId, 0 when there is none.
   int32_t SearchForItemID(int32_t ItemID) const;
 
+  // The entries whose bounding box meets the box LatSouth..LatNorth,
+  // LongWest..LongEast (degrees, bounds included: LatLow <= LatNorth,
+  // LatHigh >= LatSouth, LongLow <= LongEast and LongHigh >= LongWest),
+  // ascending, in Entries; returns their number. A box with south above
+  // north, west beyond east or a NaN bound meets nothing; a box across the
+  // 180th meridian is two queries. The first query after a change files the
+  // boxes in a grid (4 bytes per item, built in one pass), so that a query
+  // costs about the items near its box rather than a pass over all.
+  int32_t ListInBox(double LatSouth, double LongWest, double LatNorth, double LongEast,
+                    std::vector<int32_t>& Entries) const;
+
   // The first entry number >= StartSearchAt (values below 1 start at 1)
   // whose item matches, or 0 when none does. An item matches when
   //  - its name matches the pattern Name, compared without regard to case
@@ -207,7 +266,11 @@ class TGeoDB : public Zop_platform::TComponent {
   // ---- Adding, replacing, deleting ---------------------------------------
 
   // Each add returns the entry number of the new item, or -1 when no
-  // database is open. Coordinates must not be NaN (EZOPGeoDBError
+  // database is open. Every add spends the next ItemId, HighestID + 1; when
+  // HighestID is already 2147483647, the largest Integer, the add raises
+  // EZOPGeoDBError "...: AddData: no ItemId left (HighestID is
+  // 2147483647)." and writes nothing (ItemIds are never reused, and a
+  // negative one would break the ItemId index). Coordinates must not be NaN (EZOPGeoDBError
   // "...: AddData: coordinate is not a number."), and the data file cannot
   // grow beyond 2 GiB - 1 byte, the reach of its 32-bit offsets
   // (EZOPGeoDBError "...: AddData: data file would exceed 2 GiB."); both are
@@ -377,6 +440,8 @@ class TGeoDB : public Zop_platform::TComponent {
   };
 
   void SaveAllIndexes();
+  // Raises "<operation>: the database is open read-only." when it is.
+  void RequireWritable(const char* operation) const;
   TGdbWriteFile& RecordFile();
   TGdbWriteFile& DataFile();
   void ReleaseFiles();  // closes the files unless LazyWrite keeps them
@@ -387,6 +452,7 @@ class TGeoDB : public Zop_platform::TComponent {
   void ForgetOpenDatabase();
   void OpenDatabase(const std::string& base);
   void InsertIntoIndex(int32_t n, const TgdbData& Data);
+  void DropBoxGrid();
   void RemoveIndexEntries(int32_t n);
   void Progress(int32_t Percent) const;
   bool ProgressWanted() const { return OnPercentDone && FOnPercDoneEnabled; }
@@ -420,10 +486,12 @@ class TGeoDB : public Zop_platform::TComponent {
   std::string FNameGDS;
   std::string FNameGDD;
   std::array<std::string, 5> FNameIX;
-  std::vector<TgdbData> FSumData;
+  std::unique_ptr<TGdbRecordList> FSumData;  // the record file, mapped
   int32_t FNumSumItems = 0;
   bool FLazyWrite = false;
+  bool FReadOnly = false;
   std::unique_ptr<TGdbIndexSet> FIx;  // the five in-memory indexes
+  mutable std::unique_ptr<TGdbBoxGrid> FBoxGrid;  // built by ListInBox; dropped by every change
   std::unique_ptr<TGdbKeptFiles> FFiles;
   bool FOnPercDoneEnabled = true;
   TgdbSystemData FSystemData;

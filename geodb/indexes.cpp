@@ -65,7 +65,7 @@ void SettleEntries(std::vector<Entry>& ix, size_t& ordered) {
 }
 
 template <class Entry, class KeyOf>
-bool VerifyEntries(const std::vector<Entry>& ix, const std::vector<TgdbData>& records, KeyOf keyOf,
+bool VerifyEntries(const std::vector<Entry>& ix, std::span<const TgdbData> records, KeyOf keyOf,
                    std::string& why) {
   if (ix.size() != records.size()) {
     why = std::to_string(ix.size()) + " entries for " + std::to_string(records.size()) + " records";
@@ -119,11 +119,11 @@ void TGdbIndexSet::Clear() {
   FOrdered.fill(0);
 }
 
-void TGdbIndexSet::Rebuild(const std::vector<TgdbData>& records) {
+void TGdbIndexSet::Rebuild(std::span<const TgdbData> records) {
   for (int n = 0; n < Count; ++n) Rebuild(n, records);
 }
 
-void TGdbIndexSet::Rebuild(int n, const std::vector<TgdbData>& records) {
+void TGdbIndexSet::Rebuild(int n, std::span<const TgdbData> records) {
   const size_t count = records.size();
   if (n == 0) {
     FIx0ItemId.resize(count);
@@ -201,7 +201,7 @@ void TGdbIndexSet::LoadFile(int n, const void* bytes, size_t size) {
   FOrdered[static_cast<size_t>(n)] = count;  // as the file holds them; Verify tells
 }
 
-bool TGdbIndexSet::Verify(int n, const std::vector<TgdbData>& records, std::string& why) const {
+bool TGdbIndexSet::Verify(int n, std::span<const TgdbData> records, std::string& why) const {
   Settle(n);  // entries waiting to be merged are checked in their final place
   if (n == 0)
     return VerifyEntries(FIx0ItemId, records, [](const TgdbData& r) { return r.ItemId; }, why);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,8 @@ class TGdbIndexSet {
   void Clear();
   // Every index anew from the records: ordered by key, equal keys by record
   // number.
-  void Rebuild(const std::vector<TgdbData>& records);
-  void Rebuild(int n, const std::vector<TgdbData>& records);
+  void Rebuild(std::span<const TgdbData> records);
+  void Rebuild(int n, std::span<const TgdbData> records);
 
   // Adds the five entries of record `recno`. In order at once, or, when
   // `deferred`, appended and put in order before the next read.
@@ -106,7 +107,7 @@ class TGdbIndexSet {
   // Whether index n agrees with the records: one entry per record, naming
   // it, with its key, in ascending order. On disagreement `why` says what
   // was found first.
-  bool Verify(int n, const std::vector<TgdbData>& records, std::string& why) const;
+  bool Verify(int n, std::span<const TgdbData> records, std::string& why) const;
 
  private:
   void Settle(int n) const;

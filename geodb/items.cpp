@@ -1,12 +1,15 @@
 // TGeoDB: adding, replacing and deleting items.
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <string>
 #include <cmath>
 #include <variant>
 
 #include "geodb/geodb.h"
 #include "geodb/indexes.h"
 #include "geodb/itemfields.h"
+#include "geodb/recordlist.h"
 #include "geodb/storage.h"
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
@@ -78,11 +81,14 @@ void TGeoDB::CheckNewItem(const char* operation, const TGdbItemFields& Item, con
 
 int32_t TGeoDB::AddData(const TGdbItemFields& Item, const TGdbPayload& Payload) {
   if (FNameGDD.empty()) return -1;
+  RequireWritable("AddData");
   return StoreItem(kNewEntry, Item, Payload);
 }
 
 void TGeoDB::ReplaceData(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload) {
-  if (FNameGDD.empty() || DBEntry < 1 || DBEntry > FNumSumItems) return;
+  if (FNameGDD.empty()) return;
+  RequireWritable("ReplaceData");
+  if (DBEntry < 1 || DBEntry > FNumSumItems) return;
   StoreItem(DBEntry, Item, Payload);
 }
 
@@ -91,6 +97,10 @@ void TGeoDB::ReplaceData(int32_t DBEntry, const TGdbItemFields& Item, const TGdb
 // the block is appended to the data file.
 int32_t TGeoDB::StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGdbPayload& Payload) {
   const bool adding = DBEntry == kNewEntry;
+  // ItemIds are never reused, so the last one spent ends the adding; a
+  // foreign data file may store it, or a record may carry it.
+  if (adding && FSystemData.HighestID >= INT32_MAX)
+    Fail("AddData: no ItemId left (HighestID is " + std::to_string(FSystemData.HighestID) + ").");
   const TFileUse use(*this);
   CheckNewItem(adding ? "AddData" : "ReplaceData", Item, Payload);
   Progress(0);
@@ -100,18 +110,17 @@ int32_t TGeoDB::StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGd
     WriteSystemData("AddData");
     rec.ItemId = FSystemData.HighestID;
   } else {
-    rec.ItemId = FSumData[static_cast<size_t>(DBEntry - 1)].ItemId;
+    rec.ItemId = (*FSumData)[static_cast<size_t>(DBEntry - 1)].ItemId;
   }
   WriteBlock(rec, Payload);
 
   TGdbWriteFile& gds = RecordFile();
   if (adding) {
     gds.WriteAt(gds.Size() / GDB_RECORDSIZE * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-    FSumData.push_back(rec);
+    FSumData->Appended();  // the mapped file shows the record written
     DBEntry = ++FNumSumItems;
   } else {
     gds.WriteAt(int64_t{DBEntry - 1} * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
-    FSumData[static_cast<size_t>(DBEntry - 1)] = rec;
     RemoveIndexEntries(DBEntry);
   }
   InsertIntoIndex(DBEntry, rec);
@@ -120,36 +129,47 @@ int32_t TGeoDB::StoreItem(int32_t DBEntry, const TGdbItemFields& Item, const TGd
   return DBEntry;
 }
 
-void TGeoDB::InsertIntoIndex(int32_t n, const TgdbData& Data) { FIx->Insert(n - 1, Data, FLazyWrite); }
+// Every change of a record passes through here (or DeleteData), and drops
+// the grid of ListInBox with the old boxes.
+void TGeoDB::InsertIntoIndex(int32_t n, const TgdbData& Data) {
+  DropBoxGrid();
+  FIx->Insert(n - 1, Data, FLazyWrite);
+}
 
-void TGeoDB::RemoveIndexEntries(int32_t n) { FIx->Remove(n - 1); }
+void TGeoDB::RemoveIndexEntries(int32_t n) {
+  DropBoxGrid();
+  FIx->Remove(n - 1);
+}
 
 // ---- Deleting and updating -----------------------------------------------------------
 
 void TGeoDB::DeleteData(int32_t DbEntry) {
-  if (FNameGDS.empty() || DbEntry < 1 || DbEntry > FNumSumItems) return;
+  if (FNameGDS.empty()) return;
+  RequireWritable("DeleteData");
+  if (DbEntry < 1 || DbEntry > FNumSumItems) return;
   const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
   const int32_t lastRecno = FNumSumItems - 1;
-  const TgdbData last = FSumData.back();
+  const TgdbData last = FSumData->Get(static_cast<size_t>(lastRecno));
 
   TGdbWriteFile& gds = RecordFile();
   gds.WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &last, GDB_RECORDSIZE);
   gds.Truncate(int64_t{lastRecno} * GDB_RECORDSIZE);
 
-  FSumData[recno] = last;
-  FSumData.pop_back();
-  FIx->Remove(static_cast<int32_t>(recno));
+  FSumData->DroppedLast();
+  RemoveIndexEntries(DbEntry);
   FIx->Renumber(lastRecno, static_cast<int32_t>(recno));
   --FNumSumItems;
   if (!FLazyWrite) SaveAllIndexes();
 }
 
 bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
-  if (FNameGDS.empty() || DbEntry < 1 || DbEntry > FNumSumItems) return false;
+  if (FNameGDS.empty()) return false;
+  RequireWritable("UpdateBasicData");
+  if (DbEntry < 1 || DbEntry > FNumSumItems) return false;
   const TFileUse use(*this);
   const size_t recno = static_cast<size_t>(DbEntry - 1);
-  TgdbData rec = FSumData[recno];
+  TgdbData rec = FSumData->Get(recno);
   const bool ownBox = !IsPolygonKind(rec.ItemKind);
   if (ownBox && AnyNaN(GdbData.LatLow, GdbData.LatHigh, GdbData.LongLow, GdbData.LongHigh))
     Fail("UpdateBasicData: coordinate is not a number.");
@@ -169,7 +189,6 @@ bool TGeoDB::UpdateBasicData(int32_t DbEntry, const TgdbData& GdbData) {
 
   RecordFile().WriteAt(static_cast<int64_t>(recno) * GDB_RECORDSIZE, &rec, GDB_RECORDSIZE);
 
-  FSumData[recno] = rec;
   RemoveIndexEntries(DbEntry);
   InsertIntoIndex(DbEntry, rec);
   if (!FLazyWrite) SaveAllIndexes();

@@ -5,6 +5,7 @@
 
 #include "geodb/geodb.h"
 #include "geodb/indexes.h"
+#include "geodb/recordlist.h"
 #include "geodb/storage.h"
 #include "platform/io/errors.h"
 #include "platform/io/fileutil.h"
@@ -16,34 +17,41 @@ using Zop_platform::TFileHandle;
 
 void TGeoDB::RecalcIndexes() {
   if (!IsOpen()) return;
+  RequireWritable("RecalcIndexes");
   DropFiles();  // the record file may be cut below
+  int32_t count = 0;
   {
     TFileHandle gds(FNameGDS, Zop_platform::fmOpenReadWrite);
-    FSumData = ReadRecordFile(gds);
+    count = WholeRecordCount(gds);
     // The start of a record whose append was interrupted holds no complete
     // item: it goes, so the record file is whole records again.
-    const int64_t whole = static_cast<int64_t>(FSumData.size()) * GDB_RECORDSIZE;
+    const int64_t whole = int64_t{count} * GDB_RECORDSIZE;
     if (gds.Size() != whole) gds.Truncate(whole);
     gds.Close();
   }
-  FNumSumItems = static_cast<int32_t>(FSumData.size());
-  FIx->Rebuild(FSumData);
+  FSumData->Map(FNameGDS, count);
+  FNumSumItems = count;
+  DropBoxGrid();
+  FIx->Rebuild(FSumData->All());
+  FSumData->Release();
   SaveAllIndexes();
 }
 
 void TGeoDB::GarbageCollection() {
   if (!IsOpen()) return;
+  RequireWritable("GarbageCollection");
   DropFiles();  // the files are about to be replaced
   const TGdbFileNames names = TGdbFileNames::For(FNameGDS);
   TFileHandle gdd(FNameGDD, Zop_platform::fmOpenRead);
   const int64_t oldSize = gdd.Size();
-  for (size_t i = 0; i < FSumData.size(); ++i)
-    if (HasBlock(FSumData[i]) && !BlockFits(FSumData[i], oldSize))
+  for (size_t i = 0; i < static_cast<size_t>(FNumSumItems); ++i)
+    if (HasBlock((*FSumData)[i]) && !BlockFits((*FSumData)[i], oldSize))
       Fail("GarbageCollection: the block of entry " + std::to_string(i + 1) + " lies outside the data file.");
   Progress(0);
 
   // The new data file: system data, then every referenced block in record order.
-  std::vector<TgdbData> records = FSumData;
+  std::vector<TgdbData> records(static_cast<size_t>(FNumSumItems));
+  for (size_t i = 0; i < records.size(); ++i) records[i] = FSumData->Get(i);
   {
     TFileHandle out(names.TmpGDD(), Zop_platform::fmCreate);
     out.Write(&FSystemData, GDB_SYSTEMDATASIZE);
@@ -78,7 +86,7 @@ void TGeoDB::GarbageCollection() {
   rename(names.TmpGDS(), names.NewGDS());
   rename(names.NewGDD(), names.GDD);
   rename(names.NewGDS(), names.GDS);
-  FSumData = std::move(records);
+  FSumData->Map(FNameGDS, static_cast<int32_t>(records.size()));
   Progress(100);
 }
 
@@ -110,7 +118,7 @@ void TGeoDB::ExportDataDebug(const std::string& FName) const {
     text += "  Description \"" + FSystemData.Description.Str() + "\"\n";
     text += Format("  Revision    %d\n\nRecords: %d\n", FSystemData.Revision, FNumSumItems);
     for (int32_t i = 0; i < FNumSumItems; ++i) {
-      const TgdbData& r = FSumData[static_cast<size_t>(i)];
+      const TgdbData r = FSumData->Get(static_cast<size_t>(i));
       text += Format("  entry %d: ItemId %d, ", i + 1, r.ItemId) + KindName(r.ItemKind) + " \"" + r.Name.Str() +
               "\"\n";
       text += Format("    box lat %.7g .. %.7g, long %.7g .. %.7g; altitude %.7g\n", r.LatLow, r.LatHigh,

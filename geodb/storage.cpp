@@ -102,20 +102,10 @@ std::vector<uint8_t> ReadWholeFile(TFileHandle& file) {
   return bytes;
 }
 
-std::vector<TgdbData> ReadRecordFile(TFileHandle& file) {
+int32_t WholeRecordCount(TFileHandle& file) {
   const int64_t count = file.Size() / GDB_RECORDSIZE;
   if (count >= INT32_MAX) throw EInOutError("Cannot read file", file.FileName(), EFBIG);
-  std::vector<TgdbData> records(static_cast<size_t>(count));
-  if (count == 0) return records;
-  // Read as bytes; the Closed byte becomes a valid Boolean before the
-  // records are used as such.
-  auto* bytes = reinterpret_cast<unsigned char*>(records.data());
-  ReadAt(file, 0, bytes, count * GDB_RECORDSIZE);
-  for (int64_t i = 0; i < count; ++i) {
-    unsigned char& closed = bytes[i * GDB_RECORDSIZE + offsetof(TgdbData, Closed)];
-    closed = closed != 0 ? 1 : 0;
-  }
-  return records;
+  return static_cast<int32_t>(count);
 }
 
 void WriteWholeFile(const std::string& fileName, const void* bytes, size_t size) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,11 +76,9 @@ struct TGdbKeptFiles {
 void ReadAt(Zop_platform::TFileHandle& file, int64_t offset, void* buffer, int64_t count);
 void WriteAt(Zop_platform::TFileHandle& file, int64_t offset, const void* buffer, int64_t count);
 
-// All whole records of a record file (a trailing partial record is left
-// out). Each Closed byte is read as 0 (false) or non-zero (true), so a
-// foreign byte never makes an invalid Boolean. A file of more records than
-// an entry number can count raises EInOutError (file too large).
-std::vector<TgdbData> ReadRecordFile(Zop_platform::TFileHandle& file);
+// The number of whole records of a record file; EInOutError (file too
+// large) when an entry number cannot count them.
+int32_t WholeRecordCount(Zop_platform::TFileHandle& file);
 // The raw bytes of a whole file.
 std::vector<uint8_t> ReadWholeFile(Zop_platform::TFileHandle& file);
 // Creates (or empties) the file and writes the bytes.
@@ -118,7 +117,7 @@ class TFindingList {
 // The rules of single records: known kind, a block inside a data file of
 // `dataFileSize` bytes, no block for towns and undefined items, distinct
 // ItemIds no greater than `highestId`.
-void CheckRecordRules(const std::vector<TgdbData>& records, int64_t dataFileSize, int32_t highestId,
+void CheckRecordRules(std::span<const TgdbData> records, int64_t dataFileSize, int32_t highestId,
                       TFindingList& findings);
 
 // Round(x), halves to even.

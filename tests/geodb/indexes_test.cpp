@@ -146,4 +146,23 @@ TEST_F(IndexFiles, LazyBatchSavesTheSameFilesAsOneByOne) {
   }
 }
 
+TEST_F(IndexFiles, UnderLazyWriteEqualKeysStandInTheOrderTheyWereAdded) {
+  TGeoDB db;
+  db.SetDBName(Path("ties"));
+  AddTownAt(db, "before", 5, 5);  // inserted at once
+  db.SetLazyWrite(true);
+  for (int i = 0; i < 6; ++i) AddTownAt(db, "batch", i % 2 ? 5.0f : 1.0f, 5);
+  db.ReplaceTown(1, "replaced", 0, 0, TSCoords{5, 5}, 0, 0, 0);  // added anew
+  db.SetLazyWrite(false);
+  // Latitude 5: entries 3, 5, 7 of the batch, then the replaced entry 1.
+  const int32_t first5 = db.GetClosestLatLowIx(4.5);
+  std::vector<int32_t> order;
+  for (int32_t k = first5; k <= db.NumEntries(); ++k) order.push_back(db.GetIxLatLow(k).index);
+  EXPECT_EQ(order, (std::vector<int32_t>{3, 5, 7, 1}));
+  // Ties across all four coordinate indexes (longitude 5 for all seven).
+  std::vector<int32_t> byLong;
+  for (int32_t k = 1; k <= db.NumEntries(); ++k) byLong.push_back(db.GetIxLongLow(k).index);
+  EXPECT_EQ(byLong, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 1}));
+}
+
 }  // namespace

@@ -280,4 +280,37 @@ TEST_F(Lifecycle, ExistingFileThatCannotBeOpenedIsNotReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(File(".zopgds")));
 }
 
+// The records are the record file mapped into memory, with room for more
+// beyond its end; a batch that outgrows the room maps the file anew.
+TEST_F(Lifecycle, RecordsStayReadableAcrossALargeBatchAndAfterDeletions) {
+  constexpr int32_t kTowns = 70000;
+  auto town = [](int32_t i) { return TSCoords{static_cast<float>(i % 170) - 85, static_cast<float>(i % 350) - 175}; };
+  {
+    TGeoDB db;
+    Open(db);
+    db.SetLazyWrite(true);
+    for (int32_t i = 0; i < kTowns; ++i) {
+      ASSERT_EQ(db.AddTown(std::to_string(i), 0, 0, town(i), 0, 0, i), i + 1);
+      if (i % 9973 == 0) {
+        ASSERT_EQ(db.GetSumdata(i + 1).Tag, i);  // the newest record, read back at once
+      }
+    }
+    for (int32_t e : {kTowns, 1, 5000}) db.DeleteData(e);
+    EXPECT_EQ(db.NumEntries(), kTowns - 3);
+    EXPECT_EQ(db.GetSumdata(1).Tag, kTowns - 2);     // the last one moved into entry 1
+    EXPECT_EQ(db.GetSumdata(5000).Tag, kTowns - 3);  // and the next last into entry 5000
+  }
+  TGeoDB db;
+  Open(db);
+  EXPECT_TRUE(db.OpenRepairs().empty());
+  ASSERT_EQ(db.NumEntries(), kTowns - 3);
+  for (int32_t e = 2; e <= db.NumEntries(); e += 997) {
+    const TgdbData rec = db.GetSumdata(e);
+    if (e == 5000) continue;
+    EXPECT_EQ(rec.Tag, e - 1);
+    EXPECT_EQ(rec.LatLow, town(e - 1).Latit);
+    EXPECT_EQ(db.SearchForItemID(rec.ItemId), e);
+  }
+}
+
 }  // namespace

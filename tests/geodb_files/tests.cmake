@@ -42,3 +42,10 @@ if(TARGET zopgeo_tool)
                    ${ZOP_PYTHON3} ${_zop_geodb_reader} ${PROJECT_BINARY_DIR}/geodb_files_tool)
   set_tests_properties(geodb_files.tool_session PROPERTIES LABELS geodb_files)
 endif()
+
+if(TARGET zopgeo_tool)
+  add_test(NAME geodb_files.readonly_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readonly_commands.sh $<TARGET_FILE:zopgeo_tool>
+                   ${PROJECT_BINARY_DIR}/geodb_files_readonly)
+  set_tests_properties(geodb_files.readonly_commands PROPERTIES LABELS geodb_files)
+endif()

@@ -21,7 +21,10 @@ void PrintDbHelp() {
   std::cout << "usage: zopgeo db <subcommand> DB [arguments]\n\n"
                "A geographic database is seven files sharing one base name DB: DB.zopgds\n"
                "(records), DB.zopgdd (system data, polygons and BLOBs) and DB.zopgi0 ..\n"
-               "DB.zopgi4 (indexes). DB may be given with any extension.\n\n"
+               "DB.zopgi4 (indexes). DB may be given with any extension.\n"
+               "info, get, list, search, export and check only read: they never change a\n"
+               "byte of DB, also when it is damaged (what opening would mend is mended in\n"
+               "memory only and reported).\n\n"
                "subcommands:\n";
   for (const Subcommand* s : kSubcommands) std::printf("  %-12s %s\n", s->name, s->summary);
   std::cout << "\n`zopgeo db <subcommand> --help` describes a subcommand.\n";

@@ -28,18 +28,26 @@ std::string DatabaseBase(const std::string& name) {
 
 bool DatabaseExists(const std::string& base) { return std::filesystem::is_regular_file(base + ".zopgds"); }
 
-std::unique_ptr<TGeoDB> OpenExisting(const std::string& name, bool quiet) {
+namespace {
+
+std::unique_ptr<TGeoDB> Open(const std::string& name, bool quiet, bool readOnly) {
   const std::string base = DatabaseBase(name);
   if (!DatabaseExists(base))
     throw std::runtime_error("no database \"" + base + "\" (its record file " + base +
                              ".zopgds does not exist; `zopgeo db create` makes one)");
   auto db = std::make_unique<TGeoDB>();
   db->SetName("zopgeo");
+  db->SetReadOnly(readOnly);
   db->SetDBName(base);
   if (!quiet)
     for (const std::string& line : db->OpenRepairs()) std::cerr << "zopgeo db: at opening: " << line << "\n";
   return db;
 }
+
+}  // namespace
+
+std::unique_ptr<TGeoDB> OpenExisting(const std::string& name, bool quiet) { return Open(name, quiet, false); }
+std::unique_ptr<TGeoDB> OpenReadOnly(const std::string& name, bool quiet) { return Open(name, quiet, true); }
 
 std::string TakePositional(Args& args, const std::string& what) {
   for (size_t i = 0; i < args.size(); ++i) {

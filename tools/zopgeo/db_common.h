@@ -26,6 +26,10 @@ bool DatabaseExists(const std::string& base);
 // error). What the opening found or mended (OpenRepairs) is printed to
 // standard error unless quiet.
 std::unique_ptr<Zop_geodb::TGeoDB> OpenExisting(const std::string& name, bool quiet = false);
+// The same, read-only: for the commands that only read. Nothing of the
+// database is written, also when it is damaged (the mending is made in
+// memory only and printed as for OpenExisting).
+std::unique_ptr<Zop_geodb::TGeoDB> OpenReadOnly(const std::string& name, bool quiet = false);
 
 // Takes the first positional argument (not starting with "--"); UsageError
 // naming `what` when there is none.

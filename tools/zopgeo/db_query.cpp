@@ -45,7 +45,7 @@ int64_t UnreferencedBytes(const TGeoDB& db, int64_t dataFileSize) {
 int RunInfo(Args& args) {
   const std::string name = TakePositional(args, "database name");
   RejectExtraArguments(args);
-  auto db = OpenExisting(name);
+  auto db = OpenReadOnly(name);
   const std::string base = db->DBName();
   const int64_t dataSize = Zop_platform::FileSize(base + ".zopgdd");
   int counts[GDB_ITEMKINDCOUNT] = {};
@@ -81,7 +81,7 @@ int RunGet(Args& args) {
   const bool points = TakeFlag(args, "points");
   const auto out = TakeOption(args, "out");
   const std::string name = TakePositional(args, "database name");
-  auto db = OpenExisting(name);
+  auto db = OpenReadOnly(name);
   const int32_t entry = TakeEntry(args, *db);
   RejectExtraArguments(args);
   const TgdbData rec = db->GetSumdata(entry);
@@ -148,10 +148,15 @@ int RunList(Args& args) {
   RejectExtraArguments(args);
   const int32_t limit = limitText ? ParseInt(*limitText, "limit") : INT32_MAX;
   if (limit < 0) throw UsageError("bad limit \"" + *limitText + "\": expected 0 or more");
-  auto db = OpenExisting(name);
+  auto db = OpenReadOnly(name);
   std::cout << kListHeader << "\n";
   int32_t shown = 0, matched = 0;
-  for (int32_t e = 1; e <= db->NumEntries(); ++e) {
+  // With a box, only the entries the database finds in it are looked at.
+  std::vector<int32_t> inBox;
+  if (filter.box) db->ListInBox(filter.box->south, filter.box->west, filter.box->north, filter.box->east, inBox);
+  const int32_t count = filter.box ? static_cast<int32_t>(inBox.size()) : db->NumEntries();
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t e = filter.box ? inBox[static_cast<size_t>(k)] : k + 1;
     const TgdbData r = db->GetSumdata(e);
     if (!filter.Accepts(r)) continue;
     if (++matched <= limit) std::cout << RecordLine(e, r) << "\n", ++shown;
@@ -171,7 +176,7 @@ int RunSearch(Args& args) {
   RejectExtraArguments(args);
   const TgdbItem kind = kindText ? ParseKind(*kindText) : gitUndefined;
   const uint8_t classNumber = classText ? ParseClass(*classText) : 0;
-  auto db = OpenExisting(name);
+  auto db = OpenReadOnly(name);
   const TgdbName key(pattern);
   int32_t found = 0;
   for (int32_t e = db->SearchData(key, kind, 1, classNumber); e > 0;
@@ -209,7 +214,7 @@ int RunExport(Args& args) {
   const std::string name = TakePositional(args, "database name");
   const std::string out = TakePositional(args, "output file (or -)");
   RejectExtraArguments(args);
-  auto db = OpenExisting(name, out == "-");
+  auto db = OpenReadOnly(name, out == "-");
   if (csv) {
     if (out == "-") {
       WriteCsv(*db, std::cout);
