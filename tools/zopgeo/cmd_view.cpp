@@ -1,8 +1,6 @@
 // zopgeo view: a map, or a folder of maps as an atlas, in a window.
 #include <QApplication>
-#include <QImage>
 #include <QPixmap>
-#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "cli.h"
+#include "command.h"
 #include "hosts/qt/mapviewer.h"
-#include "tools/zopgeo/cli.h"
-#include "tools/zopgeo/command.h"
 
 namespace zopgeo_tool {
 namespace {
