@@ -143,12 +143,6 @@ void MapViewer::OpenAtlas(const std::vector<std::string>& calFiles) {
   FView->Refresh();
 }
 
-void MapViewer::LoadLandmarks(const std::string& fileName) {
-  if (!Map().LoadLandMarks(fileName, ""))
-    throw EZOPGeoMapError("\"" + fileName + "\" holds no landmarks (or cannot be opened)");
-  FView->Refresh();
-}
-
 Zop_platform::TPoint MapViewer::PointerPixel() const { return FPointer; }
 
 void MapViewer::ShowPositionOf(Zop_platform::TPoint pixel) {

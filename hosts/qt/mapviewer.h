@@ -42,8 +42,6 @@ class MapViewer : public QMainWindow {
   // Registers the calibration files given (those without calibration are
   // passed over) and shows the first one; an error when none is left.
   void OpenAtlas(const std::vector<std::string>& calFiles);
-  // Draws the landmarks of a landmark file (its first section).
-  void LoadLandmarks(const std::string& fileName);
 
   // The map shown (the atlas's current map for an atlas).
   Zop_geomap::DEreVuv& Map() const;

@@ -10,6 +10,7 @@
 
 #include "cli.h"
 #include "command.h"
+#include "landmark_list.h"
 #include "hosts/qt/mapviewer.h"
 
 namespace zopgeo_tool {
@@ -30,7 +31,9 @@ void PrintHelp() {
                "Backspace and Alt+Right step back and forward through the views, F fits the\n"
                "map, G switches the graticule, U the UTM grid, Ctrl+C copies the view.\n\n"
                "options:\n"
-               "  --landmarks FILE     draws the landmarks of a landmark file\n"
+               "  --landmarks FILE     draws the landmarks of a landmark file (as `zopgeo\n"
+               "                       landmarks` writes) or a landmark list (LAT LON KIND\n"
+               "                       [CAPTION] lines, as for `zopgeo map render`)\n"
                "  --goto LAT,LON       centres the map on a position\n"
                "  --size WxH           the size of the map area (default 1000x700)\n"
                "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
@@ -92,7 +95,12 @@ int RunView(const Args& argsIn) {
   } else {
     viewer.OpenAtlas(args);
   }
-  if (landmarks) viewer.LoadLandmarks(*landmarks);
+  if (landmarks) {
+    // A landmark file as `zopgeo landmarks` writes it, or a landmark list
+    // as `zopgeo map render` reads it.
+    Zop_geomap::DEreVuv& map = viewer.Map();
+    if (!map.LoadLandMarks(*landmarks, "")) map::AddListedLandMarks(map, map::ReadLandMarkList(*landmarks));
+  }
   viewer.show();
   // The map area gets the size asked for; the toolbar and status bar come on top.
   QApplication::processEvents();
