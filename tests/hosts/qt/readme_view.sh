@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The `zopgeo view` examples of README.md, as written there, on Qt's
+# offscreen platform: the screenshot example writes its PNG file, and the
+# windows of the others open and stay open until closed (here: for three
+# seconds).
+#
+# usage: readme_view.sh ZOPGEO SOURCE_DIR WORKDIR
+set -u
+zopgeo=$(realpath "$1") readme=$(realpath "$2")/README.md work=$3
+fail() { echo "FAILED: $*"; exit 1; }
+rm -rf "$work" && mkdir -p "$work/bin" "$work/xdg" && cd "$work" || exit 1
+chmod 700 xdg
+export XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=offscreen PATH=$work/bin:$PATH
+ln -s "$zopgeo" bin/zopgeo
+# The files the examples name: the demo's map and landmark list, and a shelf.
+zopgeo map generate alps 45.5,5.5,48,11 --step 0.5,1 --size 1000x700 >/dev/null || fail "map generate"
+printf '46.948 7.4474 crossbox Bern\n46.5775 7.9853 triangle Jungfrau\n' >alps-landmarks.txt
+mkdir shelf && cp alps.xml alps.bmp shelf/
+
+mapfile -t examples < <(awk '
+  /^## / { section = $0; next }
+  /^```sh/ { inblock = (section ~ /A map in a window/); next }
+  /^```/ { inblock = 0; next }
+  inblock && NF { sub(/[ \t][ \t]+# .*$/, ""); print }
+' "$readme")
+[ "${#examples[@]}" -eq 3 ] || fail "expected 3 zopgeo view examples in README.md, found ${#examples[@]}"
+for cmd in "${examples[@]}"; do
+  if [[ "$cmd" == *--screenshot* ]]; then
+    out=$(timeout 60 bash -c "$cmd" 2>&1) || fail "$cmd: $out"
+    shot=$(sed -E 's/.*--screenshot ([^ ]+).*/\1/' <<<"$cmd")
+    [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$cmd wrote no PNG file"
+    [[ "$out" == *"wrote $shot (1000 x "* ]] || fail "$cmd: $out"
+  else
+    timeout 3 bash -c "$cmd" >out.txt 2>&1
+    rc=$?
+    [ $rc -eq 124 ] || fail "$cmd ended (status $rc) instead of showing its window: $(cat out.txt)"
+  fi
+  echo "ok: $cmd"
+done
