@@ -94,7 +94,9 @@ void ControlWidget::mousePressEvent(QMouseEvent* event) {
   TControl* target = TargetAt(PixelOf(event->position()), at, true);
   if (!target) return;
   if (!FCaptured) FCaptured = target;
-  Application().PostMouseDown(target, button, ShiftStateOf(event->modifiers(), event->buttons()), at.X, at.Y);
+  const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+  Application().PostMouseDown(target, button, shift, at.X, at.Y);
+  Application().PostMouseMove(target, shift, at.X, at.Y);
   Refresh();
   UpdateCursor(target);
 }
@@ -109,8 +111,8 @@ void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!target) return;
   if (!FCaptured) FCaptured = target;
   TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
-  shift.Include(ssDouble);
-  Application().PostMouseDown(target, button, shift, at.X, at.Y);
+  Application().PostMouseDown(target, button, shift + TShiftState{ssDouble}, at.X, at.Y);
+  Application().PostMouseMove(target, shift, at.X, at.Y);
   Refresh();
 }
 

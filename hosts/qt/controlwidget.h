@@ -12,7 +12,11 @@
 // shift state. A control with children (the atlas) gets each event at the
 // child under the pointer, in that child's coordinates; while a button is
 // held, the child that got the press gets every event (as a window system
-// captures the mouse).
+// captures the mouse). Every press is followed by a move to the press
+// point: controls that take the anchor of a drag at its first move (the
+// map control's pan) then anchor where the button went down, although Qt
+// merges quick moves and the first move that comes through may lie far
+// from the press.
 //
 // Painting: the widget shows the control's surface bitmap through a QImage
 // over its pixels, after the control's pending paints have run; a control

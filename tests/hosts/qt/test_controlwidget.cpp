@@ -92,6 +92,19 @@ class ControlWidgetTest : public QObject {
     QCOMPARE(w->Map().GetZoomStackEntry(0).Left, w->Map().TopLeft().X);
   }
 
+  void aDragWhoseMovesQtMergedStillPansTheWholeDistance() {
+    // Qt merges quick moves: the first move after the press may come far
+    // from it. The map still follows the pointer from the press on.
+    auto w = ShownMap(1.0);
+    QVERIFY(w);
+    const int32_t left = w->Map().TopLeft().X, top = w->Map().TopLeft().Y;
+    Press(*w, QPoint(200, 150));
+    Move(*w, QPoint(150, 120));
+    Release(*w, QPoint(150, 120));
+    QCOMPARE(w->Map().TopLeft().X, left + 50);
+    QCOMPARE(w->Map().TopLeft().Y, top + 30);
+  }
+
   void theWheelZoomsAboutThePointer_data() {
     QTest::addColumn<int>("delta");
     QTest::addColumn<QPoint>("pointer");

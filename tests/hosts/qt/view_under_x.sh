@@ -42,12 +42,11 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 echo "window $WIDTH x $HEIGHT at $X,$Y; map mean $mean"
-# The drag: press, a first move (where the map takes its anchor), steps
-# slow enough that no motion is merged, release.
+# The drag: press, four steps, release.
 dx=-80; dy=-50
-xdotool mousemove $cx $cy sleep 0.3 mousedown 1 sleep 0.3 mousemove $((cx + 1)) $cy sleep 0.3
+xdotool mousemove $cx $cy sleep 0.3 mousedown 1 sleep 0.3
 for i in 1 2 3 4; do
-  xdotool mousemove $((cx + 1 + dx * i / 4)) $((cy + dy * i / 4)) sleep 0.3
+  xdotool mousemove $((cx + dx * i / 4)) $((cy + dy * i / 4)) sleep 0.2
 done
 xdotool mouseup 1 sleep 0.3 mousemove $((cx + 150)) $((cy + 100)) sleep 0.5
 import -window root after.png 2>/dev/null
