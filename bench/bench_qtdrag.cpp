@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_common.h"
+#include "bench_common.h"
 #include "hosts/qt/inputmapping.h"
 #include "hosts/qt/mapwidget.h"
 
