@@ -138,7 +138,8 @@ void MapViewer::OpenAtlas(const std::vector<std::string>& calFiles) {
   Zop_geoatlas::TGeoAtlas& atlas = FAtlasWidget->Atlas();
   for (const auto& f : calFiles) atlas.RegisterMap(f);
   if (atlas.NumRegMaps() == 0) throw EZOPGeoMapError("none of the files holds a calibration");
-  if (!atlas.SelectMap(1)) throw EZOPGeoMapError("the first map of the atlas cannot be loaded");
+  if (!atlas.SelectMap(1) || Map().MapImgWidth() <= 0)
+    throw EZOPGeoMapError("the first map of the atlas, \"" + atlas.GetMapDef(1).MapFName + "\", cannot be shown");
   setWindowTitle(QStringLiteral("zopgeo view - atlas of %1 maps").arg(atlas.NumRegMaps()));
   FView->Refresh();
 }

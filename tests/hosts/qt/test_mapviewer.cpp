@@ -120,6 +120,51 @@ class MapViewerTest : public QObject {
     QCOMPARE(v->Map().ShowGraticule(), Zop_geomap::sgNone);
   }
 
+  void aFolderOfCalibrationFilesOpensAsAnAtlas() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    {
+      Zop_geomap::DEreVuv maker(nullptr);
+      maker.CreateAndLoadEmptyMap(folder + "/alps.xml", 45.5, 5.5, 48, 11, 0.5, 1, 800, 600, {});
+      maker.CreateAndLoadEmptyMap(folder + "/bern.xml", 46.8, 7.3, 47.1, 7.6, 0.1, 0.1, 600, 600, {});
+    }
+    QFile note(dir.filePath(QStringLiteral("notes.xml")));  // no calibration in it: passed over
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("<notes/>\n");
+    note.close();
+    MapViewer v(MapViewer::Kind::Atlas);
+    v.OpenAtlas(folder);
+    auto* atlas = dynamic_cast<Zop_geoatlas::TGeoAtlas*>(v.View().Control());
+    QVERIFY(atlas);
+    QCOMPARE(atlas->NumRegMaps(), 2);
+    QCOMPARE(atlas->CurrentMapIdx(), 1);
+    QCOMPARE(v.Map().MapImgWidth(), 800);
+    QVERIFY(v.windowTitle().contains(QStringLiteral("2 maps")));
+  }
+
+  void mapsThatCannotBeShownAreRefusedWithAReason() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MapViewer v;
+    const std::string missing = dir.filePath(QStringLiteral("missing.xml")).toStdString();
+    QVERIFY_THROWS_EXCEPTION(Zop_geomap::EZOPGeoMapError, v.OpenMap(missing));
+    {
+      Zop_geomap::DEreVuv maker(nullptr);
+      maker.CreateAndLoadEmptyMap(dir.filePath(QStringLiteral("alps.xml")).toStdString(), 45.5, 5.5, 48, 11, 0.5, 1,
+                                  400, 300, {});
+    }
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("alps.bmp"))));
+    try {
+      v.OpenMap(dir.filePath(QStringLiteral("alps.xml")).toStdString());
+      QFAIL("a map without its image was opened");
+    } catch (const Zop_geomap::EZOPGeoMapError& e) {
+      QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("was not found")), e.what());
+    }
+    QVERIFY_THROWS_EXCEPTION(Zop_geomap::EZOPGeoMapError, v.OpenAtlas(dir.path().toStdString()));
+    QVERIFY_THROWS_EXCEPTION(Zop_geomap::EZOPGeoMapError, MapViewer(MapViewer::Kind::Atlas).OpenAtlas(dir.path().toStdString()));
+  }
+
   void theWheelInTheViewerZoomsAboutThePointer() {
     auto v = ShownViewer();
     QVERIFY(v);
