@@ -40,6 +40,13 @@ void PrintHelp() {
                "                       (needs no display)\n";
 }
 
+// Qt's own notes (an offscreen platform that cannot size windows, a
+// missing runtime directory) are not the tool's business: only Qt's errors
+// reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "zopgeo view: Qt: " << message.toStdString() << "\n";
+}
+
 std::pair<int, int> ParseSize(const std::string& text) {
   const auto x = text.find('x');
   if (x == std::string::npos) throw UsageError("bad --size \"" + text + "\" (expected WxH)");
@@ -82,6 +89,7 @@ int RunView(const Args& argsIn) {
     if (!screenshot) throw std::runtime_error("no display to open a window on (set DISPLAY, or use --screenshot)");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  qInstallMessageHandler(QtMessages);
   static int argc = 1;
   static char name[] = "zopgeo";
   static char* argv[] = {name, nullptr};

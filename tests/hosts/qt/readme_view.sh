@@ -37,3 +37,22 @@ for cmd in "${examples[@]}"; do
   fi
   echo "ok: $cmd"
 done
+
+# Refusals: one line on standard error, status 2 for bad usage, 1 for a
+# map that cannot be shown.
+refused() {
+  local status=$1 pattern=$2
+  shift 2
+  err=$(timeout 30 zopgeo view "$@" 2>&1 >/dev/null)
+  rc=$?
+  [ $rc -eq "$status" ] || fail "zopgeo view $*: status $rc, expected $status ($err)"
+  [[ "$err" == "zopgeo view: "* ]] && grep -qE -- "$pattern" <<<"$err" || fail "zopgeo view $*: message \"$err\""
+  echo "ok: refused zopgeo view $*"
+}
+refused 2 'missing map file' --screenshot x.png
+refused 1 'does not exist' nothere.xml --screenshot x.png
+refused 2 'bad --goto' alps.xml --goto 46.5 --screenshot x.png
+refused 2 'outside -90..90' alps.xml --goto 95,7 --screenshot x.png
+refused 1 'not on the map' alps.xml --goto 40,7 --screenshot x.png
+refused 2 'outside 50x50' alps.xml --size 10x10 --screenshot x.png
+(unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY; refused 1 'no display' alps.xml) || exit 1
