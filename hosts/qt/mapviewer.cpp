@@ -144,8 +144,6 @@ void MapViewer::OpenAtlas(const std::vector<std::string>& calFiles) {
   FView->Refresh();
 }
 
-Zop_platform::TPoint MapViewer::PointerPixel() const { return FPointer; }
-
 void MapViewer::ShowPositionOf(Zop_platform::TPoint pixel) {
   FPointer = pixel;
   FStatus->setText(QString::fromStdString(PositionText(Map(), pixel)));

@@ -69,7 +69,6 @@ class MapViewer : public QMainWindow {
   // Stores the current view in the zoom history, unless it is there at the
   // top already, and forgets the steps back.
   void RememberView();
-  Zop_platform::TPoint PointerPixel() const;
 
   Kind FKind;
   MapWidget* FMapWidget = nullptr;

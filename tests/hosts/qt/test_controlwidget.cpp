@@ -61,6 +61,9 @@ class ControlWidgetTest : public QObject {
     const QImage shown = Shown(*w);
     for (const QPoint p : {QPoint(0, 0), QPoint(17, 230), QPoint(399, 299), QPoint(200, 150)})
       QCOMPARE(shown.pixel(p), Rgb(surface.ScanLine(p.y())[p.x()]));
+    // The pixels' unused top byte (0) does not come through as transparency.
+    const QImage grabbed = w->grab().toImage();
+    QCOMPARE(qAlpha(grabbed.pixel(200, 150)), 255);
     if constexpr (std::endian::native == std::endian::little) {
       QImage scratch;
       const QImage over = Zop_qt::ImageOverBitmap(surface, scratch);

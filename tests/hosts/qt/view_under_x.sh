@@ -35,7 +35,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # status bar below).
 cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 # Wait until the map is on the screen.
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   import -window root before.png 2>/dev/null
   mean=$(convert before.png -crop 100x100+$((cx - 50))+$((cy - 50)) +repage -format '%[fx:mean]' info:)
   awk -v m="$mean" 'BEGIN { exit !(m > 0.2) }' && break
@@ -48,9 +48,16 @@ xdotool mousemove $cx $cy sleep 0.3 mousedown 1 sleep 0.3
 for i in 1 2 3 4; do
   xdotool mousemove $((cx + dx * i / 4)) $((cy + dy * i / 4)) sleep 0.2
 done
-xdotool mouseup 1 sleep 0.3 mousemove $((cx + 150)) $((cy + 100)) sleep 0.5
-import -window root after.png 2>/dev/null
+xdotool mouseup 1 sleep 0.3 mousemove $((cx + 150)) $((cy + 100)) sleep 0.3
 printf '%s %s %s %s\n' $cx $cy $dx $dy >drag.txt
+# On a loaded machine the last paint may come late: look again for a while.
+convert before.png -crop 200x120+$((cx - 100))+$((cy - 60)) +repage before-box.png
+for _ in $(seq 30); do
+  import -window root after.png 2>/dev/null
+  convert after.png -crop 200x120+$((cx - 100 + dx))+$((cy - 60 + dy)) +repage moved-box.png
+  [ "$(compare -metric AE before-box.png moved-box.png null: 2>&1)" = 0 ] && break
+  sleep 0.3
+done
 INSIDE
 
 timeout 150 xvfb-run -a -s "-screen 0 1024x768x24 -br" bash inside.sh "$zopgeo"
