@@ -330,6 +330,16 @@ class ControlWidgetTest : public QObject {
     const QImage shown = Shown(w);
     QCOMPARE(shown.pixel(470, 2), Rgb(atlas.CmdPanel().Color()));
     QCOMPARE(w.Map().Height(), 320 - panel);
+    // A click on the zoom button (a control inside the panel) reaches it:
+    // the atlas takes its zoom cursor, an image of its own, which the
+    // widget shows over the map.
+    const Zop_platform::TSpeedButton& zoom = atlas.ZoomButton();
+    const QPoint onButton(zoom.Left() + zoom.Width() / 2, zoom.Top() + zoom.Height() / 2);
+    Press(w, onButton);
+    Release(w, onButton);
+    QVERIFY(zoom.Down());
+    Move(w, QPoint(200, panel + 100), Qt::NoButton);
+    QCOMPARE(w.cursor().shape(), Qt::BitmapCursor);
   }
 };
 
