@@ -13,8 +13,8 @@ inline constexpr double MaxZoomMagnification = 64.0;
 // Scales the magnification by `factor` (kept within the range above) about
 // control pixel `pixel`: the map-image position under it stays put to
 // within one map-image pixel (the view's top-left is a whole pixel), unless
-// confinement to the image moves the view. Paints once and raises
-// OnZoomPan. Nothing without an image or for a factor that is not positive
+// confinement to the image moves the view. Paints once (not while the
+// caller suppresses painting) and raises OnZoomPan. Nothing without an image or for a factor that is not positive
 // and finite.
 void ZoomAbout(Zop_geomap::DEreVuv& map, Zop_platform::TPoint pixel, double factor);
 

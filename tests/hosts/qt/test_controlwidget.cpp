@@ -134,6 +134,24 @@ class ControlWidgetTest : public QObject {
     QCOMPARE(map.GetZoomStackEntry(0).MagF, map.Magnification());
   }
 
+  void zoomingAboutAPixelKeepsWithinItsRangeAndACallersSuppression() {
+    DEreVuv map(nullptr);
+    map.SetBounds(0, 0, 400, 300);
+    LoadNoiseMap(map, 300, 200, 1.0);
+    map.SetSuppressPaint(true);
+    Zop_qt::ZoomAbout(map, Zop_platform::Point(10, 10), 2.0);
+    QVERIFY(map.SuppressPaint());
+    QCOMPARE(map.Magnification(), 2.0);
+    for (const double refused : {0.0, -2.0, std::nan(""), HUGE_VAL}) {
+      Zop_qt::ZoomAbout(map, Zop_platform::Point(10, 10), refused);
+      QCOMPARE(map.Magnification(), 2.0);
+    }
+    Zop_qt::ZoomAbout(map, Zop_platform::Point(10, 10), 1000.0);
+    QCOMPARE(map.Magnification(), Zop_qt::MaxZoomMagnification);
+    Zop_qt::ZoomAbout(map, Zop_platform::Point(10, 10), 1e-9);
+    QCOMPARE(map.Magnification(), Zop_qt::MinZoomMagnification);
+  }
+
   void aResizeRendersAtTheNewSize() {
     auto w = ShownMap(1.0);
     QVERIFY(w);
