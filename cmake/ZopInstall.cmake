@@ -72,3 +72,18 @@ file(RELATIVE_PATH ZOP_PC_PREFIX_FROM_PCDIR
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zopgeo.pc.in ${PROJECT_BINARY_DIR}/zopgeo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zopgeo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The Qt widgets, where they were built: zop::geo_qt from the same package
+# (found when the consumer has Qt 6 Widgets) and pkg-config zopgeo-qt.
+if(TARGET zopgeo_qt)
+  install(TARGETS zopgeo_qt EXPORT zopgeoQtTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  file(GLOB zop_qt_headers ${PROJECT_SOURCE_DIR}/hosts/qt/*.h)
+  list(REMOVE_ITEM zop_qt_headers ${PROJECT_SOURCE_DIR}/hosts/qt/hostbridge.h)
+  install(FILES ${zop_qt_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zopgeo/hosts/qt)
+  install(EXPORT zopgeoQtTargets NAMESPACE zop:: FILE zopgeoQtTargets.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zopgeo)
+  configure_file(${PROJECT_SOURCE_DIR}/hosts/qt/zopgeo-qt.pc.in ${PROJECT_BINARY_DIR}/zopgeo-qt.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/zopgeo-qt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

@@ -11,6 +11,7 @@ packages=(
   libgeographiclib-dev libproj-dev libsqlite3-dev
   dpkg-dev gdal-bin
   libhwy-dev geographiclib-tools proj-bin bc
+  qt6-base-dev xvfb xauth xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -263,8 +263,9 @@ class DEreVuv : public TMapControlState {
   // box works in every mode (MouseAction is 0 meanwhile and restored
   // afterwards): the press anchors it, the moves draw it, the release ends
   // it. While waiting it delivers the application's messages one at a
-  // time (TApplication::HandleMessage, which waits in the host's OnIdle
-  // when nothing is queued), so paints and other handlers run inside it.
+  // time (TApplication::HandleMessage, which waits in the host's OnIdle or
+  // window system hook when nothing is queued), so paints and other
+  // handlers run inside it.
   // False, with the corners untouched, when the box is aborted: by the
   // right button, by MouseBoxAbort, when the control is destroyed, hidden
   // or disabled (it could get no more mouse input), when the application

@@ -63,9 +63,13 @@ bool TApplication::HandleMessage() {
   if (OnIdle) {
     bool done = true;
     OnIdle(this, done);
-    return DeliverOne() || PaintOne();
+    if (DeliverOne() || PaintOne()) return true;
   }
-  return false;
+  // The window system's events (a paint, a timer) need not post anything
+  // for us: waiting was still work done while the host lives on.
+  if (!OnWaitForHostEvents || !OnWaitForHostEvents()) return false;
+  if (!DeliverOne()) PaintOne();
+  return true;
 }
 
 void TApplication::Run() {

@@ -71,8 +71,10 @@ class TApplication : public TComponent {
   void ProcessMessages();
   // Delivers one message or one pending paint. With nothing waiting it
   // calls OnIdle once (a host may post input there) and delivers what that
-  // posted. False when there was nothing to do: a headless session has no
-  // further input, so a modal wait should give up.
+  // posted; when that was nothing either, it waits in OnWaitForHostEvents
+  // (when set) and delivers the first message that came meanwhile. False
+  // when there was nothing to do: a headless session has no further input,
+  // so a modal wait should give up.
   bool HandleMessage();
   // HandleMessage until Terminated or until there is nothing to do.
   void Run();
@@ -89,6 +91,14 @@ class TApplication : public TComponent {
 
   // Called by HandleMessage when nothing is waiting.
   TIdleEvent OnIdle;
+  // The hook of a host with a window system of its own (a Qt window): called
+  // by HandleMessage when nothing is waiting and OnIdle posted nothing. It
+  // waits for the window system's next events and handles them, posting the
+  // input meant for controls, so that a modal wait (MouseBox) keeps the
+  // windows alive. It returns false once no input can come any more (the
+  // host is closing); HandleMessage then reports that there was nothing to
+  // do. Unset (headless hosts and tests), HandleMessage does not wait.
+  std::function<bool()> OnWaitForHostEvents;
 
   // Used by TControl::Invalidate and TControl::Update.
   void InvalidateControl(TControl* Control);

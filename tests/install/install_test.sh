@@ -20,3 +20,18 @@ g++ -std=c++20 "$here/consumer/main.cpp" $flags -o "$scratch/pc-consumer"
 got=$("$scratch/pc-consumer")
 [ "$got" = "$expected" ] || { echo "pkg-config consumer printed \"$got\", expected \"$expected\""; exit 1; }
 echo "installed library works through CMake and pkg-config"
+
+# The Qt widgets, where they were built and installed.
+if [ -f "$scratch/prefix/lib/pkgconfig/zopgeo-qt.pc" ]; then
+  expected_qt="1000 2.0"
+  cmake -S "$here/consumer_qt" -B "$scratch/cmake-build-qt" -DCMAKE_PREFIX_PATH="$scratch/prefix" > /dev/null
+  cmake --build "$scratch/cmake-build-qt" > /dev/null
+  got=$("$scratch/cmake-build-qt/consumer_qt" 2>/dev/null)
+  [ "$got" = "$expected_qt" ] || { echo "CMake Qt consumer printed \"$got\", expected \"$expected_qt\""; exit 1; }
+  flags=$(PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --cflags --libs --static zopgeo-qt)
+  # shellcheck disable=SC2086
+  g++ -std=c++20 -fPIC "$here/consumer_qt/main.cpp" $flags -o "$scratch/pc-consumer-qt"
+  got=$("$scratch/pc-consumer-qt" 2>/dev/null)
+  [ "$got" = "$expected_qt" ] || { echo "pkg-config Qt consumer printed \"$got\", expected \"$expected_qt\""; exit 1; }
+  echo "installed Qt widgets work through CMake and pkg-config"
+fi

@@ -25,7 +25,10 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.inc')
-WHOLE_LIBRARY_USERS = ('tools', 'bench', 'fuzz')
+WHOLE_LIBRARY_USERS = ('tools', 'bench', 'fuzz', 'hosts')
+# Host adapters (hosts/qt) sit above the library: tools, benchmarks, tests
+# and other host files may include them, the library never.
+HOST_USERS = WHOLE_LIBRARY_USERS + ('tests',)
 
 
 def read_units(path):
@@ -157,6 +160,8 @@ def check(root, units):
 def judge(root, units, rel, name, may_use, may_use_tests):
     """None when `rel` may include `name`, else the reason it may not."""
     folder = os.path.dirname(rel)
+    if name.endswith('.moc'):
+        return None  # what Qt's moc generates for this very file
     beside = os.path.normpath(os.path.join(folder, name))
     if os.path.exists(os.path.join(root, beside)) and os.path.dirname(beside) == folder:
         return None  # a header of the same folder
@@ -166,6 +171,10 @@ def judge(root, units, rel, name, may_use, may_use_tests):
     target_folder = os.path.dirname(target)
     if target_folder == folder:
         return None
+    if target.startswith('hosts/'):
+        if rel.split('/')[0] in HOST_USERS:
+            return None
+        return 'reaches a host adapter, which the library never uses'
     if target.startswith('tests/'):
         if not may_use_tests:
             return 'reaches into the tests'

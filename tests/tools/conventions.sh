@@ -40,7 +40,10 @@ run help db get
 # The command list of `zopgeo --help`: every command there, no other.
 run --help
 commands=$(awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(tr '\n' ' ' <<<"$commands")" = "atlas calib convert countries datum db demo ellipsoids landmarks map symbols " ] ||
+expected="atlas calib convert countries datum db demo ellipsoids landmarks map symbols "
+# `view` opens a window: it is there where the tool was built with Qt.
+[ "${ZOPGEO_HAS_VIEW:-0}" = 1 ] && expected+="view "
+[ "$(tr '\n' ' ' <<<"$commands")" = "$expected" ] ||
   fail "zopgeo --help lists the commands: $(tr '\n' ' ' <<<"$commands")"
 
 # The options a help text names: "--word" tokens.

@@ -54,6 +54,7 @@ class ApplicationTest : public ::testing::Test {
   void TearDown() override {
     Application().ClearMessages();
     Application().OnIdle = nullptr;
+    Application().OnWaitForHostEvents = nullptr;
   }
   std::vector<std::string> log;
 };
@@ -150,6 +151,42 @@ TEST_F(ApplicationTest, HandleMessageReportsNoInputAndAsksTheIdleHook) {
   EXPECT_EQ(log, (std::vector<std::string>{"move 4,4"}));
   EXPECT_FALSE(Application().HandleMessage());
   EXPECT_EQ(idles, 2);
+}
+
+TEST_F(ApplicationTest, AModalWaitPumpsTheHostUntilItsInputComesOrTheHostCloses) {
+  // A window system's events arrive in batches, some of them posting
+  // nothing (a repaint): the wait goes on while the host lives.
+  Probe p(log);
+  Application().ProcessMessages();
+  int waits = 0;
+  bool open = true;
+  Application().OnWaitForHostEvents = [&] {
+    ++waits;
+    if (waits == 2) {
+      Application().PostMouseMove(&p, {}, 1, 1);
+      Application().PostMouseMove(&p, {}, 2, 2);
+    }
+    if (waits == 4) open = false;
+    return open;
+  };
+  EXPECT_TRUE(Application().HandleMessage()) << "a batch without input is still work done";
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(Application().HandleMessage());
+  EXPECT_EQ(log, (std::vector<std::string>{"move 1,1"}));
+  EXPECT_TRUE(Application().HandleMessage()) << "what came in one batch is delivered without waiting again";
+  EXPECT_EQ(waits, 2);
+  EXPECT_TRUE(Application().HandleMessage());
+  EXPECT_FALSE(Application().HandleMessage()) << "a closing host ends the wait";
+  EXPECT_EQ(waits, 4);
+}
+
+TEST_F(ApplicationTest, WithoutAHostHookHandleMessageNeverWaits) {
+  Probe p(log);
+  Application().ProcessMessages();
+  int idles = 0;
+  Application().OnIdle = [&](TObject*, bool&) { ++idles; };
+  EXPECT_FALSE(Application().HandleMessage());
+  EXPECT_EQ(idles, 1);
 }
 
 TEST_F(ApplicationTest, MessagesForADestroyedControlAreDropped) {

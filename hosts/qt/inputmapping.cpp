@@ -1,0 +1,106 @@
+#include "hosts/qt/inputmapping.h"
+
+#include <QBitmap>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+namespace Zop_qt {
+
+using namespace Zop_platform;
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState s;
+  if (modifiers & Qt::ShiftModifier) s.Include(ssShift);
+  if (modifiers & Qt::AltModifier) s.Include(ssAlt);
+  if (modifiers & Qt::ControlModifier) s.Include(ssCtrl);
+  if (buttons & Qt::LeftButton) s.Include(ssLeft);
+  if (buttons & Qt::RightButton) s.Include(ssRight);
+  if (buttons & Qt::MiddleButton) s.Include(ssMiddle);
+  return s;
+}
+
+bool PlatformButton(Qt::MouseButton button, TMouseButton& result) {
+  switch (button) {
+    case Qt::LeftButton: result = mbLeft; return true;
+    case Qt::RightButton: result = mbRight; return true;
+    case Qt::MiddleButton: result = mbMiddle; return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+struct NamedShape {
+  std::string_view Name;
+  Qt::CursorShape Shape;
+};
+
+// The system cursor names of the platform screen (cursors.cpp) and the Qt
+// shapes that look alike.
+constexpr NamedShape kShapes[] = {
+    {"default", Qt::ArrowCursor},        {"none", Qt::BlankCursor},
+    {"crosshair", Qt::CrossCursor},      {"text", Qt::IBeamCursor},
+    {"nesw-resize", Qt::SizeBDiagCursor}, {"ns-resize", Qt::SizeVerCursor},
+    {"nwse-resize", Qt::SizeFDiagCursor}, {"ew-resize", Qt::SizeHorCursor},
+    {"up-arrow", Qt::UpArrowCursor},     {"wait", Qt::WaitCursor},
+    {"copy", Qt::DragCopyCursor},        {"no-drop", Qt::ForbiddenCursor},
+    {"col-resize", Qt::SplitHCursor},    {"row-resize", Qt::SplitVCursor},
+    {"progress", Qt::BusyCursor},        {"not-allowed", Qt::ForbiddenCursor},
+    {"help", Qt::WhatsThisCursor},       {"pointer", Qt::PointingHandCursor},
+    {"move", Qt::SizeAllCursor},
+};
+
+}  // namespace
+
+QCursor QtCursor(const TCursorImage& image) {
+  if (!image.SystemName.empty()) {
+    for (const auto& s : kShapes)
+      if (s.Name == image.SystemName) return QCursor(s.Shape);
+    return QCursor(Qt::ArrowCursor);
+  }
+  // Qt's bitmap cursors: bitmap 1 and mask 1 black, 0 and 1 white, 0 and 0
+  // transparent, 1 and 0 inverted.
+  QImage bits(image.Width, image.Height, QImage::Format_Mono);
+  QImage mask(image.Width, image.Height, QImage::Format_Mono);
+  bits.fill(0);
+  mask.fill(0);
+  for (int32_t y = 0; y < image.Height; ++y)
+    for (int32_t x = 0; x < image.Width; ++x) {
+      const TCursorPixel p = image.Pixel(x, y);
+      bits.setPixel(x, y, p == cpBlack || p == cpInverted ? 1 : 0);
+      mask.setPixel(x, y, p == cpBlack || p == cpWhite ? 1 : 0);
+    }
+  return QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), image.HotSpotX, image.HotSpotY);
+}
+
+QCursor QtCursor(TCursor cursor) {
+  const HCURSOR image = Screen().Cursors(cursor);
+  if (!image) return QCursor(Qt::ArrowCursor);
+  return QtCursor(*image);
+}
+
+QImage ImageOverBitmap(const TBitmap& bitmap, QImage& scratch) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (w <= 0 || h <= 0) return QImage();
+  const auto* bits = reinterpret_cast<const uchar*>(bitmap.Bits());
+  if constexpr (std::endian::native == std::endian::little) {
+    return QImage(bits, w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGBX8888);
+  } else {
+    if (scratch.width() != w || scratch.height() != h || scratch.format() != QImage::Format_RGB32)
+      scratch = QImage(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+      const TColor* src = bitmap.ScanLine(y);
+      auto* dst = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+      for (int x = 0; x < w; ++x) dst[x] = qRgb(GetRValue(src[x]), GetGValue(src[x]), GetBValue(src[x]));
+    }
+    return scratch;
+  }
+}
+
+QImage CopyOfBitmap(const TBitmap& bitmap) {
+  QImage scratch;
+  return ImageOverBitmap(bitmap, scratch).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace Zop_qt

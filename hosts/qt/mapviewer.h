@@ -1,0 +1,83 @@
+// MapViewer: a main window that shows a map (or an atlas of maps) with a
+// toolbar of mouse modes and view steps and a status bar that tells the
+// position under the pointer (positiontext.h) - the window of `zopgeo view`.
+//
+// Keys: P pan, Z zoom window, R rubber band, S select rectangle, T trace;
+// + and - zoom about the centre, the wheel about the pointer; Backspace
+// (or Alt+Left) and Alt+Right step back and forward through the zoom
+// history; F fits the map into the window; G switches the graticule, U the
+// UTM grid (maps calibrated in UTM); Ctrl+C copies the view to the
+// clipboard.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+#include "hosts/qt/mapwidget.h"
+#include "support/zopbase.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+
+namespace Zop_qt {
+
+class MapViewer : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  enum class Kind { Map, Atlas };
+  explicit MapViewer(Kind kind = Kind::Map, QWidget* parent = nullptr);
+  ~MapViewer() override;
+
+  // Loads a calibration file with the image it names (the first
+  // calibration in the file). EZOPGeoMapError (or EInOutError) when that
+  // cannot be done; a file without calibration or a missing image are
+  // errors too.
+  void OpenMap(const std::string& calFile);
+  // Registers every calibration file (*.xml) of `folder` with the atlas and
+  // shows the first one; an error when there is none. Atlas viewers only.
+  void OpenAtlas(const std::string& folder);
+  // Registers the calibration files given (those without calibration are
+  // passed over) and shows the first one; an error when none is left.
+  void OpenAtlas(const std::vector<std::string>& calFiles);
+
+  // The map shown (the atlas's current map for an atlas).
+  Zop_geomap::DEreVuv& Map() const;
+  ControlWidget& View() const { return *FView; }
+
+  // The text of the status bar: the position under the pointer.
+  QString StatusText() const;
+  // The status for control pixel `pixel` of the map (also where the
+  // pointer is not).
+  void ShowPositionOf(Zop_platform::TPoint pixel);
+
+  void SetMouseMode(Zop_zopbase::TMouseActMode mode);
+  void ZoomIn();
+  void ZoomOut();
+  void Back();
+  void Forward();
+  void FitToWindow();
+  void ToggleGraticule();
+  void ToggleUTMGrid();
+  void CopyView();
+
+ private:
+  void BuildActions();
+  QAction* AddAction(const QString& text, const QList<QKeySequence>& keys, void (MapViewer::*slot)());
+  // Stores the current view in the zoom history, unless it is there at the
+  // top already, and forgets the steps back.
+  void RememberView();
+
+  Kind FKind;
+  MapWidget* FMapWidget = nullptr;
+  AtlasWidget* FAtlasWidget = nullptr;
+  ControlWidget* FView = nullptr;
+  QLabel* FStatus = nullptr;
+  QActionGroup* FModes = nullptr;
+  Zop_platform::TPoint FPointer{0, 0};
+  int32_t FHistoryIndex = 0;  // relative index of the view shown, 0 = the newest
+};
+
+}  // namespace Zop_qt

@@ -1,0 +1,181 @@
+// The viewer window of `zopgeo view`: the status bar's position under the
+// pointer, and the keys for modes, zoom, history and overlays.
+#include <QApplication>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "hosts/qt/zopgeoqt.h"
+#include "platform/controls/application.h"
+#include "tests/hosts/qt/qtfixture.h"
+
+using namespace zop_qt_test;
+using Zop_qt::MapViewer;
+
+namespace {
+
+std::unique_ptr<MapViewer> ShownViewer() {
+  auto v = std::make_unique<MapViewer>();
+  v->View().resize(400, 300);
+  v->resize(500, 420);
+  v->show();
+  if (!QTest::qWaitForWindowActive(v.get())) return nullptr;
+  LoadNoiseMap(v->Map(), 300, 200, 1.0);
+  v->View().Refresh();
+  return v;
+}
+
+QString Degrees(double lat, double lon) {
+  return QStringLiteral("%1° %2 %3° %4")
+      .arg(std::fabs(lat), 0, 'f', 5)
+      .arg(lat < 0 ? 'S' : 'N')
+      .arg(std::fabs(lon), 0, 'f', 5)
+      .arg(lon < 0 ? 'W' : 'E');
+}
+
+}  // namespace
+
+class MapViewerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { Zop_platform::Application().ClearMessages(); }
+
+  void theStatusTellsTheCalibratedPositionUnderThePointer_data() {
+    QTest::addColumn<double>("mag");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QPoint>("mapPixel");
+    QTest::newRow("1:1") << 1.0 << QPoint(100, 80) << QPoint(400, 280);
+    QTest::newRow("2:1") << 2.0 << QPoint(100, 80) << QPoint(350, 240);
+    QTest::newRow("1:2") << 0.5 << QPoint(30, 10) << QPoint(360, 220);
+  }
+  void theStatusTellsTheCalibratedPositionUnderThePointer() {
+    QFETCH(double, mag);
+    QFETCH(QPoint, pointer);
+    QFETCH(QPoint, mapPixel);
+    auto v = ShownViewer();
+    QVERIFY(v);
+    v->Map().SetMagnification(mag);
+    Move(v->View(), pointer, Qt::NoButton);
+    const QString status = v->StatusText();
+    const double lat = LatitudeOfRow(mapPixel.y()), lon = LongitudeOfColumn(mapPixel.x());
+    QVERIFY2(status.startsWith(Degrees(lat, lon)), qPrintable(status + " / expected " + Degrees(lat, lon)));
+    // 8° to 11° E at 46° to 48° N lies in UTM zone 32, band T.
+    QVERIFY2(status.contains(QStringLiteral("UTM 32T ")), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("pixel %1, %2").arg(mapPixel.x()).arg(mapPixel.y())), qPrintable(status));
+    QVERIFY2(status.endsWith(QStringLiteral("×%1").arg(mag, 0, 'f', 2)), qPrintable(status));
+  }
+
+  void theStatusSaysSoWhereThereIsNoPosition() {
+    MapViewer v;
+    QVERIFY(v.StatusText().startsWith(QStringLiteral("no position")));
+  }
+
+  void keysSwitchModesZoomAndStepThroughTheHistory() {
+    auto v = ShownViewer();
+    QVERIFY(v);
+    Zop_geomap::DEreVuv& map = v->Map();
+    QTest::keyClick(v.get(), Qt::Key_Z);
+    QCOMPARE(map.MouseAction(), Zop_zopbase::maZoomWindow);
+    QTest::keyClick(v.get(), Qt::Key_T);
+    QCOMPARE(map.MouseAction(), Zop_zopbase::maMouseTrace);
+    QTest::keyClick(v.get(), Qt::Key_P);
+    QCOMPARE(map.MouseAction(), Zop_zopbase::maPan);
+
+    const int w = map.Width() / 2, h = map.Height() / 2;
+    const QPointF centre(300.0 + w, 200.0 + h);
+    QTest::keyClick(v.get(), Qt::Key_Plus);
+    QCOMPARE(map.Magnification(), 2.0);
+    // Zooming keeps the centre of the view.
+    QVERIFY(std::fabs(map.TopLeft().X + w / 2.0 - centre.x()) <= 1 && std::fabs(map.TopLeft().Y + h / 2.0 - centre.y()) <= 1);
+    QTest::keyClick(v.get(), Qt::Key_Plus);
+    QCOMPARE(map.Magnification(), 4.0);
+    QTest::keyClick(v.get(), Qt::Key_Backspace);
+    QCOMPARE(map.Magnification(), 2.0);
+    QTest::keyClick(v.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(map.Magnification(), 1.0);
+    QCOMPARE(map.TopLeft().X, 300);
+    QTest::keyClick(v.get(), Qt::Key_Backspace);  // nothing before the first view
+    QCOMPARE(map.Magnification(), 1.0);
+    QTest::keyClick(v.get(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(map.Magnification(), 2.0);
+    QTest::keyClick(v.get(), Qt::Key_Minus);
+    QCOMPARE(map.Magnification(), 1.0);
+    QTest::keyClick(v.get(), Qt::Key_Right, Qt::AltModifier);  // a new view ends the steps forward
+    QCOMPARE(map.Magnification(), 1.0);
+    QTest::keyClick(v.get(), Qt::Key_F);
+    QCOMPARE(map.Magnification(), std::min(double(map.Width()) / kMapWidth, double(map.Height()) / kMapHeight));
+  }
+
+  void keysSwitchTheGraticule() {
+    auto v = ShownViewer();
+    QVERIFY(v);
+    QCOMPARE(v->Map().ShowGraticule(), Zop_geomap::sgNone);
+    QTest::keyClick(v.get(), Qt::Key_G);
+    QCOMPARE(v->Map().ShowGraticule(), Zop_geomap::sgLines);
+    QTest::keyClick(v.get(), Qt::Key_G);
+    QCOMPARE(v->Map().ShowGraticule(), Zop_geomap::sgNone);
+    // The UTM grid is only for maps calibrated in UTM: this one stays bare.
+    QTest::keyClick(v.get(), Qt::Key_U);
+    QCOMPARE(v->Map().ShowGraticule(), Zop_geomap::sgNone);
+  }
+
+  void aFolderOfCalibrationFilesOpensAsAnAtlas() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    {
+      Zop_geomap::DEreVuv maker(nullptr);
+      maker.CreateAndLoadEmptyMap(folder + "/alps.xml", 45.5, 5.5, 48, 11, 0.5, 1, 800, 600, {});
+      maker.CreateAndLoadEmptyMap(folder + "/bern.xml", 46.8, 7.3, 47.1, 7.6, 0.1, 0.1, 600, 600, {});
+    }
+    QFile note(dir.filePath(QStringLiteral("notes.xml")));  // no calibration in it: passed over
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("<notes/>\n");
+    note.close();
+    MapViewer v(MapViewer::Kind::Atlas);
+    v.OpenAtlas(folder);
+    auto* atlas = dynamic_cast<Zop_geoatlas::TGeoAtlas*>(v.View().Control());
+    QVERIFY(atlas);
+    QCOMPARE(atlas->NumRegMaps(), 2);
+    QCOMPARE(atlas->CurrentMapIdx(), 1);
+    QCOMPARE(v.Map().MapImgWidth(), 800);
+    QVERIFY(v.windowTitle().contains(QStringLiteral("2 maps")));
+  }
+
+  void mapsThatCannotBeShownAreRefusedWithAReason() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MapViewer v;
+    const std::string missing = dir.filePath(QStringLiteral("missing.xml")).toStdString();
+    QVERIFY_THROWS_EXCEPTION(Zop_geomap::EZOPGeoMapError, v.OpenMap(missing));
+    {
+      Zop_geomap::DEreVuv maker(nullptr);
+      maker.CreateAndLoadEmptyMap(dir.filePath(QStringLiteral("alps.xml")).toStdString(), 45.5, 5.5, 48, 11, 0.5, 1,
+                                  400, 300, {});
+    }
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("alps.bmp"))));
+    try {
+      v.OpenMap(dir.filePath(QStringLiteral("alps.xml")).toStdString());
+      QFAIL("a map without its image was opened");
+    } catch (const Zop_geomap::EZOPGeoMapError& e) {
+      QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("was not found")), e.what());
+    }
+    QVERIFY_THROWS_EXCEPTION(Zop_geomap::EZOPGeoMapError, v.OpenAtlas(dir.path().toStdString()));
+    QVERIFY_THROWS_EXCEPTION(Zop_geomap::EZOPGeoMapError, MapViewer(MapViewer::Kind::Atlas).OpenAtlas(dir.path().toStdString()));
+  }
+
+  void theWheelInTheViewerZoomsAboutThePointer() {
+    auto v = ShownViewer();
+    QVERIFY(v);
+    Zop_geomap::DEreVuv& map = v->Map();
+    const QPoint p(250, 70);
+    const double x = map.TopLeft().X + p.x() / map.Magnification();
+    Wheel(v->View(), p, 120);
+    QVERIFY(std::fabs(map.TopLeft().X + p.x() / map.Magnification() - x) <= 1.0);
+    QVERIFY2(v->StatusText().endsWith(QStringLiteral("×1.25")), qPrintable(v->StatusText()));
+  }
+};
+
+QTEST_MAIN(MapViewerTest)
+#include "test_mapviewer.moc"

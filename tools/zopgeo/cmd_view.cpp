@@ -1,0 +1,141 @@
+// zopgeo view: a map, or a folder of maps as an atlas, in a window.
+#include <QApplication>
+#include <QPixmap>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "cli.h"
+#include "command.h"
+#include "landmark_list.h"
+#include "hosts/qt/mapviewer.h"
+
+namespace zopgeo_tool {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zopgeo view FILE... [--landmarks FILE] [--goto LAT,LON] [--size WxH] [--screenshot OUT.png]\n";
+
+void PrintHelp() {
+  std::cout << kUsage
+            << "\nShows a calibrated map in a window: FILE is a calibration file with its image\n"
+               "(as `zopgeo map generate` writes one), or a folder of calibration files, shown\n"
+               "as an atlas. Several files make an atlas of them too.\n\n"
+               "The status bar tells the position under the pointer (latitude and longitude,\n"
+               "UTM zone, easting and northing), the map-image pixel and the magnification.\n\n"
+               "Mouse modes (toolbar and keys): P pan, Z zoom window, R rubber band,\n"
+               "S select rectangle, T trace. The wheel zooms about the pointer; + and - zoom,\n"
+               "Backspace and Alt+Right step back and forward through the views, F fits the\n"
+               "map, G switches the graticule, U the UTM grid, Ctrl+C copies the view.\n\n"
+               "options:\n"
+               "  --landmarks FILE     draws the landmarks of a landmark file (as `zopgeo\n"
+               "                       landmarks` writes) or a landmark list (LAT LON KIND\n"
+               "                       [CAPTION] lines, as for `zopgeo map render`)\n"
+               "  --goto LAT,LON       centres the map on a position\n"
+               "  --size WxH           the size of the map area (default 1000x700)\n"
+               "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
+               "                       (needs no display)\n";
+}
+
+// Qt's own notes (an offscreen platform that cannot size windows, a
+// missing runtime directory) are not the tool's business: only Qt's errors
+// reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "zopgeo view: Qt: " << message.toStdString() << "\n";
+}
+
+std::pair<int, int> ParseSize(const std::string& text) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) throw UsageError("bad --size \"" + text + "\" (expected WxH)");
+  const int32_t w = ParseInt(text.substr(0, x), "width"), h = ParseInt(text.substr(x + 1), "height");
+  if (w < 50 || h < 50 || w > 8000 || h > 8000) throw UsageError("--size " + text + " is outside 50x50..8000x8000");
+  return {w, h};
+}
+
+std::pair<double, double> ParsePosition(const std::string& text) {
+  const auto fields = SplitFields(text);
+  if (fields.size() != 2) throw UsageError("bad --goto \"" + text + "\" (expected LAT,LON)");
+  const double lat = ParseDouble(fields[0], "latitude"), lon = ParseDouble(fields[1], "longitude");
+  if (!(std::fabs(lat) <= 90)) throw UsageError("latitude " + fields[0] + " is outside -90..90");
+  if (!std::isfinite(lon)) throw UsageError("bad longitude \"" + fields[1] + "\"");
+  return {lat, lon};
+}
+
+int RunView(const Args& argsIn) {
+  if (WantsHelp(argsIn)) {
+    PrintHelp();
+    return 0;
+  }
+  Args args = argsIn;
+  const auto landmarks = TakeOption(args, "landmarks");
+  const auto gotoText = TakeOption(args, "goto");
+  const auto sizeText = TakeOption(args, "size");
+  const auto screenshot = TakeOption(args, "screenshot");
+  RejectUnknownOptions(args);
+  if (args.empty()) throw UsageError("missing map file (a calibration file or a folder of them)");
+  const auto size = ParseSize(sizeText.value_or("1000x700"));
+  std::optional<std::pair<double, double>> position;
+  if (gotoText) position = ParsePosition(*gotoText);
+  for (const auto& f : args)
+    if (!std::filesystem::exists(f)) throw std::runtime_error("\"" + f + "\" does not exist");
+  const bool atlas = args.size() > 1 || std::filesystem::is_directory(args[0]);
+
+  // A screenshot needs no screen; a window does.
+  const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+  if (!haveDisplay) {
+    if (!screenshot) throw std::runtime_error("no display to open a window on (set DISPLAY, or use --screenshot)");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  qInstallMessageHandler(QtMessages);
+  static int argc = 1;
+  static char name[] = "zopgeo";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  Zop_qt::MapViewer viewer(atlas ? Zop_qt::MapViewer::Kind::Atlas : Zop_qt::MapViewer::Kind::Map);
+  if (!atlas) {
+    viewer.OpenMap(args[0]);
+  } else if (args.size() == 1) {
+    viewer.OpenAtlas(args[0]);
+  } else {
+    viewer.OpenAtlas(args);
+  }
+  if (landmarks) {
+    // A landmark file as `zopgeo landmarks` writes it, or a landmark list
+    // as `zopgeo map render` reads it.
+    Zop_geomap::DEreVuv& map = viewer.Map();
+    if (!map.LoadLandMarks(*landmarks, "")) map::AddListedLandMarks(map, map::ReadLandMarkList(*landmarks));
+  }
+  viewer.show();
+  // The map area gets the size asked for; the toolbar and status bar come on top.
+  QApplication::processEvents();
+  viewer.resize(viewer.width() - viewer.View().width() + size.first,
+                viewer.height() - viewer.View().height() + size.second);
+  QApplication::processEvents();
+  viewer.View().Refresh();
+  if (position) {
+    if (!viewer.Map().IsPositionWithinMap(position->first, position->second))
+      throw std::runtime_error("position " + *gotoText + " is not on the map");
+    viewer.Map().BringLocationToCenter(position->first, position->second);
+    viewer.ShowPositionOf(Zop_platform::Point(viewer.Map().Width() / 2, viewer.Map().Height() / 2));
+    viewer.View().Refresh();
+  }
+  if (screenshot) {
+    QApplication::processEvents();
+    viewer.View().Refresh();
+    QApplication::processEvents();
+    if (!viewer.grab().save(QString::fromStdString(*screenshot), "PNG"))
+      throw std::runtime_error("cannot write \"" + *screenshot + "\"");
+    std::cout << "wrote " << *screenshot << " (" << viewer.width() << " x " << viewer.height() << ")\n";
+    return 0;
+  }
+  return QApplication::exec();
+}
+
+const ZopCommandRegistration reg{{"view", "show a calibrated map or an atlas in a window", RunView}};
+
+}  // namespace
+}  // namespace zopgeo_tool
