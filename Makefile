@@ -6,6 +6,14 @@ JOBS      ?= $(shell nproc)
 WERROR    ?= OFF
 CMAKE_FLAGS ?=
 
+# A compiler cache, when installed, makes rebuilds cheap, and with it the
+# embedding tests, which compile the library again in trees of their own.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE)
+export CCACHE_BASEDIR := $(CURDIR)
+endif
+
 .PHONY: all deps configure build test demo bench test-asan fuzz install package clean
 
 all: build

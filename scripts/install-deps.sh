@@ -3,7 +3,7 @@
 # when any is missing. Safe to run again: it does nothing when all are there.
 set -euo pipefail
 packages=(
-  cmake make g++ pkg-config python3
+  cmake make g++ pkg-config python3 ccache
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core

@@ -8,7 +8,10 @@ mode=$1 source=$2 work=$3 launcher=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
-args=(-S "$here/embedder" -B "$work" -DCMAKE_BUILD_TYPE=Release -DZOPGEO_EMBED="$mode")
+# Unoptimised: the test is about the build plumbing, and -O0 compiles the
+# whole library in a fraction of the time of a release build.
+args=(-S "$here/embedder" -B "$work" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+      -DZOPGEO_EMBED="$mode")
 case $mode in
   subdirectory) args+=(-DZOPGEO_SOURCE="$source") ;;
   fetchcontent) args+=(-DFETCHCONTENT_SOURCE_DIR_ZOPGEO="$source" -DFETCHCONTENT_FULLY_DISCONNECTED=ON) ;;
