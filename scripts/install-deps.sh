@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   imagemagick
   libgeographiclib-dev libproj-dev libsqlite3-dev
+  libhwy-dev libpixman-1-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,283 @@
+// Stretch copies: nearest pixel (COLORONCOLOR) and area averaging
+// (HALFTONE). The per-axis work (which source pixels, which weights) is
+// done once into tables; the per-pixel work runs in the vector kernels.
+#include "platform/graphics/stretch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "platform/graphics/canvas_internal.h"
+#include "platform/graphics/stretch_kernels.h"
+
+namespace Zop_platform::detail {
+
+namespace {
+
+using Axis = StretchAxis;
+
+// Visible destination indices of an axis: i in [lo, hi).
+std::pair<int64_t, int64_t> VisibleRange(const Axis& a, int64_t destSize) {
+  return {std::clamp<int64_t>(-a.d0, 0, a.dn), std::clamp<int64_t>(destSize - a.d0, 0, a.dn)};
+}
+
+// Position within the source rectangle (before mirroring) of destination index i.
+int64_t SourceSlot(const Axis& a, int64_t i) { return a.flip ? a.dn - 1 - i : i; }
+
+// Source pixel under the centre of destination index i, or -1 outside the source bitmap.
+int64_t NearestSource(const Axis& a, int64_t i, int64_t sourceSize) {
+  const Wide j = SourceSlot(a, i);
+  const int64_t s = a.s0 + static_cast<int64_t>((2 * j + 1) * a.sn / (2 * a.dn));
+  return s >= 0 && s < sourceSize ? s : -1;
+}
+
+// Writes one computed destination row segment through the raster operation.
+void PutRow(TColor* d, const TColor* row, size_t n, uint32_t rop) {
+  if (rop == SRCCOPY) {
+    std::memcpy(d, row, n * sizeof(TColor));
+  } else {
+    for (size_t c = 0; c < n; ++c) d[c] = ApplyRop(rop, row[c], d[c]);
+  }
+}
+
+// Area weights of one axis. Destination index i covers the source interval
+// [j sn / dn, (j + 1) sn / dn) (j its slot). Measured in units of 1/dn of a
+// source pixel (reduced by the common divisor) the overlaps are exact
+// integers; they are then scaled to sum to kWeightOne for every destination
+// pixel that meets the source, so the averaging runs in 32-bit integers
+// without division.
+constexpr uint32_t kWeightBits = 12, kWeightOne = 1u << kWeightBits;
+
+struct AreaWeights {
+  std::vector<int64_t> first;   // first source pixel, per visible destination index
+  std::vector<uint32_t> count;  // number of source pixels (0: nothing to copy)
+  std::vector<uint32_t> offset; // into weight
+  std::vector<uint32_t> weight; // kWeightOne in all per destination pixel
+};
+
+AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sourceSize) {
+  AreaWeights w;
+  const int64_t g = std::gcd(a.sn, a.dn);
+  const int64_t dUnit = a.dn / g, sUnit = a.sn / g;  // a source pixel spans dUnit, a destination pixel sUnit
+  std::vector<int64_t> overlaps;
+  for (int64_t i = lo; i < hi; ++i) {
+    const Wide j = SourceSlot(a, i);
+    const Wide from = j * sUnit, to = from + sUnit;  // in units
+    const int64_t k0 = static_cast<int64_t>(from / dUnit), k1 = static_cast<int64_t>((to - 1) / dUnit);
+    const int64_t base = a.s0;
+    overlaps.clear();
+    int64_t first = -1;
+    Wide total = 0;
+    for (int64_t k = std::max(k0, -base); k <= k1 && base + k < sourceSize; ++k) {
+      const Wide ps = Wide{k} * dUnit, pe = ps + dUnit;
+      overlaps.push_back(static_cast<int64_t>(std::min(pe, to) - std::max(ps, from)));
+      total += overlaps.back();
+      if (first < 0) first = base + k;
+    }
+    w.first.push_back(first);
+    w.offset.push_back(static_cast<uint32_t>(w.weight.size()));
+    w.count.push_back(static_cast<uint32_t>(overlaps.size()));
+    if (overlaps.empty()) continue;
+    // Each weight is the step of the rounded running sum, so the weights
+    // add up to kWeightOne exactly and a run of many small overlaps keeps
+    // its share even when each alone rounds to nothing.
+    Wide running = 0;
+    uint32_t previous = 0;
+    for (const int64_t overlap : overlaps) {
+      running += overlap;
+      const auto cumulative = static_cast<uint32_t>((running * kWeightOne + total / 2) / total);
+      w.weight.push_back(cumulative - previous);
+      previous = cumulative;
+    }
+  }
+  return w;
+}
+
+// Halves in both directions: the rounded mean of each 2 x 2 block, red and
+// blue summed side by side in one 32-bit word, green in another.
+void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32_t rop) {
+  const auto mean = [](const TColor* a, const TColor* b) {
+    const uint32_t rb = (a[0] & 0xFF00FF) + (a[1] & 0xFF00FF) + (b[0] & 0xFF00FF) + (b[1] & 0xFF00FF);
+    const uint32_t g = (a[0] & 0xFF00) + (a[1] & 0xFF00) + (b[0] & 0xFF00) + (b[1] & 0xFF00);
+    return static_cast<TColor>((((rb + 0x20002) >> 2) & 0xFF00FF) | (((g + 0x200) >> 2) & 0xFF00));
+  };
+  if (rop == SRCCOPY) {
+    for (size_t c = 0; c < cols; ++c) d[c] = mean(s0 + 2 * c, s1 + 2 * c);
+  } else {
+    for (size_t c = 0; c < cols; ++c) d[c] = ApplyRop(rop, mean(s0 + 2 * c, s1 + 2 * c), d[c]);
+  }
+}
+
+// Shrinking by whole factors fx by fy: every destination pixel is the
+// rounded mean of an fx by fy block, summed with the channels side by side
+// in one 64-bit word.
+bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
+  if (ax.flip || ay.flip || ax.sn % ax.dn != 0 || ay.sn % ay.dn != 0) return false;
+  const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn;
+  if (fx > 256 || fy > 256 || fx * fy > 256) return false;  // 16-bit lanes hold 256 sums of 255
+  const int64_t n = fx * fy;
+  // Plain variables, not a structured binding: the row lambdas below
+  // capture xlo, which clang before version 16 refuses for bindings.
+  const std::pair<int64_t, int64_t> xRange = VisibleRange(ax, dst.Width());
+  const int64_t xlo = xRange.first, xhi = xRange.second;
+  auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  // Whole blocks inside the source only; the area path handles the rest.
+  if (ax.s0 + xlo * fx < 0 || ax.s0 + xhi * fx > src.Width() || ay.s0 + ylo * fy < 0 ||
+      ay.s0 + yhi * fy > src.Height())
+    return false;
+  if (xlo >= xhi || ylo >= yhi) return true;
+  const size_t cols = static_cast<size_t>(xhi - xlo);
+  auto sourceRow = [&](int64_t i, int64_t r) {
+    return src.ScanLine(static_cast<int32_t>(ay.s0 + i * fy + r)) + ax.s0 + xlo * fx;
+  };
+  auto destRow = [&](int64_t i) { return dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo; };
+  if (fx == 2 && fy == 2) {
+    for (int64_t i = ylo; i < yhi; ++i) HalveRow(sourceRow(i, 0), sourceRow(i, 1), destRow(i), cols, rop);
+    return true;
+  }
+  std::vector<uint64_t> acc(cols);
+  const uint64_t half = static_cast<uint64_t>(n / 2);
+  const uint64_t halfLanes = half | (half << 16) | (half << 32);
+  // Exact division of sums below 2^16 by n (at most 256) through a 24-bit reciprocal.
+  const uint64_t reciprocal = ((uint64_t{1} << 24) + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n);
+  for (int64_t i = ylo; i < yhi; ++i) {
+    std::fill(acc.begin(), acc.end(), halfLanes);
+    for (int64_t r = 0; r < fy; ++r) {
+      const TColor* s = sourceRow(i, r);
+      for (size_t c = 0; c < cols; ++c) {
+        uint64_t sum = 0;
+        for (int64_t k = 0; k < fx; ++k, ++s) {
+          const uint64_t p = *s;
+          sum += (p & 0xFF) | ((p & 0xFF00) << 8) | ((p & 0xFF0000) << 16);
+        }
+        acc[c] += sum;
+      }
+    }
+    TColor* d = destRow(i);
+    for (size_t c = 0; c < cols; ++c) {
+      const uint64_t a = acc[c];
+      const auto div = [&](uint64_t v) { return static_cast<TColor>((v * reciprocal) >> 24); };
+      const TColor out = div(a & 0xFFFF) | (div((a >> 16) & 0xFFFF) << 8) | (div((a >> 32) & 0xFFFF) << 16);
+      d[c] = rop == SRCCOPY ? out : ApplyRop(rop, out, d[c]);
+    }
+  }
+  return true;
+}
+
+// The general area average, in two integer passes per destination row:
+// the weighted sum of its source rows over the source columns it needs,
+// then each pixel's weighted sum of those columns. With 12-bit weights on
+// both axes every sum is exact in 32 bits (at most 255 * 2^24 plus the
+// rounding half), so the passes give the very integers of a per-pixel sum.
+void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
+  const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  if (xlo >= xhi || ylo >= yhi) return;
+  const AreaWeights wx = BuildAreaWeights(ax, xlo, xhi, src.Width());
+  const AreaWeights wy = BuildAreaWeights(ay, ylo, yhi, src.Height());
+  // Columns that miss the source come only at the ends of the row.
+  size_t cLo = 0, cHi = wx.count.size();
+  while (cLo < cHi && wx.count[cLo] == 0) ++cLo;
+  while (cHi > cLo && wx.count[cHi - 1] == 0) --cHi;
+  if (cLo == cHi) return;
+  const size_t cols = cHi - cLo;
+  int64_t spanLo = std::numeric_limits<int64_t>::max(), spanHi = 0;
+  for (size_t c = cLo; c < cHi; ++c) {
+    spanLo = std::min(spanLo, wx.first[c]);
+    spanHi = std::max(spanHi, wx.first[c] + int64_t{wx.count[c]});
+  }
+  const auto span = static_cast<size_t>(spanHi - spanLo);
+  const stretch_kernels::RowSumLayout layout(span);
+  // Every column gets as many taps as the widest; the padding repeats a
+  // column's last slot with weight 0.
+  uint32_t perColumn = 0;
+  for (size_t c = cLo; c < cHi; ++c) perColumn = std::max(perColumn, wx.count[c]);
+  const size_t group = stretch_kernels::ColumnGroup();
+  const size_t padded = (cols + group - 1) / group * group;
+  std::vector<uint32_t> slot(padded * perColumn), weight(4 * padded * perColumn);
+  for (size_t c = cLo; c < cHi; ++c) {
+    const size_t i = c - cLo;
+    const auto first = static_cast<size_t>(wx.first[c] - spanLo);
+    for (uint32_t k = 0; k < perColumn; ++k) {
+      const bool real = k < wx.count[c];
+      const size_t at = (i / group * perColumn + k) * group + i % group;
+      slot[at] = static_cast<uint32_t>(layout.Slot(first + (real ? k : wx.count[c] - 1)));
+      std::fill_n(weight.begin() + static_cast<ptrdiff_t>(4 * at), 4, real ? wx.weight[wx.offset[c] + k] : 0);
+    }
+  }
+  const stretch_kernels::ColumnTaps taps{perColumn, slot.data(), weight.data()};
+
+  std::vector<int32_t> sums(4 * span);
+  std::vector<const TColor*> rows;
+  std::vector<int16_t> rowWeights;
+  std::vector<TColor> line(cols);
+  bool haveLine = false;
+  for (int64_t i = ylo; i < yhi; ++i) {
+    const auto row = static_cast<size_t>(i - ylo);
+    const uint32_t count = wy.count[row];
+    if (count == 0) continue;
+    const uint32_t* w = wy.weight.data() + wy.offset[row];
+    // A row with the source rows and weights of the row before is that
+    // row again (a widening repeats every source row).
+    const bool repeat = haveLine && wy.first[row] == wy.first[row - 1] && count == wy.count[row - 1] &&
+                        std::equal(w, w + count, wy.weight.data() + wy.offset[row - 1]);
+    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo + static_cast<int64_t>(cLo);
+    if (!repeat) {
+      rows.clear();
+      rowWeights.clear();
+      for (uint32_t r = 0; r < count; ++r) {
+        rows.push_back(src.ScanLine(static_cast<int32_t>(wy.first[row] + r)) + spanLo);
+        rowWeights.push_back(static_cast<int16_t>(w[r]));
+      }
+      stretch_kernels::RowSums(rows.data(), rowWeights.data(), count, span, sums.data());
+      stretch_kernels::ColumnSums(sums.data(), taps, cols, line.data());
+      haveLine = true;
+    }
+    PutRow(d, line.data(), cols, rop);
+  }
+}
+
+}  // namespace
+
+void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
+  const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  if (xlo >= xhi || ylo >= yhi) return;
+  std::vector<int32_t> map(static_cast<size_t>(xhi - xlo));
+  for (int64_t i = xlo; i < xhi; ++i)
+    map[static_cast<size_t>(i - xlo)] = static_cast<int32_t>(NearestSource(ax, i, src.Width()));
+  // Columns outside the source come only at the ends of the run.
+  size_t runLo = 0, runHi = map.size();
+  while (runLo < runHi && map[runLo] < 0) ++runLo;
+  while (runHi > runLo && map[runHi - 1] < 0) --runHi;
+  if (runLo == runHi) return;
+  const size_t cols = runHi - runLo;
+  const int32_t* columns = map.data() + runLo;
+  // A widening steps through the source by at most one pixel per column.
+  const bool widening = ax.sn <= ax.dn;
+  std::vector<TColor> line(cols);
+  int64_t lineSource = -1;
+  for (int64_t i = ylo; i < yhi; ++i) {
+    const int64_t sy = NearestSource(ay, i, src.Height());
+    if (sy < 0) continue;
+    if (sy != lineSource) {
+      const TColor* s = src.ScanLine(static_cast<int32_t>(sy));
+      if (widening) {
+        stretch_kernels::WidenRow(s, static_cast<size_t>(src.Width()), columns, cols, line.data());
+      } else {
+        for (size_t c = 0; c < cols; ++c) line[c] = s[columns[c]];
+      }
+      lineSource = sy;
+    }
+    PutRow(dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo + static_cast<int64_t>(runLo), line.data(),
+           cols, rop);
+  }
+}
+
+void StretchAverage(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
+  if (!CopyBlockMean(dst, src, ax, ay, rop)) CopyAreaMean(dst, src, ax, ay, rop);
+}
+
+}  // namespace Zop_platform::detail

@@ -1,0 +1,206 @@
+// The stretch kernels, compiled once per instruction set by Highway
+// (foreach_target re-includes this file) and dispatched to the best one the
+// processor has.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/graphics/stretch_kernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <algorithm>
+
+#include "platform/graphics/stretch_kernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace Zop_platform::stretch_kernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The vector forms rely on the x86 pairing of 16-bit multiply-adds
+// (neighbouring lanes into one 32-bit lane); other targets take the plain
+// loops, which give the same integers.
+#undef ZOP_STRETCH_VECTORS
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+#define ZOP_STRETCH_VECTORS 1
+#else
+#define ZOP_STRETCH_VECTORS 0
+#endif
+
+size_t RowSumGroup() {
+#if ZOP_STRETCH_VECTORS
+  return hn::Lanes(hn::ScalableTag<uint8_t>()) / 4;
+#else
+  return 1;
+#endif
+}
+
+void RowSumsTail(const TColor* const* rows, const int16_t* weights, size_t count, size_t x, size_t pixels,
+                 int32_t* sums) {
+  for (; x < pixels; ++x) {
+    int32_t s[4] = {0, 0, 0, 0};
+    for (size_t r = 0; r < count; ++r) {
+      const TColor p = rows[r][x];
+      for (int c = 0; c < 4; ++c) s[c] += weights[r] * static_cast<int32_t>((p >> (8 * c)) & 0xFF);
+    }
+    for (int c = 0; c < 4; ++c) sums[4 * x + c] = s[c];
+  }
+}
+
+void RowSums(const TColor* const* rows, const int16_t* weights, size_t count, size_t pixels, int32_t* sums) {
+  size_t x = 0;
+#if ZOP_STRETCH_VECTORS
+  const hn::ScalableTag<uint8_t> d8;
+  const hn::Repartition<int16_t, decltype(d8)> d16;
+  const hn::Repartition<int32_t, decltype(d8)> d32;
+  const size_t group = hn::Lanes(d8) / 4, n32 = hn::Lanes(d32);
+  const auto zero = hn::Zero(d8);
+  for (; x + group <= pixels; x += group) {
+    // Two rows at a time: their bytes interleaved and widened to 16 bits,
+    // each pair multiplied by the two row weights and added into 32 bits.
+    auto s0 = hn::Zero(d32), s1 = s0, s2 = s0, s3 = s0, unused = s0;
+    for (size_t r = 0; r < count; r += 2) {
+      const bool pair = r + 1 < count;
+      const auto* a = reinterpret_cast<const uint8_t*>(rows[r] + x);
+      const auto* b = reinterpret_cast<const uint8_t*>(rows[pair ? r + 1 : r] + x);
+      const uint32_t w = static_cast<uint16_t>(weights[r]) |
+                         (static_cast<uint32_t>(pair ? static_cast<uint16_t>(weights[r + 1]) : 0) << 16);
+      const auto wv = hn::BitCast(d16, hn::Set(d32, static_cast<int32_t>(w)));
+      const auto va = hn::LoadU(d8, a), vb = hn::LoadU(d8, b);
+      const auto lo = hn::InterleaveLower(d8, va, vb), hi = hn::InterleaveUpper(d8, va, vb);
+      s0 = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::InterleaveLower(d8, lo, zero)), wv, s0, unused);
+      s1 = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::InterleaveUpper(d8, lo, zero)), wv, s1, unused);
+      s2 = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::InterleaveLower(d8, hi, zero)), wv, s2, unused);
+      s3 = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::InterleaveUpper(d8, hi, zero)), wv, s3, unused);
+    }
+    // Within each 128-bit block s0 holds the first pixel of four, s1 the
+    // second...: the order RowSumLayout describes.
+    int32_t* out = sums + 4 * x;
+    hn::StoreU(s0, d32, out);
+    hn::StoreU(s1, d32, out + n32);
+    hn::StoreU(s2, d32, out + 2 * n32);
+    hn::StoreU(s3, d32, out + 3 * n32);
+  }
+#endif
+  RowSumsTail(rows, weights, count, x, pixels, sums);
+}
+
+size_t ColumnGroup() {
+#if ZOP_STRETCH_VECTORS
+  return hn::Lanes(hn::ScalableTag<uint32_t>()) / 4;
+#else
+  return 1;
+#endif
+}
+
+#if ZOP_STRETCH_VECTORS
+// One vector holds the four channel sums of `group` neighbouring columns,
+// each 128-bit block one column. A fixed number of taps keeps the loop
+// free of data-dependent branches.
+template <size_t kTaps>
+void ColumnSumsFixed(const uint32_t* s, const ColumnTaps& taps, size_t columns, TColor* out) {
+  const hn::ScalableTag<uint32_t> d;
+  const hn::RebindToSigned<decltype(d)> di;
+  const hn::Rebind<uint8_t, decltype(di)> d8;
+  const hn::Repartition<uint32_t, decltype(d8)> dp;  // the packed pixels
+  constexpr size_t kMaxGroup = HWY_MAX_BYTES / 16;
+  const size_t group = hn::Lanes(d) / 4, n = kTaps ? kTaps : taps.perColumn;
+  const auto half = hn::Set(d, 1u << 23);
+  const auto rgb = hn::Set(dp, 0xFFFFFFu);
+  // Lanes of block j and above, for j = 1 .. group - 1.
+  hn::Mask<decltype(d)> from[kMaxGroup];
+  for (size_t j = 1; j < group; ++j) from[j] = hn::Not(hn::FirstN(d, 4 * j));
+  const uint32_t* slot = taps.slot;
+  const uint32_t* weight = taps.weight;
+  for (size_t c = 0; c < columns; c += group) {
+    auto acc = half;
+    for (size_t t = 0; t < n; ++t, slot += group, weight += 4 * group) {
+      auto v = hn::LoadDup128(d, s + 4 * size_t{slot[0]});
+      for (size_t j = 1; j < group; ++j) v = hn::IfThenElse(from[j], hn::LoadDup128(d, s + 4 * size_t{slot[j]}), v);
+      acc = hn::Add(acc, hn::Mul(v, hn::LoadU(d, weight)));
+    }
+    const auto pixels = hn::And(hn::BitCast(dp, hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<24>(acc)))), rgb);
+    if (c + group <= columns) {
+      hn::StoreU(pixels, dp, out + c);
+    } else {
+      TColor last[kMaxGroup];
+      hn::StoreU(pixels, dp, last);
+      for (size_t j = 0; c + j < columns; ++j) out[c + j] = last[j];
+    }
+  }
+}
+#endif
+
+void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TColor* out) {
+  const auto* s = reinterpret_cast<const uint32_t*>(sums);
+#if ZOP_STRETCH_VECTORS
+  switch (taps.perColumn) {
+    case 1: return ColumnSumsFixed<1>(s, taps, columns, out);
+    case 2: return ColumnSumsFixed<2>(s, taps, columns, out);
+    case 3: return ColumnSumsFixed<3>(s, taps, columns, out);
+    case 4: return ColumnSumsFixed<4>(s, taps, columns, out);
+    case 5: return ColumnSumsFixed<5>(s, taps, columns, out);
+    default: return ColumnSumsFixed<0>(s, taps, columns, out);
+  }
+#else
+  const size_t n = taps.perColumn;
+  for (size_t c = 0; c < columns; ++c) {
+    uint32_t acc[3] = {1u << 23, 1u << 23, 1u << 23};
+    for (size_t t = c * n; t < (c + 1) * n; ++t)
+      for (int k = 0; k < 3; ++k) acc[k] += taps.weight[4 * t] * s[4 * size_t{taps.slot[t]} + k];
+    out[c] = (acc[0] >> 24) | ((acc[1] >> 24) << 8) | ((acc[2] >> 24) << 16);
+  }
+#endif
+}
+
+void WidenRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, TColor* out) {
+  size_t c = 0;
+#if ZOP_STRETCH_VECTORS
+  // A widening maps n destination pixels to at most n neighbouring source
+  // pixels: one load and one lane permutation give them all.
+  const hn::ScalableTag<uint32_t> d;
+  const hn::RebindToSigned<decltype(d)> di;
+  const size_t n = hn::Lanes(d);
+  for (; c + n <= columns; c += n) {
+    const auto base = static_cast<size_t>(std::min(map[c], map[c + n - 1]));
+    if (base + n > rowLength) break;
+    const auto idx = hn::Sub(hn::LoadU(di, map + c), hn::Set(di, static_cast<int32_t>(base)));
+    const auto pixels = hn::LoadU(d, row + base);
+    hn::StoreU(hn::TableLookupLanes(pixels, hn::IndicesFromVec(d, idx)), d, out + c);
+  }
+#else
+  (void)rowLength;
+#endif
+  for (; c < columns; ++c) out[c] = row[map[c]];
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace Zop_platform::stretch_kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace Zop_platform::stretch_kernels {
+
+HWY_EXPORT(RowSumGroup);
+HWY_EXPORT(RowSums);
+HWY_EXPORT(ColumnGroup);
+HWY_EXPORT(ColumnSums);
+HWY_EXPORT(WidenRow);
+
+RowSumLayout::RowSumLayout(size_t pixels)
+    : FGroup(HWY_DYNAMIC_DISPATCH(RowSumGroup)()), FFull(pixels - pixels % FGroup) {}
+
+void RowSums(const TColor* const* rows, const int16_t* weights, size_t count, size_t pixels, int32_t* sums) {
+  HWY_DYNAMIC_DISPATCH(RowSums)(rows, weights, count, pixels, sums);
+}
+
+size_t ColumnGroup() { return HWY_DYNAMIC_DISPATCH(ColumnGroup)(); }
+
+void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TColor* out) {
+  HWY_DYNAMIC_DISPATCH(ColumnSums)(sums, taps, columns, out);
+}
+
+void WidenRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, TColor* out) {
+  HWY_DYNAMIC_DISPATCH(WidenRow)(row, rowLength, map, columns, out);
+}
+
+}  // namespace Zop_platform::stretch_kernels
+#endif

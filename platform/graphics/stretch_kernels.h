@@ -1,0 +1,62 @@
+// The inner loops of the stretch copies, in vector form for the instruction
+// sets of this processor family (chosen once at run time) and in plain form
+// elsewhere. Internal to the graphics unit.
+//
+// Area averaging runs in two passes over integers, so the order of the sums
+// does not change a single result: a weighted sum of source rows per
+// destination row, then weighted sums of its columns per destination pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/graphics/bitmap.h"
+
+namespace Zop_platform::stretch_kernels {
+
+// Where the row sums of source pixel x (of `pixels`) lie: the vector pass
+// writes the four channel sums of a group of pixels in the order its
+// instructions produce them, so a pixel's sums start at 4 * RowSumSlot(x).
+class RowSumLayout {
+ public:
+  explicit RowSumLayout(size_t pixels);
+  size_t Slot(size_t x) const {
+    if (FGroup <= 4 || x >= FFull) return x;
+    const size_t q = x % FGroup;
+    return x - q + (q % 4) * (FGroup / 4) + q / 4;
+  }
+
+ private:
+  size_t FGroup, FFull;
+};
+
+// sums[4 * Slot(x) + c] = sum over r < count of weights[r] * (channel c of
+// rows[r][x]), for x < pixels and the four bytes c of a pixel. Weights are
+// at most 4096 and sum to at most 4096.
+void RowSums(const TColor* const* rows, const int16_t* weights, size_t count, size_t pixels, int32_t* sums);
+
+// Destination columns are summed in groups of ColumnGroup() (the pixels
+// one vector holds).
+size_t ColumnGroup();
+
+// The taps of the destination columns, the same number for every column
+// (columns with fewer, and the columns that fill up the last group, are
+// padded with zero weights). Tap t of column c = g * group + j:
+// slot[(g * perColumn + t) * group + j] (a RowSumLayout slot) and its
+// weight four times from weight[4 * ((g * perColumn + t) * group + j)].
+struct ColumnTaps {
+  size_t perColumn;
+  const uint32_t* slot;
+  const uint32_t* weight;
+};
+
+// out[c] = per colour channel (2^23 + sum of weight * row sum) >> 24, for
+// c < columns; the top byte is zero.
+void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TColor* out);
+
+// out[c] = row[map[c]] for c < columns, where map[c + 1] - map[c] is 0 or 1
+// everywhere or -1 or 0 everywhere (a widening, perhaps mirrored), and
+// every map[c] is within the row (rowLength pixels).
+void WidenRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, TColor* out);
+
+}  // namespace Zop_platform::stretch_kernels
