@@ -110,24 +110,24 @@ void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32
   }
 }
 
-// Shrinking by whole factors fx by fy: every destination pixel is the
-// rounded mean of an fx by fy block, summed with the channels side by side
-// in one 64-bit word.
-bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
-  if (ax.flip || ay.flip || ax.sn % ax.dn != 0 || ay.sn % ay.dn != 0) return false;
+// Destination indices [lo, hi) of one axis.
+struct Range {
+  int64_t lo, hi;
+  bool Empty() const { return lo >= hi; }
+};
+
+// Shrinking by whole factors fx by fy (the axis lengths' ratios, at most
+// 256 source pixels per block, no mirroring), over destination ranges whose
+// blocks lie inside the source: every destination pixel is the rounded
+// mean of its block, summed with the channels side by side in one 64-bit
+// word.
+void CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, Range xr, Range yr,
+                   uint32_t rop) {
   const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn;
-  if (fx > 256 || fy > 256 || fx * fy > 256) return false;  // 16-bit lanes hold 256 sums of 255
   const int64_t n = fx * fy;
   // Plain variables, not a structured binding: the row lambdas below
   // capture xlo, which clang before version 16 refuses for bindings.
-  const std::pair<int64_t, int64_t> xRange = VisibleRange(ax, dst.Width());
-  const int64_t xlo = xRange.first, xhi = xRange.second;
-  auto [ylo, yhi] = VisibleRange(ay, dst.Height());
-  // Whole blocks inside the source only; the area path handles the rest.
-  if (ax.s0 + xlo * fx < 0 || ax.s0 + xhi * fx > src.Width() || ay.s0 + ylo * fy < 0 ||
-      ay.s0 + yhi * fy > src.Height())
-    return false;
-  if (xlo >= xhi || ylo >= yhi) return true;
+  const int64_t xlo = xr.lo, xhi = xr.hi, ylo = yr.lo, yhi = yr.hi;
   const size_t cols = static_cast<size_t>(xhi - xlo);
   auto sourceRow = [&](int64_t i, int64_t r) {
     return src.ScanLine(static_cast<int32_t>(ay.s0 + i * fy + r)) + ax.s0 + xlo * fx;
@@ -135,7 +135,7 @@ bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis&
   auto destRow = [&](int64_t i) { return dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo; };
   if (fx == 2 && fy == 2) {
     for (int64_t i = ylo; i < yhi; ++i) HalveRow(sourceRow(i, 0), sourceRow(i, 1), destRow(i), cols, rop);
-    return true;
+    return;
   }
   std::vector<uint64_t> acc(cols);
   const uint64_t half = static_cast<uint64_t>(n / 2);
@@ -163,7 +163,7 @@ bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis&
       d[c] = rop == SRCCOPY ? out : ApplyRop(rop, out, d[c]);
     }
   }
-  return true;
+  return;
 }
 
 // The general area average, in two integer passes per destination row:
@@ -171,10 +171,10 @@ bool CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis&
 // then each pixel's weighted sum of those columns. With 12-bit weights on
 // both axes every sum is exact in 32 bits (at most 255 * 2^24 plus the
 // rounding half), so the passes give the very integers of a per-pixel sum.
-void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
-  const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
-  const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
-  if (xlo >= xhi || ylo >= yhi) return;
+void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, Range xr, Range yr,
+                  uint32_t rop) {
+  if (xr.Empty() || yr.Empty()) return;
+  const int64_t xlo = xr.lo, xhi = xr.hi, ylo = yr.lo, yhi = yr.hi;
   const AreaWeights wx = BuildAreaWeights(ax, xlo, xhi, src.Width());
   const AreaWeights wy = BuildAreaWeights(ay, ylo, yhi, src.Height());
   // Columns that miss the source come only at the ends of the row.
@@ -212,8 +212,10 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
   std::vector<int32_t> sums(4 * span);
   std::vector<const TColor*> rows;
   std::vector<int16_t> rowWeights;
-  std::vector<TColor> line(cols);
-  bool haveLine = false;
+  // The last row computed: in the destination itself for a plain copy,
+  // else in `line` before the raster operation.
+  std::vector<TColor> line(rop == SRCCOPY ? 0 : cols);
+  const TColor* last = nullptr;
   for (int64_t i = ylo; i < yhi; ++i) {
     const auto row = static_cast<size_t>(i - ylo);
     const uint32_t count = wy.count[row];
@@ -221,7 +223,7 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
     const uint32_t* w = wy.weight.data() + wy.offset[row];
     // A row with the source rows and weights of the row before is that
     // row again (a widening repeats every source row).
-    const bool repeat = haveLine && wy.first[row] == wy.first[row - 1] && count == wy.count[row - 1] &&
+    const bool repeat = last && wy.first[row] == wy.first[row - 1] && count == wy.count[row - 1] &&
                         std::equal(w, w + count, wy.weight.data() + wy.offset[row - 1]);
     TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo + static_cast<int64_t>(cLo);
     if (!repeat) {
@@ -232,10 +234,12 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
         rowWeights.push_back(static_cast<int16_t>(w[r]));
       }
       stretch_kernels::RowSums(rows.data(), rowWeights.data(), count, span, sums.data());
-      stretch_kernels::ColumnSums(sums.data(), taps, cols, line.data());
-      haveLine = true;
+      TColor* out = rop == SRCCOPY ? d : line.data();
+      stretch_kernels::ColumnSums(sums.data(), taps, cols, out);
+      last = out;
+      if (rop == SRCCOPY) continue;
     }
-    PutRow(d, line.data(), cols, rop);
+    PutRow(d, last, cols, rop);
   }
 }
 
@@ -257,27 +261,63 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
   const int32_t* columns = map.data() + runLo;
   // A widening steps through the source by at most one pixel per column.
   const bool widening = ax.sn <= ax.dn;
-  std::vector<TColor> line(cols);
-  int64_t lineSource = -1;
+  // The last row taken: in the destination itself for a plain copy, else
+  // in `line` before the raster operation.
+  std::vector<TColor> line(rop == SRCCOPY ? 0 : cols);
+  const TColor* last = nullptr;
+  int64_t lastSource = -1;
   for (int64_t i = ylo; i < yhi; ++i) {
     const int64_t sy = NearestSource(ay, i, src.Height());
     if (sy < 0) continue;
-    if (sy != lineSource) {
+    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo + static_cast<int64_t>(runLo);
+    if (sy != lastSource) {
       const TColor* s = src.ScanLine(static_cast<int32_t>(sy));
+      TColor* out = rop == SRCCOPY ? d : line.data();
       if (widening) {
-        stretch_kernels::WidenRow(s, static_cast<size_t>(src.Width()), columns, cols, line.data());
+        stretch_kernels::WidenRow(s, static_cast<size_t>(src.Width()), columns, cols, out);
       } else {
-        for (size_t c = 0; c < cols; ++c) line[c] = s[columns[c]];
+        for (size_t c = 0; c < cols; ++c) out[c] = s[columns[c]];
       }
-      lineSource = sy;
+      last = out;
+      lastSource = sy;
+      if (rop == SRCCOPY) continue;
     }
-    PutRow(dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo + static_cast<int64_t>(runLo), line.data(),
-           cols, rop);
+    PutRow(d, last, cols, rop);
   }
 }
 
 void StretchAverage(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
-  if (!CopyBlockMean(dst, src, ax, ay, rop)) CopyAreaMean(dst, src, ax, ay, rop);
+  const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  const Range xr{xlo, xhi}, yr{ylo, yhi};
+  if (xr.Empty() || yr.Empty()) return;
+  if (!ax.flip && !ay.flip && ax.sn % ax.dn == 0 && ay.sn % ay.dn == 0) {
+    const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn;
+    if (fx * fy <= 256) {  // 16-bit lanes hold 256 sums of 255
+      // The destination indices whose whole block lies inside the source.
+      const auto inside = [](const Axis& a, int64_t f, Range r, int64_t size) {
+        return Range{std::max(r.lo, (std::max<int64_t>(-a.s0, 0) + f - 1) / f),
+                     std::min(r.hi, std::max<int64_t>(size - a.s0, 0) / f)};
+      };
+      const Range xi = inside(ax, fx, xr, src.Width()), yi = inside(ay, fy, yr, src.Height());
+      if (xi.lo == xr.lo && xi.hi == xr.hi && yi.lo == yr.lo && yi.hi == yr.hi) {
+        CopyBlockMean(dst, src, ax, ay, xr, yr, rop);
+        return;
+      }
+      // A halving's area weights are all 2048, so the area average of a
+      // block inside the source is its block mean: the halving takes the
+      // inside and the area path only the cut blocks round it.
+      if (fx <= 2 && fy <= 2 && !xi.Empty() && !yi.Empty()) {
+        CopyBlockMean(dst, src, ax, ay, xi, yi, rop);
+        CopyAreaMean(dst, src, ax, ay, xr, {yr.lo, yi.lo}, rop);
+        CopyAreaMean(dst, src, ax, ay, xr, {yi.hi, yr.hi}, rop);
+        CopyAreaMean(dst, src, ax, ay, {xr.lo, xi.lo}, yi, rop);
+        CopyAreaMean(dst, src, ax, ay, {xi.hi, xr.hi}, yi, rop);
+        return;
+      }
+    }
+  }
+  CopyAreaMean(dst, src, ax, ay, xr, yr, rop);
 }
 
 }  // namespace Zop_platform::detail
