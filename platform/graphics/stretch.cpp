@@ -4,6 +4,7 @@
 #include "platform/graphics/stretch.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -259,8 +260,16 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
   if (runLo == runHi) return;
   const size_t cols = runHi - runLo;
   const int32_t* columns = map.data() + runLo;
-  // A widening steps through the source by at most one pixel per column.
-  const bool widening = ax.sn <= ax.dn;
+  // The most destination pixels whose source pixels always lie within one
+  // vector (every one for a widening).
+  const size_t lanes = stretch_kernels::PickLanes();
+  size_t step = std::min(lanes, cols);
+  const auto fits = [&](size_t k) {
+    for (size_t c = 0; c + k <= cols; ++c)
+      if (static_cast<size_t>(std::abs(columns[c + k - 1] - columns[c])) >= lanes) return false;
+    return true;
+  };
+  while (step > 1 && !fits(step)) --step;
   // The last row taken: in the destination itself for a plain copy, else
   // in `line` before the raster operation.
   std::vector<TColor> line(rop == SRCCOPY ? 0 : cols);
@@ -273,11 +282,7 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
     if (sy != lastSource) {
       const TColor* s = src.ScanLine(static_cast<int32_t>(sy));
       TColor* out = rop == SRCCOPY ? d : line.data();
-      if (widening) {
-        stretch_kernels::WidenRow(s, static_cast<size_t>(src.Width()), columns, cols, out);
-      } else {
-        for (size_t c = 0; c < cols; ++c) out[c] = s[columns[c]];
-      }
+      stretch_kernels::PickRow(s, static_cast<size_t>(src.Width()), columns, cols, step, out);
       last = out;
       lastSource = sy;
       if (rop == SRCCOPY) continue;

@@ -151,23 +151,36 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
 #endif
 }
 
-void WidenRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, TColor* out) {
+size_t PickLanes() {
+#if ZOP_STRETCH_VECTORS
+  return hn::Lanes(hn::ScalableTag<uint32_t>());
+#else
+  return 1;
+#endif
+}
+
+void PickRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, size_t step, TColor* out) {
   size_t c = 0;
 #if ZOP_STRETCH_VECTORS
-  // A widening maps n destination pixels to at most n neighbouring source
-  // pixels: one load and one lane permutation give them all.
+  // One load and one lane permutation give `step` pixels; the lanes past
+  // them are written too and overwritten by the next step.
   const hn::ScalableTag<uint32_t> d;
   const hn::RebindToSigned<decltype(d)> di;
   const size_t n = hn::Lanes(d);
-  for (; c + n <= columns; c += n) {
-    const auto base = static_cast<size_t>(std::min(map[c], map[c + n - 1]));
-    if (base + n > rowLength) break;
-    const auto idx = hn::Sub(hn::LoadU(di, map + c), hn::Set(di, static_cast<int32_t>(base)));
-    const auto pixels = hn::LoadU(d, row + base);
-    hn::StoreU(hn::TableLookupLanes(pixels, hn::IndicesFromVec(d, idx)), d, out + c);
+  const auto top = hn::Set(di, static_cast<int32_t>(n - 1));
+  if (step >= 2) {
+    for (; c + n <= columns; c += step) {
+      const auto base = static_cast<size_t>(std::min(map[c], map[c + step - 1]));
+      if (base + n > rowLength) break;
+      const auto idx = hn::Min(hn::Max(hn::Sub(hn::LoadU(di, map + c), hn::Set(di, static_cast<int32_t>(base))),
+                                       hn::Zero(di)),
+                               top);
+      hn::StoreU(hn::TableLookupLanes(hn::LoadU(d, row + base), hn::IndicesFromVec(d, idx)), d, out + c);
+    }
   }
 #else
   (void)rowLength;
+  (void)step;
 #endif
   for (; c < columns; ++c) out[c] = row[map[c]];
 }
@@ -183,7 +196,8 @@ HWY_EXPORT(RowSumGroup);
 HWY_EXPORT(RowSums);
 HWY_EXPORT(ColumnGroup);
 HWY_EXPORT(ColumnSums);
-HWY_EXPORT(WidenRow);
+HWY_EXPORT(PickLanes);
+HWY_EXPORT(PickRow);
 
 RowSumLayout::RowSumLayout(size_t pixels)
     : FGroup(HWY_DYNAMIC_DISPATCH(RowSumGroup)()), FFull(pixels - pixels % FGroup) {}
@@ -198,8 +212,10 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
   HWY_DYNAMIC_DISPATCH(ColumnSums)(sums, taps, columns, out);
 }
 
-void WidenRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, TColor* out) {
-  HWY_DYNAMIC_DISPATCH(WidenRow)(row, rowLength, map, columns, out);
+size_t PickLanes() { return HWY_DYNAMIC_DISPATCH(PickLanes)(); }
+
+void PickRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, size_t step, TColor* out) {
+  HWY_DYNAMIC_DISPATCH(PickRow)(row, rowLength, map, columns, step, out);
 }
 
 }  // namespace Zop_platform::stretch_kernels

@@ -54,9 +54,14 @@ struct ColumnTaps {
 // c < columns; the top byte is zero.
 void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TColor* out);
 
-// out[c] = row[map[c]] for c < columns, where map[c + 1] - map[c] is 0 or 1
-// everywhere or -1 or 0 everywhere (a widening, perhaps mirrored), and
-// every map[c] is within the row (rowLength pixels).
-void WidenRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, TColor* out);
+// The number of pixels one vector of PickRow holds.
+size_t PickLanes();
+
+// out[c] = row[map[c]] for c < columns, every map[c] within the row
+// (rowLength pixels) and the map monotonic. `step` destination pixels at a
+// time take their source pixels from one vector of PickLanes() source
+// pixels: map[c + step - 1] and map[c] differ by less than PickLanes()
+// (a widening has step PickLanes(), a halving half of it).
+void PickRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, size_t step, TColor* out);
 
 }  // namespace Zop_platform::stretch_kernels
