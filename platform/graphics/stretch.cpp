@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/canvas_internal.h"
@@ -164,26 +165,32 @@ void CopyBlockMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis&
       d[c] = rop == SRCCOPY ? out : ApplyRop(rop, out, d[c]);
     }
   }
-  return;
 }
 
-// The general area average, in two integer passes per destination row:
-// the weighted sum of its source rows over the source columns it needs,
-// then each pixel's weighted sum of those columns. With 12-bit weights on
-// both axes every sum is exact in 32 bits (at most 255 * 2^24 plus the
-// rounding half), so the passes give the very integers of a per-pixel sum.
-void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, Range xr, Range yr,
-                  uint32_t rop) {
-  if (xr.Empty() || yr.Empty()) return;
-  const int64_t xlo = xr.lo, xhi = xr.hi, ylo = yr.lo, yhi = yr.hi;
-  const AreaWeights wx = BuildAreaWeights(ax, xlo, xhi, src.Width());
-  const AreaWeights wy = BuildAreaWeights(ay, ylo, yhi, src.Height());
-  // Columns that miss the source come only at the ends of the row.
-  size_t cLo = 0, cHi = wx.count.size();
-  while (cLo < cHi && wx.count[cLo] == 0) ++cLo;
-  while (cHi > cLo && wx.count[cHi - 1] == 0) --cHi;
-  if (cLo == cHi) return;
-  const size_t cols = cHi - cLo;
+// The destination pixels of one area copy and their weights on both axes.
+struct AreaCopy {
+  TBitmap& dst;
+  const TBitmap& src;
+  int64_t x0, y0;  // destination position of column cLo and of row index 0
+  AreaWeights wx, wy;
+  size_t cLo, cols;
+  uint32_t rop;
+  TColor* Row(size_t row) const { return dst.ScanLine(static_cast<int32_t>(y0 + static_cast<int64_t>(row))) + x0; }
+  // Whether row `row` has the source rows and weights of the row before.
+  bool Repeats(size_t row) const {
+    const uint32_t* w = wy.weight.data() + wy.offset[row];
+    return row > 0 && wy.first[row] == wy.first[row - 1] && wy.count[row] == wy.count[row - 1] &&
+           std::equal(w, w + wy.count[row], wy.weight.data() + wy.offset[row - 1]);
+  }
+};
+
+// Source rows first: per destination row the weighted sum of its source
+// rows over the source columns it needs, then each pixel's weighted sum of
+// those columns.
+void AreaMeanRowsFirst(const AreaCopy& a) {
+  const AreaWeights& wx = a.wx;
+  const AreaWeights& wy = a.wy;
+  const size_t cLo = a.cLo, cHi = a.cLo + a.cols, cols = a.cols;
   int64_t spanLo = std::numeric_limits<int64_t>::max(), spanHi = 0;
   for (size_t c = cLo; c < cHi; ++c) {
     spanLo = std::min(spanLo, wx.first[c]);
@@ -215,32 +222,115 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
   std::vector<int16_t> rowWeights;
   // The last row computed: in the destination itself for a plain copy,
   // else in `line` before the raster operation.
-  std::vector<TColor> line(rop == SRCCOPY ? 0 : cols);
+  std::vector<TColor> line(a.rop == SRCCOPY ? 0 : cols);
   const TColor* last = nullptr;
-  for (int64_t i = ylo; i < yhi; ++i) {
-    const auto row = static_cast<size_t>(i - ylo);
+  for (size_t row = 0; row < wy.count.size(); ++row) {
     const uint32_t count = wy.count[row];
     if (count == 0) continue;
     const uint32_t* w = wy.weight.data() + wy.offset[row];
-    // A row with the source rows and weights of the row before is that
-    // row again (a widening repeats every source row).
-    const bool repeat = last && wy.first[row] == wy.first[row - 1] && count == wy.count[row - 1] &&
-                        std::equal(w, w + count, wy.weight.data() + wy.offset[row - 1]);
-    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo + static_cast<int64_t>(cLo);
-    if (!repeat) {
+    TColor* d = a.Row(row);
+    if (!last || !a.Repeats(row)) {
       rows.clear();
       rowWeights.clear();
       for (uint32_t r = 0; r < count; ++r) {
-        rows.push_back(src.ScanLine(static_cast<int32_t>(wy.first[row] + r)) + spanLo);
+        rows.push_back(a.src.ScanLine(static_cast<int32_t>(wy.first[row] + r)) + spanLo);
         rowWeights.push_back(static_cast<int16_t>(w[r]));
       }
       stretch_kernels::RowSums(rows.data(), rowWeights.data(), count, span, sums.data());
-      TColor* out = rop == SRCCOPY ? d : line.data();
+      TColor* out = a.rop == SRCCOPY ? d : line.data();
       stretch_kernels::ColumnSums(sums.data(), taps, cols, out);
       last = out;
-      if (rop == SRCCOPY) continue;
+      if (a.rop == SRCCOPY) continue;
     }
-    PutRow(d, last, cols, rop);
+    PutRow(d, last, cols, a.rop);
+  }
+}
+
+// Columns first, where a destination column takes at most four source
+// pixels (the window one 128-bit block holds): each source row's column
+// sums once, kept in a ring while the destination rows move down, then per
+// destination row the weighted sum of those rows, all lanes busy.
+constexpr uint32_t kRingRows = 8;
+
+void AreaMeanColumnsFirst(const AreaCopy& a) {
+  const AreaWeights& wx = a.wx;
+  const AreaWeights& wy = a.wy;
+  const size_t cols = a.cols;
+  const size_t group = stretch_kernels::ColumnGroup();
+  const size_t padded = (cols + group - 1) / group * group;
+  const auto width = static_cast<int64_t>(a.src.Width());
+  std::vector<uint32_t> start(padded, 0);
+  std::vector<int16_t> pairs(16 * padded, 0);
+  for (size_t i = 0; i < cols; ++i) {
+    const size_t c = a.cLo + i;
+    // The window starts at the first tap, or ends at the row's end.
+    const int64_t from = std::min(wx.first[c], width - 4);
+    start[i] = static_cast<uint32_t>(from);
+    for (uint32_t k = 0; k < wx.count[c]; ++k) {
+      const auto p = static_cast<size_t>(wx.first[c] + k - from);  // 0..3 in the window
+      int16_t* at = pairs.data() + ((2 * (i / group) + p / 2) * group + i % group) * 8 + p % 2;
+      for (size_t ch = 0; ch < 4; ++ch) at[2 * ch] = static_cast<int16_t>(wx.weight[wx.offset[c] + k]);
+    }
+  }
+  const stretch_kernels::WindowTaps taps{start.data(), pairs.data()};
+  struct SummedRow {
+    int64_t source = -1;
+    std::vector<uint32_t> sums;
+  };
+  std::vector<SummedRow> ring(kRingRows);
+  std::vector<const uint32_t*> rows;
+  std::vector<TColor> line(a.rop == SRCCOPY ? 0 : cols);
+  const TColor* last = nullptr;
+  for (size_t row = 0; row < wy.count.size(); ++row) {
+    const uint32_t count = wy.count[row];
+    if (count == 0) continue;
+    TColor* d = a.Row(row);
+    if (!last || !a.Repeats(row)) {
+      rows.clear();
+      for (uint32_t r = 0; r < count; ++r) {
+        const int64_t sy = wy.first[row] + r;
+        SummedRow& h = ring[static_cast<size_t>(sy % kRingRows)];
+        if (h.source != sy) {
+          h.sums.resize(4 * padded);
+          stretch_kernels::WindowSums(a.src.ScanLine(static_cast<int32_t>(sy)), taps, cols, h.sums.data());
+          h.source = sy;
+        }
+        rows.push_back(h.sums.data());
+      }
+      TColor* out = a.rop == SRCCOPY ? d : line.data();
+      stretch_kernels::RowsOfSums(rows.data(), wy.weight.data() + wy.offset[row], count, cols, out);
+      last = out;
+      if (a.rop == SRCCOPY) continue;
+    }
+    PutRow(d, last, cols, a.rop);
+  }
+}
+
+// The general area average, in two separable integer passes. With 12-bit
+// weights on both axes every sum is exact in 32 bits (at most 255 * 2^24
+// plus the rounding half), so either order of the passes gives the very
+// integers of a per-pixel sum.
+void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, Range xr, Range yr,
+                  uint32_t rop) {
+  if (xr.Empty() || yr.Empty()) return;
+  const int64_t xlo = xr.lo, xhi = xr.hi, ylo = yr.lo, yhi = yr.hi;
+  AreaWeights wx = BuildAreaWeights(ax, xlo, xhi, src.Width());
+  AreaWeights wy = BuildAreaWeights(ay, ylo, yhi, src.Height());
+  // Columns that miss the source come only at the ends of the row.
+  size_t cLo = 0, cHi = wx.count.size();
+  while (cLo < cHi && wx.count[cLo] == 0) ++cLo;
+  while (cHi > cLo && wx.count[cHi - 1] == 0) --cHi;
+  if (cLo == cHi) return;
+  const size_t cols = cHi - cLo;
+  const uint32_t perColumn = *std::max_element(wx.count.begin() + static_cast<ptrdiff_t>(cLo),
+                                               wx.count.begin() + static_cast<ptrdiff_t>(cHi));
+  const uint32_t perRow = *std::max_element(wy.count.begin(), wy.count.end());
+  const AreaCopy copy{dst,         src, ax.d0 + xlo + static_cast<int64_t>(cLo), ay.d0 + ylo, std::move(wx),
+                      std::move(wy), cLo, cols,                                    rop};
+  if (perColumn <= 4 && perRow < kRingRows && src.Width() >= 4) {
+    AreaMeanColumnsFirst(copy);
+  } else {
+    AreaMeanRowsFirst(copy);
   }
 }
 

@@ -151,6 +151,74 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
 #endif
 }
 
+void WindowSums(const TColor* row, const WindowTaps& taps, size_t columns, uint32_t* h) {
+#if ZOP_STRETCH_VECTORS
+  const hn::ScalableTag<uint8_t> d8;
+  const hn::Repartition<int16_t, decltype(d8)> d16;
+  const hn::Repartition<int32_t, decltype(d8)> d32;
+  constexpr size_t kMaxGroup = HWY_MAX_BYTES / 16;
+  const size_t group = hn::Lanes(d8) / 16;
+  // Per 128-bit block (one column's four pixels): the channels of pixels
+  // 0 and 1, then of 2 and 3, side by side and widened to 16 bits.
+  alignas(16) static constexpr uint8_t kFirstPair[16] = {0, 0x80, 4, 0x80, 1, 0x80, 5, 0x80,
+                                                        2, 0x80, 6, 0x80, 3, 0x80, 7, 0x80};
+  alignas(16) static constexpr uint8_t kSecondPair[16] = {8,  0x80, 12, 0x80, 9,  0x80, 13, 0x80,
+                                                         10, 0x80, 14, 0x80, 11, 0x80, 15, 0x80};
+  const auto first = hn::LoadDup128(d8, kFirstPair), second = hn::LoadDup128(d8, kSecondPair);
+  hn::Mask<decltype(d8)> from[kMaxGroup];
+  for (size_t j = 1; j < group; ++j) from[j] = hn::Not(hn::FirstN(d8, 16 * j));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(row);
+  const uint32_t* start = taps.start;
+  const int16_t* pairs = taps.pairs;
+  for (size_t c = 0; c < columns; c += group, start += group, pairs += 16 * group) {
+    auto v = hn::LoadDup128(d8, bytes + 4 * size_t{start[0]});
+    for (size_t j = 1; j < group; ++j) v = hn::IfThenElse(from[j], hn::LoadDup128(d8, bytes + 4 * size_t{start[j]}), v);
+    auto unused = hn::Zero(d32);
+    auto acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, first)),
+                                             hn::LoadU(d16, pairs), hn::Zero(d32), unused);
+    acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, second)),
+                                        hn::LoadU(d16, pairs + 8 * group), acc, unused);
+    hn::StoreU(hn::BitCast(hn::Repartition<uint32_t, decltype(d8)>(), acc),
+               hn::Repartition<uint32_t, decltype(d8)>(), h + 4 * c);
+  }
+#else
+  for (size_t c = 0; c < columns; ++c) {
+    const TColor* p = row + taps.start[c];
+    const int16_t* w = taps.pairs + 16 * c;
+    for (int ch = 0; ch < 4; ++ch) {
+      uint32_t sum = 0;
+      for (int k = 0; k < 4; ++k)
+        sum += static_cast<uint32_t>(w[(k / 2) * 8 + k % 2]) * ((p[k] >> (8 * ch)) & 0xFF);
+      h[4 * c + ch] = sum;
+    }
+  }
+#endif
+}
+
+void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out) {
+  size_t c = 0;
+#if ZOP_STRETCH_VECTORS
+  const hn::ScalableTag<uint32_t> d;
+  const hn::RebindToSigned<decltype(d)> di;
+  const hn::Rebind<uint8_t, decltype(di)> d8;
+  const hn::Repartition<uint32_t, decltype(d8)> dp;  // the packed pixels
+  const size_t group = hn::Lanes(d) / 4;
+  const auto half = hn::Set(d, 1u << 23);
+  const auto rgb = hn::Set(dp, 0xFFFFFFu);
+  for (; c + group <= columns; c += group) {
+    auto acc = half;
+    for (size_t r = 0; r < count; ++r) acc = hn::Add(acc, hn::Mul(hn::LoadU(d, h[r] + 4 * c), hn::Set(d, weights[r])));
+    hn::StoreU(hn::And(hn::BitCast(dp, hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<24>(acc)))), rgb), dp, out + c);
+  }
+#endif
+  for (; c < columns; ++c) {
+    uint32_t acc[3] = {1u << 23, 1u << 23, 1u << 23};
+    for (size_t r = 0; r < count; ++r)
+      for (size_t k = 0; k < 3; ++k) acc[k] += weights[r] * h[r][4 * c + k];
+    out[c] = (acc[0] >> 24) | ((acc[1] >> 24) << 8) | ((acc[2] >> 24) << 16);
+  }
+}
+
 size_t PickLanes() {
 #if ZOP_STRETCH_VECTORS
   return hn::Lanes(hn::ScalableTag<uint32_t>());
@@ -196,6 +264,8 @@ HWY_EXPORT(RowSumGroup);
 HWY_EXPORT(RowSums);
 HWY_EXPORT(ColumnGroup);
 HWY_EXPORT(ColumnSums);
+HWY_EXPORT(WindowSums);
+HWY_EXPORT(RowsOfSums);
 HWY_EXPORT(PickLanes);
 HWY_EXPORT(PickRow);
 
@@ -210,6 +280,14 @@ size_t ColumnGroup() { return HWY_DYNAMIC_DISPATCH(ColumnGroup)(); }
 
 void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TColor* out) {
   HWY_DYNAMIC_DISPATCH(ColumnSums)(sums, taps, columns, out);
+}
+
+void WindowSums(const TColor* row, const WindowTaps& taps, size_t columns, uint32_t* h) {
+  HWY_DYNAMIC_DISPATCH(WindowSums)(row, taps, columns, h);
+}
+
+void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out) {
+  HWY_DYNAMIC_DISPATCH(RowsOfSums)(h, weights, count, columns, out);
 }
 
 size_t PickLanes() { return HWY_DYNAMIC_DISPATCH(PickLanes)(); }

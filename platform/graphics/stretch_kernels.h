@@ -54,6 +54,26 @@ struct ColumnTaps {
 // c < columns; the top byte is zero.
 void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TColor* out);
 
+// The other order, for ratios where a destination column takes at most
+// four source pixels: each source row's column sums first, then per
+// destination row the weighted sum of those rows. Taps of column
+// c = g * group + j (group = ColumnGroup()): the four pixels from
+// start[c] on, within the row, with 16-bit weights per pixel pair:
+// pairs[((2 * g + h) * group + j) * 8 + 2 * i + e] is the weight of pixel
+// 2 * h + e of the four (h, e in 0..1; i = 0..3 repeats it per channel).
+struct WindowTaps {
+  const uint32_t* start;
+  const int16_t* pairs;
+};
+
+// h[4 * c + ch] = sum of the weighted channel ch of the four pixels, for
+// c < ColumnGroup() * ceil(columns / ColumnGroup()).
+void WindowSums(const TColor* row, const WindowTaps& taps, size_t columns, uint32_t* h);
+
+// out[c] = per colour channel (2^23 + sum over r < count of
+// weights[r] * h[r][4 * c + ch]) >> 24, for c < columns; the top byte is zero.
+void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out);
+
 // The number of pixels one vector of PickRow holds.
 size_t PickLanes();
 
