@@ -195,20 +195,38 @@ void WindowSums(const TColor* row, const WindowTaps& taps, size_t columns, uint3
 #endif
 }
 
-void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out) {
-  size_t c = 0;
 #if ZOP_STRETCH_VECTORS
+// A fixed number of rows (0: `count`) keeps their pointers and weights in
+// registers across the row.
+template <size_t kRows>
+size_t RowsOfSumsFixed(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns,
+                       TColor* out) {
   const hn::ScalableTag<uint32_t> d;
   const hn::RebindToSigned<decltype(d)> di;
   const hn::Rebind<uint8_t, decltype(di)> d8;
   const hn::Repartition<uint32_t, decltype(d8)> dp;  // the packed pixels
-  const size_t group = hn::Lanes(d) / 4;
+  const size_t group = hn::Lanes(d) / 4, n = kRows ? kRows : count;
   const auto half = hn::Set(d, 1u << 23);
   const auto rgb = hn::Set(dp, 0xFFFFFFu);
+  size_t c = 0;
   for (; c + group <= columns; c += group) {
     auto acc = half;
-    for (size_t r = 0; r < count; ++r) acc = hn::Add(acc, hn::Mul(hn::LoadU(d, h[r] + 4 * c), hn::Set(d, weights[r])));
+    for (size_t r = 0; r < n; ++r) acc = hn::Add(acc, hn::Mul(hn::LoadU(d, h[r] + 4 * c), hn::Set(d, weights[r])));
     hn::StoreU(hn::And(hn::BitCast(dp, hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<24>(acc)))), rgb), dp, out + c);
+  }
+  return c;
+}
+#endif
+
+void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out) {
+  size_t c = 0;
+#if ZOP_STRETCH_VECTORS
+  switch (count) {
+    case 1: c = RowsOfSumsFixed<1>(h, weights, count, columns, out); break;
+    case 2: c = RowsOfSumsFixed<2>(h, weights, count, columns, out); break;
+    case 3: c = RowsOfSumsFixed<3>(h, weights, count, columns, out); break;
+    case 4: c = RowsOfSumsFixed<4>(h, weights, count, columns, out); break;
+    default: c = RowsOfSumsFixed<0>(h, weights, count, columns, out); break;
   }
 #endif
   for (; c < columns; ++c) {

@@ -4,6 +4,7 @@
 // passes, vector kernels, reused rows) must give every pixel the value the
 // rule gives it, not merely a close one.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -162,10 +163,10 @@ void Check(TBitmap& dst, TBitmap& src, const Case& c) {
           << " of " << src.Width() << "x" << src.Height() << ", rop " << c.rop;
 }
 
-TEST(StretchReference, RandomRatiosSizesAndClipping) {
-  std::mt19937 rng(20261213);
+void RandomCases(uint32_t seed, int count) {
+  std::mt19937 rng(seed);
   const uint32_t rops[] = {SRCCOPY, SRCCOPY, SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY};
-  for (int n = 0; n < 1500; ++n) {
+  for (int n = 0; n < count; ++n) {
     const int32_t sw = 1 + static_cast<int32_t>(rng() % 90), sh = 1 + static_cast<int32_t>(rng() % 60);
     TBitmap src(sw, sh);
     FillRandom(src, rng);
@@ -184,11 +185,11 @@ TEST(StretchReference, RandomRatiosSizesAndClipping) {
     const int32_t yd = static_cast<int32_t>(rng() % 21) - 10 + (hd < 0 ? -hd : 0);
     const Case c{xd, yd, wd, hd, xs, ys, ws, hs, rops[rng() % std::size(rops)], rng() % 3 != 0};
     Check(dst, src, c);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
-TEST(StretchReference, ViewSizedCopiesAtTheRatioEnds) {
+void ViewSizedCases() {
   // Rows long enough for every vector width, at 1/8 and 8 and between,
   // with odd sizes, a source window past the image and a mirrored copy.
   std::mt19937 rng(7);
@@ -208,6 +209,23 @@ TEST(StretchReference, ViewSizedCopiesAtTheRatioEnds) {
     TBitmap dst(700, 400);
     FillRandom(dst, rng);
     Check(dst, src, c);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(StretchReference, RandomRatiosSizesAndClipping) { RandomCases(20261213, 1500); }
+
+TEST(StretchReference, ViewSizedCopiesAtTheRatioEnds) { ViewSizedCases(); }
+
+// The kernels exist once per instruction set (vector widths 128 to 512
+// bits and a plain form); each must give the same pixels.
+TEST(StretchReference, EveryInstructionSetGivesTheSamePixels) {
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    SCOPED_TRACE(hwy::TargetName(target));
+    hwy::SetSupportedTargetsForTest(target);
+    RandomCases(static_cast<uint32_t>(target), 300);
+    ViewSizedCases();
+    hwy::SetSupportedTargetsForTest(0);
     if (HasFatalFailure()) return;
   }
 }
