@@ -261,6 +261,7 @@ void AreaMeanColumnsFirst(const AreaCopy& a) {
   const auto width = static_cast<int64_t>(a.src.Width());
   std::vector<uint32_t> start(padded, 0);
   std::vector<int16_t> pairs(16 * padded, 0);
+  bool secondPair = false;
   for (size_t i = 0; i < cols; ++i) {
     const size_t c = a.cLo + i;
     // The window starts at the first tap, or ends at the row's end.
@@ -268,11 +269,12 @@ void AreaMeanColumnsFirst(const AreaCopy& a) {
     start[i] = static_cast<uint32_t>(from);
     for (uint32_t k = 0; k < wx.count[c]; ++k) {
       const auto p = static_cast<size_t>(wx.first[c] + k - from);  // 0..3 in the window
+      secondPair = secondPair || p >= 2;
       int16_t* at = pairs.data() + ((2 * (i / group) + p / 2) * group + i % group) * 8 + p % 2;
       for (size_t ch = 0; ch < 4; ++ch) at[2 * ch] = static_cast<int16_t>(wx.weight[wx.offset[c] + k]);
     }
   }
-  const stretch_kernels::WindowTaps taps{start.data(), pairs.data()};
+  const stretch_kernels::WindowTaps taps{start.data(), pairs.data(), secondPair};
   struct SummedRow {
     int64_t source = -1;
     std::vector<uint32_t> sums;
@@ -291,9 +293,18 @@ void AreaMeanColumnsFirst(const AreaCopy& a) {
         const int64_t sy = wy.first[row] + r;
         SummedRow& h = ring[static_cast<size_t>(sy % kRingRows)];
         if (h.source != sy) {
+          // The next source row is summed along (the rows below need it),
+          // unless it is beyond the source or already there.
+          const int64_t sn = sy + 1;
+          SummedRow& hn = ring[static_cast<size_t>(sn % kRingRows)];
+          const bool both = sn < a.src.Height() && hn.source != sn;
           h.sums.resize(4 * padded);
-          stretch_kernels::WindowSums(a.src.ScanLine(static_cast<int32_t>(sy)), taps, cols, h.sums.data());
+          if (both) hn.sums.resize(4 * padded);
+          stretch_kernels::WindowSums(a.src.ScanLine(static_cast<int32_t>(sy)),
+                                      both ? a.src.ScanLine(static_cast<int32_t>(sn)) : nullptr, taps, cols,
+                                      h.sums.data(), both ? hn.sums.data() : nullptr);
           h.source = sy;
+          if (both) hn.source = sn;
         }
         rows.push_back(h.sums.data());
       }

@@ -151,45 +151,71 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
 #endif
 }
 
-void WindowSums(const TColor* row, const WindowTaps& taps, size_t columns, uint32_t* h) {
 #if ZOP_STRETCH_VECTORS
+template <bool kBothPairs, bool kTwoRows>
+void WindowSumsVector(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
+                      uint32_t* hNext) {
   const hn::ScalableTag<uint8_t> d8;
   const hn::Repartition<int16_t, decltype(d8)> d16;
   const hn::Repartition<int32_t, decltype(d8)> d32;
+  const hn::Repartition<uint32_t, decltype(d8)> du32;
   constexpr size_t kMaxGroup = HWY_MAX_BYTES / 16;
   const size_t group = hn::Lanes(d8) / 16;
-  // Per 128-bit block (one column's four pixels): the channels of pixels
-  // 0 and 1, then of 2 and 3, side by side and widened to 16 bits.
-  alignas(16) static constexpr uint8_t kFirstPair[16] = {0, 0x80, 4, 0x80, 1, 0x80, 5, 0x80,
-                                                        2, 0x80, 6, 0x80, 3, 0x80, 7, 0x80};
-  alignas(16) static constexpr uint8_t kSecondPair[16] = {8,  0x80, 12, 0x80, 9,  0x80, 13, 0x80,
-                                                         10, 0x80, 14, 0x80, 11, 0x80, 15, 0x80};
+  // Per 128-bit block (one column's four pixels): the colour channels of
+  // pixels 0 and 1, then of 2 and 3, side by side and widened to 16 bits;
+  // the fourth byte is left out, so its sum is 0.
+  alignas(16) static constexpr uint8_t kFirstPair[16] = {0, 0x80, 4, 0x80, 1,    0x80, 5,    0x80,
+                                                        2, 0x80, 6, 0x80, 0x80, 0x80, 0x80, 0x80};
+  alignas(16) static constexpr uint8_t kSecondPair[16] = {8,  0x80, 12, 0x80, 9,    0x80, 13,   0x80,
+                                                         10, 0x80, 14, 0x80, 0x80, 0x80, 0x80, 0x80};
   const auto first = hn::LoadDup128(d8, kFirstPair), second = hn::LoadDup128(d8, kSecondPair);
   hn::Mask<decltype(d8)> from[kMaxGroup];
   for (size_t j = 1; j < group; ++j) from[j] = hn::Not(hn::FirstN(d8, 16 * j));
-  const auto* bytes = reinterpret_cast<const uint8_t*>(row);
+  const auto* a = reinterpret_cast<const uint8_t*>(row);
+  const auto* b = reinterpret_cast<const uint8_t*>(kTwoRows ? next : row);
   const uint32_t* start = taps.start;
   const int16_t* pairs = taps.pairs;
-  for (size_t c = 0; c < columns; c += group, start += group, pairs += 16 * group) {
-    auto v = hn::LoadDup128(d8, bytes + 4 * size_t{start[0]});
-    for (size_t j = 1; j < group; ++j) v = hn::IfThenElse(from[j], hn::LoadDup128(d8, bytes + 4 * size_t{start[j]}), v);
+  const auto sum = [&](const uint8_t* bytes, const uint32_t* at, decltype(hn::LoadU(d16, pairs)) w0,
+                       decltype(hn::LoadU(d16, pairs)) w1) {
+    auto v = hn::LoadDup128(d8, bytes + 4 * size_t{at[0]});
+    for (size_t j = 1; j < group; ++j) v = hn::IfThenElse(from[j], hn::LoadDup128(d8, bytes + 4 * size_t{at[j]}), v);
     auto unused = hn::Zero(d32);
-    auto acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, first)),
-                                             hn::LoadU(d16, pairs), hn::Zero(d32), unused);
-    acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, second)),
-                                        hn::LoadU(d16, pairs + 8 * group), acc, unused);
-    hn::StoreU(hn::BitCast(hn::Repartition<uint32_t, decltype(d8)>(), acc),
-               hn::Repartition<uint32_t, decltype(d8)>(), h + 4 * c);
+    auto acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, first)), w0,
+                                             hn::Zero(d32), unused);
+    if (kBothPairs)
+      acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, second)), w1, acc, unused);
+    return hn::BitCast(du32, acc);
+  };
+  for (size_t c = 0; c < columns; c += group, start += group, pairs += 16 * group) {
+    const auto w0 = hn::LoadU(d16, pairs), w1 = hn::LoadU(d16, pairs + 8 * group);
+    hn::StoreU(sum(a, start, w0, w1), du32, h + 4 * c);
+    if (kTwoRows) hn::StoreU(sum(b, start, w0, w1), du32, hNext + 4 * c);
   }
+}
+#endif
+
+void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
+                uint32_t* hNext) {
+#if ZOP_STRETCH_VECTORS
+  if (next) {
+    if (taps.secondPair) return WindowSumsVector<true, true>(row, next, taps, columns, h, hNext);
+    return WindowSumsVector<false, true>(row, next, taps, columns, h, hNext);
+  }
+  if (taps.secondPair) return WindowSumsVector<true, false>(row, next, taps, columns, h, hNext);
+  return WindowSumsVector<false, false>(row, next, taps, columns, h, hNext);
 #else
-  for (size_t c = 0; c < columns; ++c) {
-    const TColor* p = row + taps.start[c];
-    const int16_t* w = taps.pairs + 16 * c;
-    for (int ch = 0; ch < 4; ++ch) {
-      uint32_t sum = 0;
-      for (int k = 0; k < 4; ++k)
-        sum += static_cast<uint32_t>(w[(k / 2) * 8 + k % 2]) * ((p[k] >> (8 * ch)) & 0xFF);
-      h[4 * c + ch] = sum;
+  for (int k = 0; k < (next ? 2 : 1); ++k) {
+    const TColor* source = k ? next : row;
+    uint32_t* out = k ? hNext : h;
+    for (size_t c = 0; c < columns; ++c) {
+      const TColor* p = source + taps.start[c];
+      const int16_t* w = taps.pairs + 16 * c;
+      for (int ch = 0; ch < 3; ++ch) {
+        uint32_t s = 0;
+        for (int i = 0; i < 4; ++i) s += static_cast<uint32_t>(w[(i / 2) * 8 + i % 2]) * ((p[i] >> (8 * ch)) & 0xFF);
+        out[4 * c + ch] = s;
+      }
+      out[4 * c + 3] = 0;
     }
   }
 #endif
@@ -205,14 +231,26 @@ size_t RowsOfSumsFixed(const uint32_t* const* h, const uint32_t* weights, size_t
   const hn::RebindToSigned<decltype(d)> di;
   const hn::Rebind<uint8_t, decltype(di)> d8;
   const hn::Repartition<uint32_t, decltype(d8)> dp;  // the packed pixels
-  const size_t group = hn::Lanes(d) / 4, n = kRows ? kRows : count;
+  using V = decltype(hn::Zero(d));
+  constexpr size_t kMax = kRows ? kRows : 1;
+  const size_t group = hn::Lanes(d) / 4;
   const auto half = hn::Set(d, 1u << 23);
-  const auto rgb = hn::Set(dp, 0xFFFFFFu);
+  // Rows and weights held outside the loop (the stores could alias them).
+  const uint32_t* rows[kMax];
+  V w[kMax];
+  if (kRows) {
+    for (size_t r = 0; r < kMax; ++r) rows[r] = h[r], w[r] = hn::Set(d, weights[r]);
+  }
   size_t c = 0;
   for (; c + group <= columns; c += group) {
     auto acc = half;
-    for (size_t r = 0; r < n; ++r) acc = hn::Add(acc, hn::Mul(hn::LoadU(d, h[r] + 4 * c), hn::Set(d, weights[r])));
-    hn::StoreU(hn::And(hn::BitCast(dp, hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<24>(acc)))), rgb), dp, out + c);
+    if (kRows) {
+      for (size_t r = 0; r < kMax; ++r) acc = hn::Add(acc, hn::Mul(hn::LoadU(d, rows[r] + 4 * c), w[r]));
+    } else {
+      for (size_t r = 0; r < count; ++r) acc = hn::Add(acc, hn::Mul(hn::LoadU(d, h[r] + 4 * c), hn::Set(d, weights[r])));
+    }
+    // The fourth channel's sums are 0, so its byte comes out 0.
+    hn::StoreU(hn::BitCast(dp, hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<24>(acc)))), dp, out + c);
   }
   return c;
 }
@@ -300,8 +338,9 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
   HWY_DYNAMIC_DISPATCH(ColumnSums)(sums, taps, columns, out);
 }
 
-void WindowSums(const TColor* row, const WindowTaps& taps, size_t columns, uint32_t* h) {
-  HWY_DYNAMIC_DISPATCH(WindowSums)(row, taps, columns, h);
+void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
+                uint32_t* hNext) {
+  HWY_DYNAMIC_DISPATCH(WindowSums)(row, next, taps, columns, h, hNext);
 }
 
 void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out) {

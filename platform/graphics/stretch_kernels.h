@@ -64,14 +64,19 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
 struct WindowTaps {
   const uint32_t* start;
   const int16_t* pairs;
+  bool secondPair;  // false: pixels 2 and 3 have weight 0 in every window
 };
 
-// h[4 * c + ch] = sum of the weighted channel ch of the four pixels, for
-// c < ColumnGroup() * ceil(columns / ColumnGroup()).
-void WindowSums(const TColor* row, const WindowTaps& taps, size_t columns, uint32_t* h);
+// h[4 * c + ch] = sum of the weighted colour channel ch of the four
+// pixels, and h[4 * c + 3] = 0, for c < ColumnGroup() * ceil(columns /
+// ColumnGroup()).
+// Two rows at once (`next` may be null) share the loading of the taps.
+void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
+                uint32_t* hNext);
 
-// out[c] = per colour channel (2^23 + sum over r < count of
-// weights[r] * h[r][4 * c + ch]) >> 24, for c < columns; the top byte is zero.
+// out[c] = per channel (2^23 + sum over r < count of weights[r] *
+// h[r][4 * c + ch]) >> 24, for c < columns (the fourth channel's sums are
+// 0, and so is the top byte).
 void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out);
 
 // The number of pixels one vector of PickRow holds.
