@@ -98,8 +98,7 @@ size_t ColumnGroup() {
 template <size_t kTaps>
 void ColumnSumsFixed(const uint32_t* s, const ColumnTaps& taps, size_t columns, TColor* out) {
   const hn::ScalableTag<uint32_t> d;
-  const hn::RebindToSigned<decltype(d)> di;
-  const hn::Rebind<uint8_t, decltype(di)> d8;
+  const hn::Rebind<uint8_t, decltype(d)> d8;
   const hn::Repartition<uint32_t, decltype(d8)> dp;  // the packed pixels
   constexpr size_t kMaxGroup = HWY_MAX_BYTES / 16;
   const size_t group = hn::Lanes(d) / 4, n = kTaps ? kTaps : taps.perColumn;
@@ -117,7 +116,7 @@ void ColumnSumsFixed(const uint32_t* s, const ColumnTaps& taps, size_t columns, 
       for (size_t j = 1; j < group; ++j) v = hn::IfThenElse(from[j], hn::LoadDup128(d, s + 4 * size_t{slot[j]}), v);
       acc = hn::Add(acc, hn::Mul(v, hn::LoadU(d, weight)));
     }
-    const auto pixels = hn::And(hn::BitCast(dp, hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<24>(acc)))), rgb);
+    const auto pixels = hn::And(hn::BitCast(dp, hn::TruncateTo(d8, hn::ShiftRight<24>(acc))), rgb);
     if (c + group <= columns) {
       hn::StoreU(pixels, dp, out + c);
     } else {
@@ -228,8 +227,7 @@ template <size_t kRows>
 size_t RowsOfSumsFixed(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns,
                        TColor* out) {
   const hn::ScalableTag<uint32_t> d;
-  const hn::RebindToSigned<decltype(d)> di;
-  const hn::Rebind<uint8_t, decltype(di)> d8;
+  const hn::Rebind<uint8_t, decltype(d)> d8;
   const hn::Repartition<uint32_t, decltype(d8)> dp;  // the packed pixels
   using V = decltype(hn::Zero(d));
   constexpr size_t kMax = kRows ? kRows : 1;
@@ -250,7 +248,7 @@ size_t RowsOfSumsFixed(const uint32_t* const* h, const uint32_t* weights, size_t
       for (size_t r = 0; r < count; ++r) acc = hn::Add(acc, hn::Mul(hn::LoadU(d, h[r] + 4 * c), hn::Set(d, weights[r])));
     }
     // The fourth channel's sums are 0, so its byte comes out 0.
-    hn::StoreU(hn::BitCast(dp, hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<24>(acc)))), dp, out + c);
+    hn::StoreU(hn::BitCast(dp, hn::TruncateTo(d8, hn::ShiftRight<24>(acc))), dp, out + c);
   }
   return c;
 }
