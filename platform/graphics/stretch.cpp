@@ -249,7 +249,9 @@ void AreaMeanRowsFirst(const AreaCopy& a) {
 // Columns first, where a destination column takes at most four source
 // pixels (the window one 128-bit block holds): each source row's column
 // sums once, kept in a ring while the destination rows move down, then per
-// destination row the weighted sum of those rows, all lanes busy.
+// destination row the weighted sum of those rows, all lanes busy. The
+// windows of a group of neighbouring columns lie within one vector's
+// pixels, as a column advances at most four pixels on the one before.
 constexpr uint32_t kRingRows = 8;
 
 void AreaMeanColumnsFirst(const AreaCopy& a) {
@@ -259,22 +261,31 @@ void AreaMeanColumnsFirst(const AreaCopy& a) {
   const size_t group = stretch_kernels::ColumnGroup();
   const size_t padded = (cols + group - 1) / group * group;
   const auto width = static_cast<int64_t>(a.src.Width());
-  std::vector<uint32_t> start(padded, 0);
+  const auto lanes = static_cast<int64_t>(4 * group);  // pixels one load of a group reads
+  std::vector<uint32_t> base(padded / group, 0), window(4 * padded, 0);
   std::vector<int16_t> pairs(16 * padded, 0);
   bool secondPair = false;
-  for (size_t i = 0; i < cols; ++i) {
-    const size_t c = a.cLo + i;
-    // The window starts at the first tap, or ends at the row's end.
-    const int64_t from = std::min(wx.first[c], width - 4);
-    start[i] = static_cast<uint32_t>(from);
-    for (uint32_t k = 0; k < wx.count[c]; ++k) {
-      const auto p = static_cast<size_t>(wx.first[c] + k - from);  // 0..3 in the window
-      secondPair = secondPair || p >= 2;
-      int16_t* at = pairs.data() + ((2 * (i / group) + p / 2) * group + i % group) * 8 + p % 2;
-      for (size_t ch = 0; ch < 4; ++ch) at[2 * ch] = static_cast<int16_t>(wx.weight[wx.offset[c] + k]);
+  for (size_t g = 0; g < padded / group; ++g) {
+    // Each column's four pixels start at its first tap, or end at the row's
+    // end; the group's load starts at the lowest of them, or ends there.
+    const size_t c0 = a.cLo + g * group, c1 = a.cLo + std::min(cols, (g + 1) * group);
+    int64_t lowest = width;
+    for (size_t c = c0; c < c1; ++c) lowest = std::min(lowest, std::min(wx.first[c], width - 4));
+    const int64_t from = std::min(lowest, width - lanes);
+    base[g] = static_cast<uint32_t>(from);
+    for (size_t c = c0; c < c1; ++c) {
+      const size_t i = c - a.cLo;
+      const int64_t start = std::min(wx.first[c], width - 4);
+      for (uint32_t k = 0; k < 4; ++k) window[4 * i + k] = static_cast<uint32_t>(start - from + k);
+      for (uint32_t k = 0; k < wx.count[c]; ++k) {
+        const auto p = static_cast<size_t>(wx.first[c] + k - start);  // 0..3 in the window
+        secondPair = secondPair || p >= 2;
+        int16_t* at = pairs.data() + ((2 * g + p / 2) * group + i % group) * 8 + p % 2;
+        for (size_t ch = 0; ch < 4; ++ch) at[2 * ch] = static_cast<int16_t>(wx.weight[wx.offset[c] + k]);
+      }
     }
   }
-  const stretch_kernels::WindowTaps taps{start.data(), pairs.data(), secondPair};
+  const stretch_kernels::WindowTaps taps{base.data(), window.data(), pairs.data(), secondPair};
   struct SummedRow {
     int64_t source = -1;
     std::vector<uint32_t> sums;
@@ -338,7 +349,7 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
   const uint32_t perRow = *std::max_element(wy.count.begin(), wy.count.end());
   const AreaCopy copy{dst,         src, ax.d0 + xlo + static_cast<int64_t>(cLo), ay.d0 + ylo, std::move(wx),
                       std::move(wy), cLo, cols,                                    rop};
-  if (perColumn <= 4 && perRow < kRingRows && src.Width() >= 4) {
+  if (perColumn <= 4 && perRow < kRingRows && src.Width() >= 4 * static_cast<int32_t>(stretch_kernels::ColumnGroup())) {
     AreaMeanColumnsFirst(copy);
   } else {
     AreaMeanRowsFirst(copy);

@@ -158,7 +158,6 @@ void WindowSumsVector(const TColor* row, const TColor* next, const WindowTaps& t
   const hn::Repartition<int16_t, decltype(d8)> d16;
   const hn::Repartition<int32_t, decltype(d8)> d32;
   const hn::Repartition<uint32_t, decltype(d8)> du32;
-  constexpr size_t kMaxGroup = HWY_MAX_BYTES / 16;
   const size_t group = hn::Lanes(d8) / 16;
   // Per 128-bit block (one column's four pixels): the colour channels of
   // pixels 0 and 1, then of 2 and 3, side by side and widened to 16 bits;
@@ -168,16 +167,15 @@ void WindowSumsVector(const TColor* row, const TColor* next, const WindowTaps& t
   alignas(16) static constexpr uint8_t kSecondPair[16] = {8,  0x80, 12, 0x80, 9,    0x80, 13,   0x80,
                                                          10, 0x80, 14, 0x80, 0x80, 0x80, 0x80, 0x80};
   const auto first = hn::LoadDup128(d8, kFirstPair), second = hn::LoadDup128(d8, kSecondPair);
-  hn::Mask<decltype(d8)> from[kMaxGroup];
-  for (size_t j = 1; j < group; ++j) from[j] = hn::Not(hn::FirstN(d8, 16 * j));
-  const auto* a = reinterpret_cast<const uint8_t*>(row);
-  const auto* b = reinterpret_cast<const uint8_t*>(kTwoRows ? next : row);
-  const uint32_t* start = taps.start;
+  const hn::RebindToSigned<decltype(du32)> di32;
+  const uint32_t* base = taps.base;
+  const uint32_t* window = taps.window;
   const int16_t* pairs = taps.pairs;
-  const auto sum = [&](const uint8_t* bytes, const uint32_t* at, decltype(hn::LoadU(d16, pairs)) w0,
-                       decltype(hn::LoadU(d16, pairs)) w1) {
-    auto v = hn::LoadDup128(d8, bytes + 4 * size_t{at[0]});
-    for (size_t j = 1; j < group; ++j) v = hn::IfThenElse(from[j], hn::LoadDup128(d8, bytes + 4 * size_t{at[j]}), v);
+  // One load of the group's pixels and one lane permutation give each
+  // block its column's four pixels.
+  const auto sum = [&](const TColor* source, decltype(hn::IndicesFromVec(du32, hn::Zero(di32))) at,
+                       decltype(hn::LoadU(d16, pairs)) w0, decltype(hn::LoadU(d16, pairs)) w1) {
+    const auto v = hn::BitCast(d8, hn::TableLookupLanes(hn::LoadU(du32, source + *base), at));
     auto unused = hn::Zero(d32);
     auto acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, first)), w0,
                                              hn::Zero(d32), unused);
@@ -185,10 +183,11 @@ void WindowSumsVector(const TColor* row, const TColor* next, const WindowTaps& t
       acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, second)), w1, acc, unused);
     return hn::BitCast(du32, acc);
   };
-  for (size_t c = 0; c < columns; c += group, start += group, pairs += 16 * group) {
+  for (size_t c = 0; c < columns; c += group, ++base, window += 4 * group, pairs += 16 * group) {
+    const auto at = hn::IndicesFromVec(du32, hn::LoadU(di32, reinterpret_cast<const int32_t*>(window)));
     const auto w0 = hn::LoadU(d16, pairs), w1 = hn::LoadU(d16, pairs + 8 * group);
-    hn::StoreU(sum(a, start, w0, w1), du32, h + 4 * c);
-    if (kTwoRows) hn::StoreU(sum(b, start, w0, w1), du32, hNext + 4 * c);
+    hn::StoreU(sum(row, at, w0, w1), du32, h + 4 * c);
+    if (kTwoRows) hn::StoreU(sum(next, at, w0, w1), du32, hNext + 4 * c);
   }
 }
 #endif
@@ -207,7 +206,7 @@ void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, s
     const TColor* source = k ? next : row;
     uint32_t* out = k ? hNext : h;
     for (size_t c = 0; c < columns; ++c) {
-      const TColor* p = source + taps.start[c];
+      const TColor* p = source + taps.base[c] + taps.window[4 * c];
       const int16_t* w = taps.pairs + 16 * c;
       for (int ch = 0; ch < 3; ++ch) {
         uint32_t s = 0;

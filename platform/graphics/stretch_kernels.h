@@ -56,15 +56,18 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
 
 // The other order, for ratios where a destination column takes at most
 // four source pixels: each source row's column sums first, then per
-// destination row the weighted sum of those rows. Taps of column
-// c = g * group + j (group = ColumnGroup()): the four pixels from
-// start[c] on, within the row, with 16-bit weights per pixel pair:
-// pairs[((2 * g + h) * group + j) * 8 + 2 * i + e] is the weight of pixel
-// 2 * h + e of the four (h, e in 0..1; i = 0..3 repeats it per channel).
+// destination row the weighted sum of those rows. The columns
+// c = g * group + j (group = ColumnGroup(), j < group) read the
+// 4 * group pixels from base[g] on (within the row) and take the four
+// pixels window[(g * group + j) * 4 + i], i = 0..3, of them, with 16-bit
+// weights per pixel pair: pairs[((2 * g + h) * group + j) * 8 + 2 * i + e]
+// is the weight of window pixel 2 * h + e (h, e in 0..1; i = 0..3 repeats
+// it per channel).
 struct WindowTaps {
-  const uint32_t* start;
+  const uint32_t* base;
+  const uint32_t* window;
   const int16_t* pairs;
-  bool secondPair;  // false: pixels 2 and 3 have weight 0 in every window
+  bool secondPair;  // false: window pixels 2 and 3 have weight 0 everywhere
 };
 
 // h[4 * c + ch] = sum of the weighted colour channel ch of the four
