@@ -184,6 +184,26 @@ struct AreaCopy {
   }
 };
 
+// Walks the destination rows that meet the source: compute(row, out)
+// writes a row's pixels to `out` (the destination itself for a plain copy);
+// a row that repeats the one before is copied from it.
+template <class Compute>
+void ForEachAreaRow(const AreaCopy& a, Compute&& compute) {
+  std::vector<TColor> line(a.rop == SRCCOPY ? 0 : a.cols);
+  const TColor* last = nullptr;
+  for (size_t row = 0; row < a.wy.count.size(); ++row) {
+    if (a.wy.count[row] == 0) continue;
+    TColor* d = a.Row(row);
+    if (!last || !a.Repeats(row)) {
+      TColor* out = a.rop == SRCCOPY ? d : line.data();
+      compute(row, out);
+      last = out;
+      if (a.rop == SRCCOPY) continue;
+    }
+    PutRow(d, last, a.cols, a.rop);
+  }
+}
+
 // Source rows first: per destination row the weighted sum of its source
 // rows over the source columns it needs, then each pixel's weighted sum of
 // those columns.
@@ -220,30 +240,16 @@ void AreaMeanRowsFirst(const AreaCopy& a) {
   std::vector<int32_t> sums(4 * span);
   std::vector<const TColor*> rows;
   std::vector<int16_t> rowWeights;
-  // The last row computed: in the destination itself for a plain copy,
-  // else in `line` before the raster operation.
-  std::vector<TColor> line(a.rop == SRCCOPY ? 0 : cols);
-  const TColor* last = nullptr;
-  for (size_t row = 0; row < wy.count.size(); ++row) {
-    const uint32_t count = wy.count[row];
-    if (count == 0) continue;
-    const uint32_t* w = wy.weight.data() + wy.offset[row];
-    TColor* d = a.Row(row);
-    if (!last || !a.Repeats(row)) {
-      rows.clear();
-      rowWeights.clear();
-      for (uint32_t r = 0; r < count; ++r) {
-        rows.push_back(a.src.ScanLine(static_cast<int32_t>(wy.first[row] + r)) + spanLo);
-        rowWeights.push_back(static_cast<int16_t>(w[r]));
-      }
-      stretch_kernels::RowSums(rows.data(), rowWeights.data(), count, span, sums.data());
-      TColor* out = a.rop == SRCCOPY ? d : line.data();
-      stretch_kernels::ColumnSums(sums.data(), taps, cols, out);
-      last = out;
-      if (a.rop == SRCCOPY) continue;
+  ForEachAreaRow(a, [&](size_t row, TColor* out) {
+    rows.clear();
+    rowWeights.clear();
+    for (uint32_t r = 0; r < wy.count[row]; ++r) {
+      rows.push_back(a.src.ScanLine(static_cast<int32_t>(wy.first[row] + r)) + spanLo);
+      rowWeights.push_back(static_cast<int16_t>(wy.weight[wy.offset[row] + r]));
     }
-    PutRow(d, last, cols, a.rop);
-  }
+    stretch_kernels::RowSums(rows.data(), rowWeights.data(), rows.size(), span, sums.data());
+    stretch_kernels::ColumnSums(sums.data(), taps, cols, out);
+  });
 }
 
 // Columns first, where a destination column takes at most four source
@@ -292,40 +298,29 @@ void AreaMeanColumnsFirst(const AreaCopy& a) {
   };
   std::vector<SummedRow> ring(kRingRows);
   std::vector<const uint32_t*> rows;
-  std::vector<TColor> line(a.rop == SRCCOPY ? 0 : cols);
-  const TColor* last = nullptr;
-  for (size_t row = 0; row < wy.count.size(); ++row) {
-    const uint32_t count = wy.count[row];
-    if (count == 0) continue;
-    TColor* d = a.Row(row);
-    if (!last || !a.Repeats(row)) {
-      rows.clear();
-      for (uint32_t r = 0; r < count; ++r) {
-        const int64_t sy = wy.first[row] + r;
-        SummedRow& h = ring[static_cast<size_t>(sy % kRingRows)];
-        if (h.source != sy) {
-          // The next source row is summed along (the rows below need it),
-          // unless it is beyond the source or already there.
-          const int64_t sn = sy + 1;
-          SummedRow& hn = ring[static_cast<size_t>(sn % kRingRows)];
-          const bool both = sn < a.src.Height() && hn.source != sn;
-          h.sums.resize(4 * padded);
-          if (both) hn.sums.resize(4 * padded);
-          stretch_kernels::WindowSums(a.src.ScanLine(static_cast<int32_t>(sy)),
-                                      both ? a.src.ScanLine(static_cast<int32_t>(sn)) : nullptr, taps, cols,
-                                      h.sums.data(), both ? hn.sums.data() : nullptr);
-          h.source = sy;
-          if (both) hn.source = sn;
-        }
-        rows.push_back(h.sums.data());
+  ForEachAreaRow(a, [&](size_t row, TColor* out) {
+    rows.clear();
+    for (uint32_t r = 0; r < wy.count[row]; ++r) {
+      const int64_t sy = wy.first[row] + r;
+      SummedRow& h = ring[static_cast<size_t>(sy % kRingRows)];
+      if (h.source != sy) {
+        // The next source row is summed along (the rows below need it),
+        // unless it is beyond the source or already there.
+        const int64_t sn = sy + 1;
+        SummedRow& hn = ring[static_cast<size_t>(sn % kRingRows)];
+        const bool both = sn < a.src.Height() && hn.source != sn;
+        h.sums.resize(4 * padded);
+        if (both) hn.sums.resize(4 * padded);
+        stretch_kernels::WindowSums(a.src.ScanLine(static_cast<int32_t>(sy)),
+                                    both ? a.src.ScanLine(static_cast<int32_t>(sn)) : nullptr, taps, cols,
+                                    h.sums.data(), both ? hn.sums.data() : nullptr);
+        h.source = sy;
+        if (both) hn.source = sn;
       }
-      TColor* out = a.rop == SRCCOPY ? d : line.data();
-      stretch_kernels::RowsOfSums(rows.data(), wy.weight.data() + wy.offset[row], count, cols, out);
-      last = out;
-      if (a.rop == SRCCOPY) continue;
+      rows.push_back(h.sums.data());
     }
-    PutRow(d, last, cols, a.rop);
-  }
+    stretch_kernels::RowsOfSums(rows.data(), wy.weight.data() + wy.offset[row], rows.size(), cols, out);
+  });
 }
 
 // The general area average, in two separable integer passes. With 12-bit

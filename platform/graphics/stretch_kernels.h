@@ -2,9 +2,10 @@
 // sets of this processor family (chosen once at run time) and in plain form
 // elsewhere. Internal to the graphics unit.
 //
-// Area averaging runs in two passes over integers, so the order of the sums
-// does not change a single result: a weighted sum of source rows per
-// destination row, then weighted sums of its columns per destination pixel.
+// Area averaging runs in two separable passes over integers, so the order
+// of the sums does not change a single result: either source rows first
+// (RowSums, then ColumnSums) or columns first (WindowSums, then
+// RowsOfSums), whichever suits the ratio.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace Zop_platform::stretch_kernels {
 
 // Where the row sums of source pixel x (of `pixels`) lie: the vector pass
 // writes the four channel sums of a group of pixels in the order its
-// instructions produce them, so a pixel's sums start at 4 * RowSumSlot(x).
+// instructions produce them, so a pixel's sums start at 4 * Slot(x).
 class RowSumLayout {
  public:
   explicit RowSumLayout(size_t pixels);
@@ -35,8 +36,8 @@ class RowSumLayout {
 // at most 4096 and sum to at most 4096.
 void RowSums(const TColor* const* rows, const int16_t* weights, size_t count, size_t pixels, int32_t* sums);
 
-// Destination columns are summed in groups of ColumnGroup() (the pixels
-// one vector holds).
+// Destination columns are summed in groups of ColumnGroup(): the pixels
+// whose four 32-bit channel sums one vector holds.
 size_t ColumnGroup();
 
 // The taps of the destination columns, the same number for every column
@@ -70,10 +71,10 @@ struct WindowTaps {
   bool secondPair;  // false: window pixels 2 and 3 have weight 0 everywhere
 };
 
-// h[4 * c + ch] = sum of the weighted colour channel ch of the four
-// pixels, and h[4 * c + 3] = 0, for c < ColumnGroup() * ceil(columns /
-// ColumnGroup()).
-// Two rows at once (`next` may be null) share the loading of the taps.
+// h[4 * c + ch] = sum of the weighted colour channel ch of column c's four
+// pixels of `row`, and h[4 * c + 3] = 0, for c < ColumnGroup() *
+// ceil(columns / ColumnGroup()); hNext likewise from `next` unless it is
+// null (two rows share the loading of the taps).
 void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
                 uint32_t* hNext);
 
