@@ -368,7 +368,7 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
   const size_t cols = runHi - runLo;
   const int32_t* columns = map.data() + runLo;
   // The most destination pixels whose source pixels always lie within one
-  // vector (every one for a widening).
+  // vector (every one for a widening); the vectors are worth it from four.
   const size_t lanes = stretch_kernels::PickLanes();
   size_t step = std::min(lanes, cols);
   const auto fits = [&](size_t k) {
@@ -377,6 +377,15 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
     return true;
   };
   while (step > 1 && !fits(step)) --step;
+  std::vector<int32_t> base, lane;
+  for (size_t c = 0; step >= 4 && c + lanes <= cols; c += step) {
+    const int32_t from = std::min(columns[c], columns[c + step - 1]);
+    if (static_cast<size_t>(from) + lanes > static_cast<size_t>(src.Width())) break;
+    base.push_back(from);
+    for (size_t i = 0; i < lanes; ++i)
+      lane.push_back(std::clamp<int32_t>(columns[c + i] - from, 0, static_cast<int32_t>(lanes - 1)));
+  }
+  const stretch_kernels::PickTaps taps{step, base.size(), base.data(), lane.data(), columns};
   // The last row taken: in the destination itself for a plain copy, else
   // in `line` before the raster operation.
   std::vector<TColor> line(rop == SRCCOPY ? 0 : cols);
@@ -389,7 +398,7 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
     if (sy != lastSource) {
       const TColor* s = src.ScanLine(static_cast<int32_t>(sy));
       TColor* out = rop == SRCCOPY ? d : line.data();
-      stretch_kernels::PickRow(s, static_cast<size_t>(src.Width()), columns, cols, step, out);
+      stretch_kernels::PickRow(s, taps, cols, out);
       last = out;
       lastSource = sy;
       if (rop == SRCCOPY) continue;

@@ -280,30 +280,19 @@ size_t PickLanes() {
 #endif
 }
 
-void PickRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, size_t step, TColor* out) {
+void PickRow(const TColor* row, const PickTaps& taps, size_t columns, TColor* out) {
   size_t c = 0;
 #if ZOP_STRETCH_VECTORS
-  // One load and one lane permutation give `step` pixels; the lanes past
-  // them are written too and overwritten by the next step.
+  // Each vector's lanes past `step` are overwritten by the next one.
   const hn::ScalableTag<uint32_t> d;
   const hn::RebindToSigned<decltype(d)> di;
   const size_t n = hn::Lanes(d);
-  const auto top = hn::Set(di, static_cast<int32_t>(n - 1));
-  if (step >= 2) {
-    for (; c + n <= columns; c += step) {
-      const auto base = static_cast<size_t>(std::min(map[c], map[c + step - 1]));
-      if (base + n > rowLength) break;
-      const auto idx = hn::Min(hn::Max(hn::Sub(hn::LoadU(di, map + c), hn::Set(di, static_cast<int32_t>(base))),
-                                       hn::Zero(di)),
-                               top);
-      hn::StoreU(hn::TableLookupLanes(hn::LoadU(d, row + base), hn::IndicesFromVec(d, idx)), d, out + c);
-    }
+  for (size_t v = 0; v < taps.vectors; ++v, c += taps.step) {
+    const auto at = hn::IndicesFromVec(d, hn::LoadU(di, taps.lane + v * n));
+    hn::StoreU(hn::TableLookupLanes(hn::LoadU(d, row + taps.base[v]), at), d, out + c);
   }
-#else
-  (void)rowLength;
-  (void)step;
 #endif
-  for (; c < columns; ++c) out[c] = row[map[c]];
+  for (; c < columns; ++c) out[c] = row[taps.map[c]];
 }
 
 }  // namespace HWY_NAMESPACE
@@ -346,8 +335,8 @@ void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count,
 
 size_t PickLanes() { return HWY_DYNAMIC_DISPATCH(PickLanes)(); }
 
-void PickRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, size_t step, TColor* out) {
-  HWY_DYNAMIC_DISPATCH(PickRow)(row, rowLength, map, columns, step, out);
+void PickRow(const TColor* row, const PickTaps& taps, size_t columns, TColor* out) {
+  HWY_DYNAMIC_DISPATCH(PickRow)(row, taps, columns, out);
 }
 
 }  // namespace Zop_platform::stretch_kernels

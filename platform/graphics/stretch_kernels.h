@@ -86,11 +86,19 @@ void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count,
 // The number of pixels one vector of PickRow holds.
 size_t PickLanes();
 
-// out[c] = row[map[c]] for c < columns, every map[c] within the row
-// (rowLength pixels) and the map monotonic. `step` destination pixels at a
-// time take their source pixels from one vector of PickLanes() source
-// pixels: map[c + step - 1] and map[c] differ by less than PickLanes()
-// (a widening has step PickLanes(), a halving half of it).
-void PickRow(const TColor* row, size_t rowLength, const int32_t* map, size_t columns, size_t step, TColor* out);
+// Which source pixel each destination pixel takes: `vectors` times `step`
+// destination pixels come from one vector of PickLanes() source pixels,
+// vector v reading them from base[v] on and giving destination pixel
+// v * step + i its lane lane[v * PickLanes() + i]; the pixels from
+// vectors * step on take row[map[c]] one by one.
+struct PickTaps {
+  size_t step, vectors;
+  const int32_t* base;
+  const int32_t* lane;
+  const int32_t* map;
+};
+
+// out[c] = the source pixel of destination pixel c of `row`, for c < columns.
+void PickRow(const TColor* row, const PickTaps& taps, size_t columns, TColor* out);
 
 }  // namespace Zop_platform::stretch_kernels
