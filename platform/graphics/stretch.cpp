@@ -304,18 +304,21 @@ void AreaMeanColumnsFirst(const AreaCopy& a) {
       const int64_t sy = wy.first[row] + r;
       SummedRow& h = ring[static_cast<size_t>(sy % kRingRows)];
       if (h.source != sy) {
-        // The next source row is summed along (the rows below need it),
-        // unless it is beyond the source or already there.
-        const int64_t sn = sy + 1;
-        SummedRow& hn = ring[static_cast<size_t>(sn % kRingRows)];
-        const bool both = sn < a.src.Height() && hn.source != sn;
-        h.sums.resize(4 * padded);
-        if (both) hn.sums.resize(4 * padded);
-        stretch_kernels::WindowSums(a.src.ScanLine(static_cast<int32_t>(sy)),
-                                    both ? a.src.ScanLine(static_cast<int32_t>(sn)) : nullptr, taps, cols,
-                                    h.sums.data(), both ? hn.sums.data() : nullptr);
-        h.source = sy;
-        if (both) hn.source = sn;
+        // The source rows below are summed along (the rows below need them)
+        // while they are in the source, not yet there and evict no row of
+        // this destination row.
+        const TColor* batch[4];
+        uint32_t* sums[4];
+        size_t n = 0;
+        for (int64_t y = sy; n < 4 && y < a.src.Height() && y - wy.first[row] < int64_t{kRingRows}; ++y, ++n) {
+          SummedRow& s = ring[static_cast<size_t>(y % kRingRows)];
+          if (y > sy && s.source == y) break;
+          s.sums.resize(4 * padded);
+          s.source = y;
+          batch[n] = a.src.ScanLine(static_cast<int32_t>(y));
+          sums[n] = s.sums.data();
+        }
+        stretch_kernels::WindowSums(batch, n, taps, cols, sums);
       }
       rows.push_back(h.sums.data());
     }

@@ -151,9 +151,8 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
 }
 
 #if ZOP_STRETCH_VECTORS
-template <bool kBothPairs, bool kTwoRows>
-void WindowSumsVector(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
-                      uint32_t* hNext) {
+template <bool kBothPairs, size_t kRows>
+void WindowSumsVector(const TColor* const* rows, const WindowTaps& taps, size_t columns, uint32_t* const* h) {
   const hn::ScalableTag<uint8_t> d8;
   const hn::Repartition<int16_t, decltype(d8)> d16;
   const hn::Repartition<int32_t, decltype(d8)> d32;
@@ -171,11 +170,14 @@ void WindowSumsVector(const TColor* row, const TColor* next, const WindowTaps& t
   const uint32_t* base = taps.base;
   const uint32_t* window = taps.window;
   const int16_t* pairs = taps.pairs;
+  const TColor* source[kRows];
+  uint32_t* out[kRows];
+  for (size_t r = 0; r < kRows; ++r) source[r] = rows[r], out[r] = h[r];
   // One load of the group's pixels and one lane permutation give each
   // block its column's four pixels.
-  const auto sum = [&](const TColor* source, decltype(hn::IndicesFromVec(du32, hn::Zero(di32))) at,
+  const auto sum = [&](const TColor* row, decltype(hn::IndicesFromVec(du32, hn::Zero(di32))) at,
                        decltype(hn::LoadU(d16, pairs)) w0, decltype(hn::LoadU(d16, pairs)) w1) {
-    const auto v = hn::BitCast(d8, hn::TableLookupLanes(hn::LoadU(du32, source + *base), at));
+    const auto v = hn::BitCast(d8, hn::TableLookupLanes(hn::LoadU(du32, row + *base), at));
     auto unused = hn::Zero(d32);
     auto acc = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, hn::TableLookupBytesOr0(v, first)), w0,
                                              hn::Zero(d32), unused);
@@ -186,34 +188,38 @@ void WindowSumsVector(const TColor* row, const TColor* next, const WindowTaps& t
   for (size_t c = 0; c < columns; c += group, ++base, window += 4 * group, pairs += 16 * group) {
     const auto at = hn::IndicesFromVec(du32, hn::LoadU(di32, reinterpret_cast<const int32_t*>(window)));
     const auto w0 = hn::LoadU(d16, pairs), w1 = hn::LoadU(d16, pairs + 8 * group);
-    hn::StoreU(sum(row, at, w0, w1), du32, h + 4 * c);
-    if (kTwoRows) hn::StoreU(sum(next, at, w0, w1), du32, hNext + 4 * c);
+    for (size_t r = 0; r < kRows; ++r) hn::StoreU(sum(source[r], at, w0, w1), du32, out[r] + 4 * c);
+  }
+}
+
+template <bool kBothPairs>
+void WindowSumsRows(const TColor* const* rows, size_t count, const WindowTaps& taps, size_t columns,
+                    uint32_t* const* h) {
+  switch (count) {
+    case 1: return WindowSumsVector<kBothPairs, 1>(rows, taps, columns, h);
+    case 2: return WindowSumsVector<kBothPairs, 2>(rows, taps, columns, h);
+    case 3: return WindowSumsVector<kBothPairs, 3>(rows, taps, columns, h);
+    default: return WindowSumsVector<kBothPairs, 4>(rows, taps, columns, h);
   }
 }
 #endif
 
-void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
-                uint32_t* hNext) {
+void WindowSums(const TColor* const* rows, size_t count, const WindowTaps& taps, size_t columns,
+                uint32_t* const* h) {
 #if ZOP_STRETCH_VECTORS
-  if (next) {
-    if (taps.secondPair) return WindowSumsVector<true, true>(row, next, taps, columns, h, hNext);
-    return WindowSumsVector<false, true>(row, next, taps, columns, h, hNext);
-  }
-  if (taps.secondPair) return WindowSumsVector<true, false>(row, next, taps, columns, h, hNext);
-  return WindowSumsVector<false, false>(row, next, taps, columns, h, hNext);
+  if (taps.secondPair) return WindowSumsRows<true>(rows, count, taps, columns, h);
+  return WindowSumsRows<false>(rows, count, taps, columns, h);
 #else
-  for (int k = 0; k < (next ? 2 : 1); ++k) {
-    const TColor* source = k ? next : row;
-    uint32_t* out = k ? hNext : h;
+  for (size_t k = 0; k < count; ++k) {
     for (size_t c = 0; c < columns; ++c) {
-      const TColor* p = source + taps.base[c] + taps.window[4 * c];
+      const TColor* p = rows[k] + taps.base[c] + taps.window[4 * c];
       const int16_t* w = taps.pairs + 16 * c;
       for (int ch = 0; ch < 3; ++ch) {
         uint32_t s = 0;
         for (int i = 0; i < 4; ++i) s += static_cast<uint32_t>(w[(i / 2) * 8 + i % 2]) * ((p[i] >> (8 * ch)) & 0xFF);
-        out[4 * c + ch] = s;
+        h[k][4 * c + ch] = s;
       }
-      out[4 * c + 3] = 0;
+      h[k][4 * c + 3] = 0;
     }
   }
 #endif
@@ -324,9 +330,9 @@ void ColumnSums(const int32_t* sums, const ColumnTaps& taps, size_t columns, TCo
   HWY_DYNAMIC_DISPATCH(ColumnSums)(sums, taps, columns, out);
 }
 
-void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
-                uint32_t* hNext) {
-  HWY_DYNAMIC_DISPATCH(WindowSums)(row, next, taps, columns, h, hNext);
+void WindowSums(const TColor* const* rows, size_t count, const WindowTaps& taps, size_t columns,
+                uint32_t* const* h) {
+  HWY_DYNAMIC_DISPATCH(WindowSums)(rows, count, taps, columns, h);
 }
 
 void RowsOfSums(const uint32_t* const* h, const uint32_t* weights, size_t count, size_t columns, TColor* out) {

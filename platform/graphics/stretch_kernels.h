@@ -71,12 +71,12 @@ struct WindowTaps {
   bool secondPair;  // false: window pixels 2 and 3 have weight 0 everywhere
 };
 
-// h[4 * c + ch] = sum of the weighted colour channel ch of column c's four
-// pixels of `row`, and h[4 * c + 3] = 0, for c < ColumnGroup() *
-// ceil(columns / ColumnGroup()); hNext likewise from `next` unless it is
-// null (two rows share the loading of the taps).
-void WindowSums(const TColor* row, const TColor* next, const WindowTaps& taps, size_t columns, uint32_t* h,
-                uint32_t* hNext);
+// h[r][4 * c + ch] = sum of the weighted colour channel ch of column c's
+// four pixels of rows[r], and h[r][4 * c + 3] = 0, for r < count (1 to 4:
+// the rows share the loading of the taps) and c < ColumnGroup() *
+// ceil(columns / ColumnGroup()).
+void WindowSums(const TColor* const* rows, size_t count, const WindowTaps& taps, size_t columns,
+                uint32_t* const* h);
 
 // out[c] = per channel (2^23 + sum over r < count of weights[r] *
 // h[r][4 * c + ch]) >> 24, for c < columns (the fourth channel's sums are
