@@ -6,7 +6,7 @@ JOBS      ?= $(shell nproc)
 WERROR    ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo bench test-asan fuzz install clean
+.PHONY: all deps configure build test demo bench test-asan fuzz install package clean
 
 all: build
 
@@ -42,6 +42,10 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package of what `make install` installs, written into $(BUILD).
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,6 +1,8 @@
 // Geodesy conversions side by side with GeographicLib and PROJ, on the same
 // one million random points in one run: UTM forward and inverse, geographic
-// <-> Earth-centred, and the Helmert datum shift. Each benchmark converts all
+// <-> Earth-centred, and the Helmert datum shift, by our scalar forms (one
+// call a point) and our array forms (one call for all the points; PROJ's
+// proj_trans_generic is given the same arrays). Each benchmark converts all
 // points once per iteration; the summary at the end gives nanoseconds per
 // point (the best of three repetitions, CPU time) and each peer's time as a
 // multiple of ours.
@@ -10,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +128,70 @@ void ZopHelmert(benchmark::State& state) {
   const Points& p = P();
   for (auto _ : state) {
     for (size_t i = 0; i < kPoints; ++i) HelmertTransform(183, p.gbLat[i], p.gbLon[i], p.h[i], 269, out1[i], out2[i], out3[i]);
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
+// --- ours, the array forms ----------------------------------------------------
+
+std::vector<int32_t> zonesOut(kPoints);
+std::vector<int32_t> statusOut(kPoints);
+
+void ZopBatchUTMForward(benchmark::State& state) {
+  const Points& p = P();
+  for (auto _ : state) {
+    LatLongToUTM(p.lat, p.lon, gelWGS84, zonesOut, out1, out2);
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
+void ZopBatchUTMForwardZone32(benchmark::State& state) {
+  const Points& p = P();
+  for (auto _ : state) {
+    LatLongToUTM(p.lat, p.lon, 32, gelWGS84, out1, out2);
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
+void ZopBatchUTMInverse(benchmark::State& state) {
+  const Points& p = P();
+  static const std::unique_ptr<bool[]> south = [&] {
+    std::unique_ptr<bool[]> s(new bool[kPoints]);
+    for (size_t i = 0; i < kPoints; ++i) s[i] = p.lat[i] < 0;
+    return s;
+  }();
+  for (auto _ : state) {
+    UTMToLatLong(p.easting, p.northing, p.zone, std::span<const bool>(south.get(), kPoints), gelWGS84, out1, out2);
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
+void ZopBatchGeoToCartesian(benchmark::State& state) {
+  const Points& p = P();
+  for (auto _ : state) {
+    GeoToCartesian(p.lat, p.lon, p.h, gelWGS84, out1, out2, out3);
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
+void ZopBatchCartesianToGeo(benchmark::State& state) {
+  const Points& p = P();
+  for (auto _ : state) {
+    CartesianToGeo(p.X, p.Y, p.Z, gelWGS84, out1, out2, out3);
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
+void ZopBatchHelmert(benchmark::State& state) {
+  const Points& p = P();
+  for (auto _ : state) {
+    HelmertTransform(183, p.gbLat, p.gbLon, p.h, 269, out1, out2, out3, statusOut);
     benchmark::ClobberMemory();
   }
   PerPoint(state);
@@ -300,6 +368,8 @@ struct Entry {
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = {
     {"LatLongToUTM", "zop", ZopUTMForward},
+    {"LatLongToUTM", "zop array form", ZopBatchUTMForward},
+    {"LatLongToUTM", "zop array form, zone 32", ZopBatchUTMForwardZone32},
 #ifdef ZOP_HAVE_GEOGRAPHICLIB
     {"LatLongToUTM", "GeographicLib UTMUPS::Forward", GeographicLibUTMForward},
 #endif
@@ -308,6 +378,7 @@ const std::vector<Entry>& Entries() {
     {"LatLongToUTM", "PROJ utm +approx", ProjApproxUTMForward},
 #endif
     {"UTMToLatLong", "zop", ZopUTMInverse},
+    {"UTMToLatLong", "zop array form", ZopBatchUTMInverse},
 #ifdef ZOP_HAVE_GEOGRAPHICLIB
     {"UTMToLatLong", "GeographicLib UTMUPS::Reverse", GeographicLibUTMInverse},
 #endif
@@ -316,6 +387,7 @@ const std::vector<Entry>& Entries() {
     {"UTMToLatLong", "PROJ utm +approx", ProjApproxUTMInverse},
 #endif
     {"GeoToCartesian", "zop", ZopGeoToCartesian},
+    {"GeoToCartesian", "zop array form", ZopBatchGeoToCartesian},
 #ifdef ZOP_HAVE_GEOGRAPHICLIB
     {"GeoToCartesian", "GeographicLib Geocentric", GeographicLibGeoToCartesian},
 #endif
@@ -323,6 +395,7 @@ const std::vector<Entry>& Entries() {
     {"GeoToCartesian", "PROJ cart", ProjGeoToCartesian},
 #endif
     {"CartesianToGeo", "zop", ZopCartesianToGeo},
+    {"CartesianToGeo", "zop array form", ZopBatchCartesianToGeo},
 #ifdef ZOP_HAVE_GEOGRAPHICLIB
     {"CartesianToGeo", "GeographicLib Geocentric", GeographicLibCartesianToGeo},
 #endif
@@ -330,6 +403,7 @@ const std::vector<Entry>& Entries() {
     {"CartesianToGeo", "PROJ cart", ProjCartesianToGeo},
 #endif
     {"HelmertTransform 183->269", "zop", ZopHelmert},
+    {"HelmertTransform 183->269", "zop array form", ZopBatchHelmert},
 #ifdef ZOP_HAVE_PROJ
     {"HelmertTransform 183->269", "PROJ pipeline", ProjHelmert},
 #endif
@@ -360,15 +434,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 std::string Name(const Entry& e) { return std::string(e.operation) + " / " + e.peer; }
 
 void PrintSummary(const SummaryReporter& reporter) {
-  std::printf("\n%-27s %-31s %9s %8s\n", "operation", "implementation", "ns/point", "vs zop");
-  double ours = 0;
+  std::printf("\n%-27s %-31s %9s %8s %9s\n", "operation", "implementation", "ns/point", "vs zop", "vs array");
+  double ours = 0, array = 0;
   for (const Entry& e : Entries()) {
     const auto it = reporter.nsPerPoint.find(Name(e));
     if (it == reporter.nsPerPoint.end()) continue;
-    if (std::string(e.peer) == "zop") ours = it->second;
-    std::printf("%-27s %-31s %9.1f %7.2fx\n", e.operation, e.peer, it->second, ours > 0 ? it->second / ours : 0.0);
+    if (std::string(e.peer) == "zop") ours = it->second, array = 0;
+    if (std::string(e.peer) == "zop array form") array = it->second;
+    std::printf("%-27s %-31s %9.1f %7.2fx %8.2fx\n", e.operation, e.peer, it->second, ours > 0 ? it->second / ours : 0.0,
+                array > 0 ? it->second / array : 0.0);
   }
-  std::printf("(\"vs zop\": the implementation's time as a multiple of ours; above 1 means we are faster)\n");
+  std::printf("(\"vs zop\", \"vs array\": the implementation's time as a multiple of our scalar form's and of our\n"
+              " array form's; above 1 means ours is faster)\n");
 }
 
 }  // namespace

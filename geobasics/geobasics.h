@@ -3,9 +3,11 @@
 // Earth-centred conversion, the Helmert datum shift over 271 datums, and the
 // country table. Angles are decimal degrees (north and east positive) except
 // at the Transverse Mercator level, which works in radians; lengths are
-// metres. Everything is stateless and safe to call from any thread.
+// metres. Each conversion has an array form for blocks of points (batch.h).
+// Everything is stateless and safe to call from any thread.
 #pragma once
 
+#include "geobasics/batch.h"
 #include "geobasics/cartesian.h"
 #include "geobasics/countries.h"
 #include "geobasics/datums.h"

@@ -129,6 +129,11 @@ void LatLongToUTM(double latitude, double longitude, TGeoEllipsoid ellipsoid, in
                   double& easting, double& northing) {
   char letter;
   ZoneAndBand(latitude, longitude, zone, letter);
+  LatLongToUTM(latitude, longitude, zone, ellipsoid, easting, northing);
+}
+
+void LatLongToUTM(double latitude, double longitude, int32_t zone, TGeoEllipsoid ellipsoid,
+                  double& easting, double& northing) {
   double x, y;
   // The longitude difference is formed in degrees, where it is exact.
   ForwardTM(detail::ConstantsOf(ellipsoid), latitude * kDegree,

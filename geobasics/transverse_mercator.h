@@ -59,6 +59,11 @@ void TMToLatLong(double x, double y, double lambda0, TGeoEllipsoid ellipsoid, do
 // zone is 0 and the point is still projected, about the meridian 0.
 void LatLongToUTM(double latitude, double longitude, TGeoEllipsoid ellipsoid, int32_t& zone,
                   double& easting, double& northing);
+// The same in a given zone, whether or not it contains the point (a map that
+// crosses a zone edge keeps the grid of one zone); a zone outside 1..60
+// projects about the meridian 0.
+void LatLongToUTM(double latitude, double longitude, int32_t zone, TGeoEllipsoid ellipsoid,
+                  double& easting, double& northing);
 // The inverse: latitude and longitude in degrees of a UTM position; a zone
 // outside 1..60 projects about the meridian 0.
 void UTMToLatLong(double easting, double northing, int32_t zone, bool southernHemisphere,

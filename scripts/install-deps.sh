@@ -9,7 +9,9 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   imagemagick
   libgeographiclib-dev libproj-dev libsqlite3-dev
-  libhwy-dev libpixman-1-dev
+  dpkg-dev gdal-bin
+  libhwy-dev geographiclib-tools proj-bin bc
+  libpixman-1-dev
 )
 missing=()
 for p in "${packages[@]}"; do

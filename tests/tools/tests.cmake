@@ -16,3 +16,10 @@ if(TARGET zopgeo_tool)
   set_tests_properties(tools.readme_commands tools.conventions tools.map_commands tools.symbols_commands tools.atlas_commands
                        PROPERTIES LABELS tools)
 endif()
+
+# convert and datum over whole files, byte for byte against kept results.
+if(TARGET zopgeo_tool)
+  add_test(NAME tools.stream_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/stream_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
+  set_tests_properties(tools.stream_commands PROPERTIES LABELS tools)
+endif()

@@ -8,17 +8,23 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "calib_exports.h"
 #include "calib_report.h"
 #include "cli.h"
 #include "command.h"
 #include "geobasics/geobasics.h"
+#include "geoexchange/geoexchange.h"
+#include "geomap/calibration/calfile.h"
 #include "geomap/calibration/calibration.h"
+#include "geomap/calibration/geomaperror.h"
+#include "platform/io/ascii.h"
 
 namespace zopgeo_tool {
 namespace {
@@ -30,31 +36,48 @@ constexpr const char* kHelp =
     "\n"
     "Fits a calibration model to calibration points of a map image, prints the\n"
     "fitted corners, the resolution and the residual of every point in pixels,\n"
-    "and converts pixels to positions and back.\n"
+    "converts pixels to positions and back, and writes the calibration for\n"
+    "other GIS programs (world file, GDAL VRT, QGIS .points).\n"
     "\n"
     "FILE (or standard input when FILE is absent or -) holds one point a line:\n"
     "  X Y LAT LON            pixel column and row, latitude and longitude (degrees)\n"
     "  X Y NORTHING EASTING   with --model utm (metres)\n"
     "Fields are separated by blanks, tabs or commas; blank lines and lines\n"
     "starting with # are skipped. At most 200 points.\n"
+    "FILE.points is a QGIS georeferencer file (mapX,mapY,pixelX,pixelY,enable,...):\n"
+    "its enabled points, in the reference of its #CRS line (WGS 84 degrees when\n"
+    "absent; a UTM zone selects the utm model). FILE.xml is a calibration file\n"
+    "(its first calibration, its model and its map image).\n"
+    "Pixel positions count from the top-left corner of the image, as GDAL's do:\n"
+    "the image spans 0..W x 0..H.\n"
     "\n"
     "options:\n"
     "  --model M           equirect (default), biquadratic, conic, miller or utm\n"
-    "  --size WxH          size of the map image in pixels (default: just large\n"
-    "                      enough for the points)\n"
+    "  --size WxH          size of the map image in pixels (default: the size of\n"
+    "                      --image, else just large enough for the points)\n"
+    "  --image IMAGE       the map image (.bmp, .jpg or .png)\n"
     "  --zone Z            UTM zone 1..60 of the points (required with utm)\n"
     "  --south             the UTM points are of the southern hemisphere\n"
     "  --ellipsoid E       ellipsoid of the UTM points, e.g. gelWGS84 (default) or\n"
     "                      its number\n"
     "  --to-geo X,Y        converts a pixel to latitude and longitude\n"
     "  --to-pixel LAT,LON  converts a position to a pixel\n"
+    "  --world-file OUT    writes a world file (.jgw, .bpw, .pgw, .wld): exact for\n"
+    "                      the equirect and utm models, else the least-squares\n"
+    "                      affine approximation, with its largest residual\n"
+    "  --vrt OUT.vrt       writes a GDAL virtual raster over the map image with\n"
+    "                      every calibration point as a ground control point\n"
+    "  --qgis-points OUT.points  writes the points for the QGIS georeferencer\n"
+    "  --save OUT.xml      writes a calibration file for the map image\n"
     "  --quiet             prints only the conversions\n"
     "\n"
     "--to-geo and --to-pixel may be given several times. The exit status is 1\n"
     "when a conversion has no result in the fitted model.\n"
     "\n"
-    "example:\n"
-    "  printf '0 0 52 8\\n1000 0 52 14\\n0 800 48 8\\n' | zopgeo calib --to-geo 500,400\n";
+    "examples:\n"
+    "  printf '0 0 52 8\\n1000 0 52 14\\n0 800 48 8\\n' | zopgeo calib --to-geo 500,400\n"
+    "  zopgeo calib alps.xml --world-file alps.bpw --vrt alps.vrt\n"
+    "  zopgeo calib --image alps.bmp --save alps2.xml gcps.points\n";
 
 // The points of the input; every failure names the line.
 TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm) {
@@ -81,32 +104,74 @@ TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm) {
   return data;
 }
 
+bool HasExtension(const std::string& file, const char* ext) {
+  return Zop_platform::LowerCaseAscii(std::filesystem::path(file).extension().string()) == ext;
+}
+
+// What the input gave: the calibration data, the model and, from a
+// calibration file, its map image.
+struct CalibInput {
+  TCalibData Data;
+  TCalibModel Model = cmEquiRect;
+  std::string Image;  // empty when unknown
+  Zop_geoexchange::TQgisPoints Gcps;
+  bool FromGcps = false;
+};
+
+CalibInput ReadCalibrationFile(const std::string& file, const TModelName* model) {
+  CalibInput in;
+  if (!std::filesystem::is_regular_file(file)) throw std::runtime_error("cannot open " + file);
+  TCalibModel fileModel = cmUndefined;
+  if (!ParseCalibData(file, "", in.Data, fileModel)) throw std::runtime_error(file + " holds no calibration");
+  in.Model = model ? model->Model : fileModel;
+  if (in.Model == cmUndefined) throw UsageError(file + " names no calibration model: choose one with --model");
+  if (model && in.Data.NumCalQuads > 0 && (model->Model == cmUTM) != (fileModel == cmUTM))
+    throw UsageError(fileModel == cmUTM ? "the points are northings and eastings; only the utm model takes them"
+                                        : "the points are latitudes and longitudes; the utm model cannot take them");
+  if (!in.Data.MapFName.empty()) in.Image = ResolveMapFileName(in.Data.MapFName, file);
+  return in;
+}
+
 int RunCalib(const Args& args) {
   if (WantsHelp(args)) {
     std::cout << kHelp;
     return 0;
   }
   Args rest = args;
-  const TModelName& model = FindModel(TakeOption(rest, "model").value_or("equirect"));
-  if (model.Model == cmParabolicIp)
+  const std::optional<std::string> modelName = TakeOption(rest, "model");
+  const TModelName* modelOption = modelName ? &FindModel(*modelName) : nullptr;
+  if (modelOption && modelOption->Model == cmParabolicIp)
     throw UsageError("the parabolic model is fitted to graticule lines, not points (see zopgeo map calibrate)");
   const std::optional<std::string> size = TakeOption(rest, "size");
   const std::optional<std::string> zone = TakeOption(rest, "zone");
   const bool south = TakeFlag(rest, "south");
   const std::optional<std::string> ellipsoid = TakeOption(rest, "ellipsoid");
   const bool quiet = TakeFlag(rest, "quiet");
+  const std::optional<std::string> imageOption = TakeOption(rest, "image");
+  CalibExports exports;
+  exports.WorldFile = TakeOption(rest, "world-file");
+  exports.Vrt = TakeOption(rest, "vrt");
+  exports.QgisPoints = TakeOption(rest, "qgis-points");
+  exports.Save = TakeOption(rest, "save");
   std::vector<std::pair<double, double>> toGeo, toPixel;
   while (const auto v = TakeOption(rest, "to-geo")) toGeo.push_back(ParsePair(*v, "pixel for --to-geo"));
   while (const auto v = TakeOption(rest, "to-pixel")) toPixel.push_back(ParsePair(*v, "position for --to-pixel"));
   RejectUnknownOptions(rest);
   if (rest.size() > 1) throw UsageError("more than one input file");
-  const bool utm = model.Model == cmUTM;
-  if (utm != zone.has_value()) throw UsageError(utm ? "--model utm needs --zone" : "--zone only goes with --model utm");
+  const std::string source = rest.empty() ? "-" : rest[0];
+  const bool gcpFile = HasExtension(source, ".points"), calFile = HasExtension(source, ".xml");
+  if ((gcpFile || calFile) && (zone || south || ellipsoid))
+    throw UsageError(source + (gcpFile ? " names its reference in its #CRS line" : " names its UTM zone") +
+                     ": leave out --zone, --south and --ellipsoid");
+  const bool utm = modelOption && modelOption->Model == cmUTM;
+  if (!gcpFile && !calFile && utm != zone.has_value())
+    throw UsageError(utm ? "--model utm needs --zone" : "--zone only goes with --model utm");
+  if (size && imageOption) throw UsageError("--size and --image both give the image size");
 
   // Every option is checked before the points are read.
   int32_t utmZone = 0;
   Zop_geobasics::TGeoEllipsoid utmEllipsoid = TCalibData().Ellipsoid;
-  if (utm) {
+  if (utm && zone) {
     utmZone = ParseInt(*zone, "UTM zone");
     if (utmZone < 1 || utmZone > 60) throw UsageError("UTM zone " + *zone + " is not in 1..60");
     if (ellipsoid && !Zop_geobasics::FindGeoEllipsoid(*ellipsoid, utmEllipsoid))
@@ -124,41 +189,71 @@ int RunCalib(const Args& args) {
   }
 
   // The points.
-  const std::string source = rest.empty() ? "-" : rest[0];
-  TCalibData data;
-  if (source == "-") {
-    data = ReadPoints(std::cin, "standard input", utm);
+  CalibInput input;
+  if (calFile) {
+    input = ReadCalibrationFile(source, modelOption);
+  } else if (gcpFile) {
+    try {
+      input.Gcps = Zop_geoexchange::LoadQgisPoints(source);
+    } catch (const EZOPGeoMapError& e) {
+      throw UsageError(e.what());  // bad input, as a bad line of a points text
+    }
+    input.FromGcps = true;
+    input.Model = modelOption ? modelOption->Model : input.Gcps.SRS.UTM ? cmUTM : cmEquiRect;
+    for (const TCalQuad& q : input.Gcps.Points) input.Data.CalQuads[++input.Data.NumCalQuads] = q;
+  } else if (source == "-") {
+    input.Data = ReadPoints(std::cin, "standard input", utm);
   } else {
     std::ifstream file(source);
     if (!file) throw std::runtime_error("cannot open " + source);
-    data = ReadPoints(file, source, utm);
+    input.Data = ReadPoints(file, source, utm);
   }
-  if (data.NumCalQuads < model.MinPoints)
-    throw UsageError("the " + std::string(model.Name) + " model needs at least " + std::to_string(model.MinPoints) +
-                     " points");
-  if (utm) {
-    data.UTMZone = utmZone;
-    data.UTMSouth = south;
-    data.Ellipsoid = utmEllipsoid;
+  if (!calFile) {
+    if (modelOption) input.Model = modelOption->Model;
+    const TModelName& model = FindModel(ModelName(input.Model));
+    if (input.Data.NumCalQuads < model.MinPoints)
+      throw UsageError("the " + std::string(model.Name) + " model needs at least " + std::to_string(model.MinPoints) +
+                       " points");
   }
+  if (utm && !gcpFile && !calFile) {
+    input.Data.UTMZone = utmZone;
+    input.Data.UTMSouth = south;
+    input.Data.Ellipsoid = utmEllipsoid;
+  }
+  const std::string image = imageOption.value_or(input.Image);
+  if ((exports.Vrt || exports.Save) && image.empty())
+    throw UsageError(std::string(exports.Vrt ? "--vrt" : "--save") + " needs the map image: give --image");
 
-  // Without --size the image is one past the largest pixel, at most the
-  // largest 32-bit size.
-  if (!size) {
+  // The image size: of the image, else as given, else one past the largest
+  // pixel, at most the largest 32-bit size.
+  if (imageOption || (!size && !image.empty() && std::filesystem::is_regular_file(image))) {
+    const Zop_geoexchange::TImageLayout layout = Zop_geoexchange::ReadImageLayout(image);
+    width = layout.Width;
+    height = layout.Height;
+  } else if (!size) {
     const auto past = [](int32_t pixel) {
       return static_cast<int32_t>(std::min<int64_t>(int64_t{pixel} + 1, std::numeric_limits<int32_t>::max()));
     };
-    for (int32_t i = 1; i <= data.NumCalQuads; ++i) {
+    const TCalibData& data = input.Data;
+    for (int32_t i = 1; i <= std::min(data.NumCalQuads, MaxCalQuads); ++i) {
       width = std::max(width, past(data.CalQuads[i].MapX));
       height = std::max(height, past(data.CalQuads[i].MapY));
     }
+    for (int32_t l = 1; l <= std::min(data.NumCalLines, MaxCalLines); ++l)
+      for (int32_t i = 1; i <= std::min(data.CalLines[l].NumPoints, MaxCalLinePoints); ++i) {
+        width = std::max(width, past(data.CalLines[l].CalPoints[i].X));
+        height = std::max(height, past(data.CalLines[l].CalPoints[i].Y));
+      }
   }
 
   TMapCalibration cal;
-  cal.SetCalibData(data);
+  cal.SetCalibData(input.Data);
   cal.SetMapImageSize(width, height);
-  cal.SetCalibModel(model.Model);
+  if (input.FromGcps) Zop_geoexchange::TakeOverQgisPoints(cal, input.Gcps, input.Model);
+  else cal.SetCalibModel(input.Model);
+  const bool utmModel = cal.CalibModel() == cmUTM;
   if (!quiet) PrintFit(cal, std::cout);
+  WriteExports(cal, exports, image, quiet);
 
   int status = 0;
   for (const auto& [px, py] : toGeo) {
@@ -169,7 +264,7 @@ int RunCalib(const Args& args) {
     std::cout << "pixel " << x << "," << y << " -> ";
     if (validLat && validLon) {
       std::cout << "latitude " << Fixed(lat, 6) << ", longitude " << Fixed(lon, 6);
-      if (utm) {
+      if (utmModel) {
         const TEquRectPars& p = cal.EquRectPLSP();  // pixel -> metres
         std::cout << " (northing " << Fixed(p[1][1] + p[1][2] * x + p[1][3] * y, 2) << ", easting "
                   << Fixed(p[2][1] + p[2][2] * x + p[2][3] * y, 2) << ")";

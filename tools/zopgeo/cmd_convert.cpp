@@ -2,9 +2,10 @@
 // any catalogue ellipsoid, from the command line or one point a line.
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <iostream>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cli.h"
 #include "command.h"
 #include "geo_cli.h"
+#include "geo_stream.h"
 #include "geobasics/geobasics.h"
 
 namespace zopgeo_tool {
@@ -71,20 +73,6 @@ Form ParseForm(const std::string& text, const char* option) {
   throw UsageError(std::string("bad ") + option + " \"" + text + "\": expected geo, utm, ups, ecef or utmups");
 }
 
-// A point on its way through: geographic is the hub every form passes.
-struct GeoPoint {
-  double lat = 0, lon = 0, height = 0;
-  bool hasHeight = false;
-};
-
-double Field(const std::string& text, const char* what) {
-  try {
-    return ParseDouble(text, what);
-  } catch (const UsageError& e) {
-    throw PointError(e.what());
-  }
-}
-
 // "32n", "33S", "32U": zone 1..60 and whether it is southern. A trailing n or
 // s is the hemisphere (as GeoConvert reads it); another letter is the
 // latitude band, C..M south of the equator and P..X north of it, returned in
@@ -141,8 +129,8 @@ void CheckUTMRoundTrip(double easting, double northing, int32_t zone, bool south
                      (onEarth ? "" : " (beyond the pole)") + " for a sound UTM position");
 }
 
-bool NorthWord(const std::string& text) { return text == "n" || text == "N" || text == "north"; }
-bool SouthWord(const std::string& text) { return text == "s" || text == "S" || text == "south"; }
+bool NorthWord(std::string_view text) { return text == "n" || text == "N" || text == "north"; }
+bool SouthWord(std::string_view text) { return text == "s" || text == "S" || text == "south"; }
 
 // The hemisphere of a UPS point: true for the south.
 bool ParseHemisphere(const std::string& text) {
@@ -150,115 +138,192 @@ bool ParseHemisphere(const std::string& text) {
   throw PointError("bad UPS hemisphere \"" + text + "\": expected n or s");
 }
 
-void CheckFieldCount(const std::vector<std::string>& f, size_t min, size_t max, const char* form) {
+void CheckFieldCount(const FieldList& f, size_t min, size_t max, const char* form) {
   if (f.size() < min || f.size() > max)
     throw PointError(std::string("expected ") + form + ", got " + std::to_string(f.size()) + " field" +
                      (f.size() == 1 ? "" : "s"));
 }
 
-GeoPoint ReadPoint(Form from, const std::vector<std::string>& f, TGeoEllipsoid ell) {
-  GeoPoint p;
-  if (from == Form::utmups) from = !f.empty() && (NorthWord(f[0]) || SouthWord(f[0])) ? Form::ups : Form::utm;
-  switch (from) {
-    case Form::utmups:  // resolved above
-      break;
-    case Form::geo: {
-      CheckFieldCount(f, 2, 3, "LAT LON [HEIGHT]");
-      p.lat = Field(f[0], "latitude");
-      p.lon = Field(f[1], "longitude");
-      if (f.size() == 3) p.height = Field(f[2], "height"), p.hasHeight = true;
-      if (!(p.lat >= -90 && p.lat <= 90)) throw PointError("latitude " + f[0] + " is not in -90..90");
-      if (!(p.lon >= -540 && p.lon <= 540)) throw PointError("longitude " + f[1] + " is not in -540..540");
-      p.lon = std::remainder(p.lon, 360.0);  // into [-180, 180]
-      if (p.lon == 180) p.lon = -180;
-      break;
-    }
-    case Form::utm: {
-      CheckFieldCount(f, 3, 3, "ZONE EASTING NORTHING");
-      int32_t zone;
-      bool south;
-      char band;
-      ParseZone(f[0], zone, south, band);
-      const double e = Field(f[1], "easting"), n = Field(f[2], "northing");
-      if (!(e >= 0 && e <= 1000000)) throw PointError("easting " + f[1] + " is not in 0..1000000");
-      if (!(n >= 0 && n <= 10000000)) throw PointError("northing " + f[2] + " is not in 0..10000000");
-      UTMToLatLong(e, n, zone, south, ell, p.lat, p.lon);
-      CheckUTMRoundTrip(e, n, zone, south, ell, p.lat, p.lon);
-      CheckBand(band, p.lat);
-      p.lon = std::remainder(p.lon, 360.0);  // far east or west in zones 1 and 60
-      if (p.lon == 180) p.lon = -180;
-      break;
-    }
-    case Form::ups: {
-      CheckFieldCount(f, 3, 3, "HEMI EASTING NORTHING");
-      const bool south = ParseHemisphere(f[0]);
-      const double e = Field(f[1], "easting"), n = Field(f[2], "northing");
-      if (!(e >= 0 && e <= 4000000)) throw PointError("easting " + f[1] + " is not in 0..4000000");
-      if (!(n >= 0 && n <= 4000000)) throw PointError("northing " + f[2] + " is not in 0..4000000");
-      UPSToLatLong(e, n, south, ell, p.lat, p.lon);
-      break;
-    }
-    case Form::ecef: {
-      CheckFieldCount(f, 3, 3, "X Y Z");
-      CartesianToGeo(Field(f[0], "X"), Field(f[1], "Y"), Field(f[2], "Z"), ell, p.lat, p.lon, p.height);
-      p.hasHeight = true;
-      break;
-    }
-  }
-  // Coordinates near the largest doubles overflow on the way.
-  if (!(std::isfinite(p.lat) && std::isfinite(p.lon) && std::isfinite(p.height)))
-    throw PointError("no finite position for this point: a coordinate is too large");
-  return p;
-}
-
 // A result value; a non-finite one is refused rather than printed as "nan".
-std::string Fixed(double v, int decimals) {
-  if (!std::isfinite(v)) throw PointError("no finite result for this point: a coordinate is too large");
-  char buf[400];  // the largest doubles have 309 digits before the point
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v == 0 ? 0.0 : v);  // no "-0.000"
-  return buf;
-}
+void AppendValue(std::string& out, double v, int decimals) { AppendFixed(out, v == 0 ? 0.0 : v, decimals); }  // no "-0.000"
 
-// The fields joined by blanks.
-std::string Line(std::initializer_list<std::string> fields) {
+std::string Fixed(double v, int decimals) {
   std::string s;
-  for (const std::string& f : fields) {
-    if (!s.empty()) s.push_back(' ');
-    s.append(f);
-  }
+  AppendValue(s, v, decimals);
   return s;
 }
 
-std::string WritePoint(Form to, const GeoPoint& p, TGeoEllipsoid ell, int precision) {
-  if (to == Form::utmups) to = p.lat >= UTMMinLatitude && p.lat <= UTMMaxLatitude ? Form::utm : Form::ups;
-  switch (to) {
-    case Form::utmups:  // resolved above
-      break;
-    case Form::geo: {
-      const std::string latLon = Line({Fixed(p.lat, precision + 5), Fixed(p.lon, precision + 5)});
-      return p.hasHeight ? Line({latLon, Fixed(p.height, precision)}) : latLon;
-    }
-    case Form::utm: {
-      int32_t zone;
-      double e, n;
-      LatLongToUTM(p.lat, p.lon, ell, zone, e, n);
-      if (zone == 0)
-        throw PointError("latitude " + Fixed(p.lat, 5) + " is outside the UTM grid (-80..84); use --to ups or utmups");
-      return Line({std::to_string(zone) + (p.lat < 0 ? "s" : "n"), Fixed(e, precision), Fixed(n, precision)});
-    }
-    case Form::ups: {
-      double e, n;
-      LatLongToUPS(p.lat, p.lon, ell, e, n);
-      return Line({p.lat < 0 ? "s" : "n", Fixed(e, precision), Fixed(n, precision)});
-    }
-    case Form::ecef: {
-      double X, Y, Z;
-      GeoToCartesian(p.lat, p.lon, p.height, ell, X, Y, Z);
-      return Line({Fixed(X, precision), Fixed(Y, precision), Fixed(Z, precision)});
+// A block of points on its way through: each is read into its input form,
+// brought to geographic coordinates (the hub every form passes) and from
+// there to the output form. The UTM, Cartesian and geographic steps run on
+// the whole block at once; UPS, rare and iterative, point by point.
+class ConvertBlock final : public BlockConverter {
+ public:
+  ConvertBlock(Form from, Form to, TGeoEllipsoid ell, int precision)
+      : from_(from), to_(to), ell_(ell), precision_(precision), south_(new bool[kBlockSize]()) {}
+
+  void Read(size_t i, const FieldList& f) override {
+    Form from = from_;
+    if (from == Form::utmups) from = !f.empty() && (NorthWord(f[0]) || SouthWord(f[0])) ? Form::ups : Form::utm;
+    form_[i] = from;
+    hasHeight_[i] = 0;
+    height_[i] = 0;
+    switch (from) {
+      case Form::utmups:  // resolved above
+        break;
+      case Form::geo: {
+        CheckFieldCount(f, 2, 3, "LAT LON [HEIGHT]");
+        double lat = ParseField(f[0], "latitude"), lon = ParseField(f[1], "longitude");
+        if (f.size() == 3) height_[i] = ParseField(f[2], "height"), hasHeight_[i] = 1;
+        if (!(lat >= -90 && lat <= 90)) throw PointError("latitude " + std::string(f[0]) + " is not in -90..90");
+        if (!(lon >= -540 && lon <= 540)) throw PointError("longitude " + std::string(f[1]) + " is not in -540..540");
+        lon = std::remainder(lon, 360.0);  // into [-180, 180]
+        if (lon == 180) lon = -180;
+        lat_[i] = lat;
+        lon_[i] = lon;
+        break;
+      }
+      case Form::utm: {
+        CheckFieldCount(f, 3, 3, "ZONE EASTING NORTHING");
+        ParseZone(std::string(f[0]), zone_[i], south_[i], band_[i]);
+        const double e = ParseField(f[1], "easting"), n = ParseField(f[2], "northing");
+        if (!(e >= 0 && e <= 1000000)) throw PointError("easting " + std::string(f[1]) + " is not in 0..1000000");
+        if (!(n >= 0 && n <= 10000000)) throw PointError("northing " + std::string(f[2]) + " is not in 0..10000000");
+        a_[i] = e;
+        b_[i] = n;
+        break;
+      }
+      case Form::ups: {
+        CheckFieldCount(f, 3, 3, "HEMI EASTING NORTHING");
+        const bool south = ParseHemisphere(std::string(f[0]));
+        const double e = ParseField(f[1], "easting"), n = ParseField(f[2], "northing");
+        if (!(e >= 0 && e <= 4000000)) throw PointError("easting " + std::string(f[1]) + " is not in 0..4000000");
+        if (!(n >= 0 && n <= 4000000)) throw PointError("northing " + std::string(f[2]) + " is not in 0..4000000");
+        UPSToLatLong(e, n, south, ell_, lat_[i], lon_[i]);
+        CheckFinite(i);
+        break;
+      }
+      case Form::ecef: {
+        CheckFieldCount(f, 3, 3, "X Y Z");
+        // Z first: a line with several bad fields names the last one.
+        c_[i] = ParseField(f[2], "Z");
+        b_[i] = ParseField(f[1], "Y");
+        a_[i] = ParseField(f[0], "X");
+        hasHeight_[i] = 1;
+        break;
+      }
     }
   }
-  return std::string();
-}
+
+  void Convert(size_t count, const std::vector<char>& refused,
+               const std::function<void(size_t, const std::string&)>& refuse) override {
+    if (from_ == Form::utm || from_ == Form::utmups) {
+      UTMToLatLong(Span(a_, count), Span(b_, count), Span(zone_, count),
+                   std::span<const bool>(south_.get(), count), ell_, Span(tmpLat_, count), Span(tmpLon_, count));
+      for (size_t i = 0; i < count; ++i) {
+        if (refused[i] || form_[i] != Form::utm) continue;
+        try {
+          double lat = tmpLat_[i], lon = tmpLon_[i];
+          CheckUTMRoundTrip(a_[i], b_[i], zone_[i], south_[i], ell_, lat, lon);
+          CheckBand(band_[i], lat);
+          lon = std::remainder(lon, 360.0);  // far east or west in zones 1 and 60
+          if (lon == 180) lon = -180;
+          lat_[i] = lat;
+          lon_[i] = lon;
+          CheckFinite(i);
+        } catch (const PointError& e) {
+          refuse(i, e.what());
+        }
+      }
+    }
+    if (from_ == Form::ecef) {
+      CartesianToGeo(Span(a_, count), Span(b_, count), Span(c_, count), ell_, Span(lat_, count),
+                     Span(lon_, count), Span(height_, count));
+      for (size_t i = 0; i < count; ++i) {
+        if (refused[i]) continue;
+        try {
+          CheckFinite(i);
+        } catch (const PointError& e) {
+          refuse(i, e.what());
+        }
+      }
+    }
+    // Refused points may hold anything: the conversions of the block
+    // compute them too, and the results are dropped.
+    if (to_ == Form::utm || to_ == Form::utmups)
+      LatLongToUTM(Span(lat_, count), Span(lon_, count), ell_, Span(outZone_, count), Span(a_, count),
+                   Span(b_, count));
+    if (to_ == Form::ecef)
+      GeoToCartesian(Span(lat_, count), Span(lon_, count), Span(height_, count), ell_, Span(a_, count),
+                     Span(b_, count), Span(c_, count));
+  }
+
+  void Write(size_t i, std::string& out) override {
+    const double lat = lat_[i], lon = lon_[i];
+    Form to = to_;
+    if (to == Form::utmups) to = lat >= UTMMinLatitude && lat <= UTMMaxLatitude ? Form::utm : Form::ups;
+    switch (to) {
+      case Form::utmups:  // resolved above
+        break;
+      case Form::geo:
+        Values(out, {lat, lon}, precision_ + 5);
+        if (hasHeight_[i]) Values(out, {height_[i]}, precision_);
+        break;
+      case Form::utm:
+        if (outZone_[i] == 0)
+          throw PointError("latitude " + Fixed(lat, 5) + " is outside the UTM grid (-80..84); use --to ups or utmups");
+        out += std::to_string(outZone_[i]);
+        out += lat < 0 ? "s" : "n";
+        Values(out, {a_[i], b_[i]}, precision_);
+        break;
+      case Form::ups: {
+        double e, n;
+        LatLongToUPS(lat, lon, ell_, e, n);
+        out += lat < 0 ? "s" : "n";
+        Values(out, {e, n}, precision_);
+        break;
+      }
+      case Form::ecef:
+        Values(out, {a_[i], b_[i], c_[i]}, precision_);
+        break;
+    }
+  }
+
+ private:
+  template <class T>
+  static std::span<T> Span(std::vector<T>& v, size_t count) {
+    return std::span<T>(v.data(), count);
+  }
+
+  // Coordinates near the largest doubles overflow on the way.
+  void CheckFinite(size_t i) const {
+    if (!(std::isfinite(lat_[i]) && std::isfinite(lon_[i]) && std::isfinite(height_[i])))
+      throw PointError("no finite position for this point: a coordinate is too large");
+  }
+
+  // Appends the values, each after a blank unless it opens the line (Write
+  // always starts at the start of a line).
+  static void Values(std::string& out, std::initializer_list<double> values, int decimals) {
+    for (double v : values) {
+      if (!out.empty() && out.back() != '\n') out.push_back(' ');
+      AppendValue(out, v, decimals);
+    }
+  }
+
+  Form from_, to_;
+  TGeoEllipsoid ell_;
+  int precision_;
+  // Per point of the block: the input form read (utm or ups for utmups),
+  // the fields as read (easting, northing, zone, hemisphere and band of
+  // UTM; X, Y, Z), the geographic hub, and the output of the conversions
+  // (zone, easting and northing, or X, Y, Z in a_, b_, c_).
+  std::vector<Form> form_ = std::vector<Form>(kBlockSize);
+  std::vector<double> a_ = std::vector<double>(kBlockSize), b_ = a_, c_ = a_;
+  std::vector<int32_t> zone_ = std::vector<int32_t>(kBlockSize), outZone_ = zone_;
+  std::unique_ptr<bool[]> south_;
+  std::vector<char> band_ = std::vector<char>(kBlockSize), hasHeight_ = band_;
+  std::vector<double> lat_ = a_, lon_ = a_, height_ = a_, tmpLat_ = a_, tmpLon_ = a_;
+};
 
 int RunConvert(const Args& args) {
   if (WantsHelp(args)) {
@@ -276,9 +341,8 @@ int RunConvert(const Args& args) {
   if (precision < 0 || precision > 9) throw UsageError("--precision must be 0..9");
   RejectUnknownOptions(rest);  // a negative number is no option: only "--" starts one
 
-  return ConvertPoints(rest, "convert", [&](const std::vector<std::string>& fields) {
-    return WritePoint(to, ReadPoint(from, fields, ell), ell, precision);
-  });
+  ConvertBlock converter(from, to, ell, precision);
+  return StreamPoints(rest, "convert", converter);
 }
 
 const ZopCommandRegistration reg{

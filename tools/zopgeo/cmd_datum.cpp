@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "command.h"
 #include "geo_cli.h"
+#include "geo_stream.h"
 #include "geobasics/geobasics.h"
 
 namespace zopgeo_tool {
@@ -73,32 +75,61 @@ int32_t DatumNumber(const std::optional<std::string>& text, const char* name) {
   return n;
 }
 
-// One point: latitude, longitude and height on the target datum.
-std::string ShiftPoint(const std::vector<std::string>& f, int32_t from, int32_t to, int precision) {
-  if (f.size() < 2 || f.size() > 3)
-    throw PointError("expected LAT LON [HEIGHT], got " + std::to_string(f.size()) + " field" + (f.size() == 1 ? "" : "s"));
-  double v[3] = {0, 0, 0};
-  const char* names[3] = {"latitude", "longitude", "height"};
-  try {
-    for (size_t i = 0; i < f.size(); ++i) v[i] = ParseDouble(f[i], names[i]);
-  } catch (const UsageError& e) {
-    throw PointError(e.what());
+// A block of points through the datum shift. The range checks of
+// HelmertTransform are repeated when the line is read, where the fields'
+// own text is at hand for the message.
+class DatumBlock final : public BlockConverter {
+ public:
+  DatumBlock(int32_t from, int32_t to, int precision) : from_(from), to_(to), precision_(precision) {}
+
+  void Read(size_t i, const FieldList& f) override {
+    if (f.size() < 2 || f.size() > 3)
+      throw PointError("expected LAT LON [HEIGHT], got " + std::to_string(f.size()) + " field" + (f.size() == 1 ? "" : "s"));
+    const char* names[3] = {"latitude", "longitude", "height"};
+    double v[3] = {0, 0, 0};
+    for (size_t k = 0; k < f.size(); ++k) v[k] = ParseField(f[k], names[k]);
+    // The last failing check names the fault, as in HelmertTransform.
+    if (!(v[1] >= -180 && v[1] <= 180)) throw PointError("longitude " + std::string(f[1]) + " is not in -180..180");
+    if (!(v[0] >= -90 && v[0] <= 90)) throw PointError("latitude " + std::string(f[0]) + " is not in -90..90");
+    lat_[i] = v[0];
+    lon_[i] = v[1];
+    height_[i] = v[2];
+    heightText_[i] = f.size() == 3 ? f[2] : std::string_view("0");
   }
-  double lat, lon, h;
-  switch (HelmertTransform(from, v[0], v[1], v[2], to, lat, lon, h)) {
-    case htOK: break;
-    case htLatitudeOutOfRange: throw PointError("latitude " + f[0] + " is not in -90..90");
-    case htLongitudeOutOfRange: throw PointError("longitude " + f[1] + " is not in -180..180");
-    default: throw PointError("invalid datum number");
+
+  void Convert(size_t count, const std::vector<char>& refused,
+               const std::function<void(size_t, const std::string&)>& refuse) override {
+    HelmertTransform(from_, Span(lat_, count), Span(lon_, count), Span(height_, count), to_, Span(outLat_, count),
+                     Span(outLon_, count), Span(outHeight_, count), std::span<int32_t>(status_.data(), count));
+    for (size_t i = 0; i < count; ++i) {
+      if (refused[i]) continue;
+      if (status_[i] != htOK)
+        refuse(i, "invalid datum number");
+      // Latitude and longitude are in range here, so only an enormous
+      // height can overflow on the way.
+      else if (!(std::isfinite(outLat_[i]) && std::isfinite(outLon_[i]) && std::isfinite(outHeight_[i])))
+        refuse(i, "height " + std::string(heightText_[i]) + " is too large for a finite result");
+    }
   }
-  // Latitude and longitude are in range here, so only an enormous height
-  // can overflow on the way.
-  if (!(std::isfinite(lat) && std::isfinite(lon) && std::isfinite(h)))
-    throw PointError("height " + f[2] + " is too large for a finite result");
-  char buf[400];  // a height near the largest doubles has 309 digits
-  std::snprintf(buf, sizeof buf, "%.*f %.*f %.*f", precision + 5, lat, precision + 5, lon, precision, h);
-  return buf;
-}
+
+  void Write(size_t i, std::string& out) override {
+    AppendFixed(out, outLat_[i], precision_ + 5);
+    out.push_back(' ');
+    AppendFixed(out, outLon_[i], precision_ + 5);
+    out.push_back(' ');
+    AppendFixed(out, outHeight_[i], precision_);
+  }
+
+ private:
+  static std::span<double> Span(std::vector<double>& v, size_t count) { return std::span<double>(v.data(), count); }
+
+  int32_t from_, to_;
+  int precision_;
+  std::vector<double> lat_ = std::vector<double>(kBlockSize), lon_ = lat_, height_ = lat_;
+  std::vector<double> outLat_ = lat_, outLon_ = lat_, outHeight_ = lat_;
+  std::vector<int32_t> status_ = std::vector<int32_t>(kBlockSize);
+  std::vector<std::string_view> heightText_ = std::vector<std::string_view>(kBlockSize);
+};
 
 int RunDatum(const Args& args) {
   if (WantsHelp(args)) {
@@ -118,9 +149,8 @@ int RunDatum(const Args& args) {
   const int precision = ParseInt(precisionText.value_or("3"), "--precision");
   if (precision < 0 || precision > 9) throw UsageError("--precision must be 0..9");
 
-  return ConvertPoints(rest, "datum", [&](const std::vector<std::string>& fields) {
-    return ShiftPoint(fields, from, to, precision);
-  });
+  DatumBlock converter(from, to, precision);
+  return StreamPoints(rest, "datum", converter);
 }
 
 const ZopCommandRegistration reg{{"datum", "shift points between two of the 271 datums; list the datums", RunDatum}};

@@ -1,5 +1,6 @@
 // Helpers shared by the geodesy commands (convert, datum, ellipsoids,
-// countries): case-free text search and the one-point-a-line loop.
+// countries): case-free text search and the point error (the
+// one-point-a-line loop is geo_stream.h).
 #pragma once
 
 #include <cctype>
@@ -35,35 +36,5 @@ inline std::string JoinedWords(const Args& args) {
 struct PointError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-// Runs `convert` on the point given by the arguments, or, when there are
-// none, on each line of standard input (blank lines and # comments skipped),
-// printing one result a line. A failing line prints "ERROR" in its place, so
-// that output lines stay in step with input lines, and its message goes to
-// standard error. Returns the exit status: 1 when any point failed.
-inline int ConvertPoints(const Args& args, const std::string& command,
-                         const std::function<std::string(const std::vector<std::string>&)>& convert) {
-  if (!args.empty()) {
-    std::vector<std::string> fields;
-    for (const auto& a : args)
-      for (auto& f : SplitFields(a)) fields.push_back(std::move(f));
-    std::cout << convert(fields) << "\n";  // a PointError is reported by main: status 1
-    return 0;
-  }
-  int failed = 0;
-  std::string line;
-  for (long number = 1; std::getline(std::cin, line); ++number) {
-    const std::vector<std::string> fields = SplitFields(line);
-    if (fields.empty() || fields[0][0] == '#') continue;
-    try {
-      std::cout << convert(fields) << "\n";
-    } catch (const PointError& e) {
-      std::cout << "ERROR\n";
-      std::cerr << "zopgeo " << command << ": line " << number << ": " << e.what() << "\n";
-      ++failed;
-    }
-  }
-  return failed ? 1 : 0;
-}
 
 }  // namespace zopgeo_tool

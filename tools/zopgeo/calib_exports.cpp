@@ -1,0 +1,49 @@
+#include "calib_exports.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "calib_report.h"
+#include "geoexchange/geoexchange.h"
+#include "geomap/calibration/calfile.h"
+#include "map_common.h"
+
+namespace zopgeo_tool {
+
+using namespace Zop_geomap;
+
+void WriteExports(const TMapCalibration& cal, const CalibExports& exports, const std::string& image, bool quiet) {
+  namespace gx = Zop_geoexchange;
+  const std::string srs = gx::SRSName(gx::CalibrationSRS(cal));
+  const auto report = [&](const std::string& line) {
+    if (!quiet) std::cout << line << "\n";
+  };
+  if (const auto& worldFile = exports.WorldFile) {
+    const gx::TWorldFileFit fit = gx::FitWorldFile(cal);
+    gx::SaveWorldFile(*worldFile, fit.World);
+    report("wrote " + *worldFile + " (world file, " + srs + ", " +
+           (fit.Exact ? std::string("exact") :
+                        "least-squares affine approximation, largest residual " + Fixed(fit.MaxResidual, 2) +
+                            " pixels at pixel " + std::to_string(fit.WorstX) + "," + std::to_string(fit.WorstY)) +
+           ")");
+  }
+  if (const auto& vrt = exports.Vrt) {
+    const int n = gx::SaveGdalVrt(*vrt, cal, image);
+    report("wrote " + *vrt + " (GDAL VRT over " + image + ", " + std::to_string(n) + " ground control points, " +
+           srs + ")");
+  }
+  if (const auto& qgisPoints = exports.QgisPoints) {
+    const int n = gx::SaveQgisPoints(*qgisPoints, cal);
+    report("wrote " + *qgisPoints + " (QGIS ground control points, " + std::to_string(n) + " points, " + srs + ")");
+  }
+  if (const auto& save = exports.Save) {
+    TCalibData data = cal.CalibData();
+    data.MapFName = map::MapNameFor(image, *save);
+    if (data.Caption.empty()) data.Caption = std::filesystem::path(image).stem().string();
+    SaveCalDataToXMLFile(*save, "map", data, cal.CalibModel());
+    report("wrote " + *save + " (calibration of " + data.MapFName + ", " + std::to_string(data.NumCalQuads) +
+           " points, model " + ModelName(cal.CalibModel()) + ")");
+  }
+}
+
+}  // namespace zopgeo_tool
