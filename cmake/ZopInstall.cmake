@@ -14,7 +14,8 @@ install(TARGETS zopgeo EXPORT zopgeoTargets
 # storage, fitting helpers, font and raster internals) stay behind.
 set(ZOP_INTERNAL_PLATFORM_HEADERS
   platform/graphics/bmpcodec.h platform/graphics/bmpformat.h platform/graphics/canvas_internal.h platform/graphics/fonts.h
-  platform/graphics/progressreport.h platform/graphics/raster.h)
+  platform/graphics/progressreport.h platform/graphics/raster.h platform/graphics/stretch.h
+  platform/graphics/stretch_kernels.h)
 
 function(zop_public_headers out)
   file(GLOB roots RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/support/*.h

@@ -1,6 +1,7 @@
 # Peer libraries used as test oracles and benchmark references. Each becomes
 # an imported target when installed: zop_peer::GeographicLib, PROJ::proj,
-# SQLite::SQLite3.
+# SQLite::SQLite3, and pixman (PkgConfig::ZOP_PIXMAN, the benchmarks' image-scaling peer;
+# the library itself never links it).
 find_library(ZOP_GEOGRAPHICLIB_LIBRARY GeographicLib)
 find_path(ZOP_GEOGRAPHICLIB_INCLUDE GeographicLib/Config.h)
 if(ZOP_GEOGRAPHICLIB_LIBRARY AND ZOP_GEOGRAPHICLIB_INCLUDE AND NOT TARGET zop_peer::GeographicLib)
@@ -11,3 +12,4 @@ if(ZOP_GEOGRAPHICLIB_LIBRARY AND ZOP_GEOGRAPHICLIB_INCLUDE AND NOT TARGET zop_pe
 endif()
 find_package(PROJ QUIET CONFIG)
 find_package(SQLite3 QUIET)
+pkg_check_modules(ZOP_PIXMAN QUIET IMPORTED_TARGET pixman-1)

@@ -12,6 +12,7 @@ packages=(
   dpkg-dev gdal-bin
   libhwy-dev geographiclib-tools proj-bin bc
   qt6-base-dev xvfb xauth xdotool
+  libpixman-1-dev
 )
 missing=()
 for p in "${packages[@]}"; do
