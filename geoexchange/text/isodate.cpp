@@ -12,7 +12,7 @@ std::string IsoDateText(double dateTime) {
   int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   Zop_platform::DecodeDateTime(dateTime, y, mo, d, h, mi, s);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", y, mo, d, h, mi, s);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.000Z", y, mo, d, h, mi, s);
   return buf;
 }
 

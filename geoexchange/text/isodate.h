@@ -1,6 +1,7 @@
 // Dates as the exchange formats write them: ISO 8601 in UTC form,
-// "YYYY-MM-DDTHH:MM:SSZ". A TDateTime carries no time zone; its clock time
-// is written as it is.
+// "YYYY-MM-DDTHH:MM:SS.000Z" (the milliseconds GeoPackage readers expect;
+// always 0, the text is to the second). A TDateTime carries no time zone;
+// its clock time is written as it is.
 #pragma once
 
 #include <optional>
