@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   imagemagick
   libgeographiclib-dev libproj-dev libsqlite3-dev
+  gdal-bin sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,9 @@ if(TARGET zopgeo_tool)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/symbols_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
   add_test(NAME tools.atlas_commands
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/atlas_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
+  add_test(NAME tools.exchange_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exchange_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
+  set_tests_properties(tools.exchange_commands PROPERTIES LABELS tools)
   set_tests_properties(tools.readme_commands tools.conventions tools.map_commands tools.symbols_commands tools.atlas_commands
                        PROPERTIES LABELS tools)
 endif()
