@@ -62,7 +62,7 @@ has "  date (DateTime) = 2024/05/01 00:00:00+00"
 has "  altitude (Real(Float32)) = 540.0"
 has "  POINT (7.44740009307861 46.9480018615723)"
 gdal ogr2ogr -f GPKG copy.gpkg alps.gpkg
-ok db import copy.gpkg back
+ok db import back copy.gpkg
 has "created back with 3 towns, 1 lake, 1 BLOB from copy.gpkg"
 same_items alps back
 ok db get back --id 5 --out notes-back.txt
@@ -72,7 +72,7 @@ cmp -s notes.txt notes-back.txt || fail "the BLOB came back changed through the 
 ok db export alps alps.geojson --format geojson
 has "wrote 3 towns, 1 lake, 1 BLOB to alps.geojson"
 gdal ogr2ogr -f GPKG gdal.gpkg alps.geojson -where "kind = 'town'" -nln town
-ok db import gdal.gpkg fromgdal
+ok db import fromgdal gdal.gpkg
 has "created fromgdal with 3 towns from gdal.gpkg"
 
 # GeoJSON: GDAL's and Python's reading of it, and our own.
@@ -88,23 +88,23 @@ ring = f[3]['geometry']['coordinates'][0]
 assert len(ring) == 5 and ring[0] == ring[-1], ring
 assert f[2]['properties']['user_tag'] == -3
 PY
-ok db import alps.geojson fromjson
+ok db import fromjson alps.geojson
 has "created fromjson with 3 towns, 1 lake, 1 BLOB from alps.geojson"
 same_items alps fromjson
 "$zopgeo" db export alps - --format geojson | cmp -s - alps.geojson || fail "GeoJSON to standard output differs"
 
 # Bad input: one line, and no database left behind.
 printf '{"type":"FeatureCollection","features":[' > broken.geojson
-refused_sub 1 'broken\.geojson" is no valid JSON: line 1, column 41: the text ends' db import broken.geojson x
+refused_sub 1 'broken\.geojson" is no valid JSON: line 1, column 41: the text ends' db import x broken.geojson
 sqlite3 plain.gpkg 'CREATE TABLE t (a)'
-refused_sub 1 'plain\.gpkg" is no GeoPackage: it has no table gpkg_spatial_ref_sys' db import plain.gpkg x
+refused_sub 1 'plain\.gpkg" is no GeoPackage: it has no table gpkg_spatial_ref_sys' db import x plain.gpkg
 printf 'not a database' > text.gpkg
-refused_sub 1 'is no GeoPackage \(not an SQLite database\)' db import text.gpkg x
-refused_sub 1 'database ".*alps" exists already' db import alps.gpkg alps
-refused_sub 1 'no such file' db import absent.gpkg x
+refused_sub 1 'is no GeoPackage \(not an SQLite database\)' db import x text.gpkg
+refused_sub 1 'database ".*alps" exists already' db import alps alps.gpkg
+refused_sub 1 'no such file' db import x absent.gpkg
 refused_sub 2 'unknown export format "kml"' db export alps x.kml --format kml
 refused_sub 2 'a GeoPackage is written to a file' db export alps - --format gpkg
-refused_sub 2 'unknown import format "csv"' db import alps.gpkg x --format csv
+refused_sub 2 'unknown import format "csv"' db import x alps.gpkg --format csv
 ls x.* x 2>/dev/null && fail "a refused import left files behind: $(ls x.*)"
 
 # Landmarks: GPX waypoints and GeoJSON points.

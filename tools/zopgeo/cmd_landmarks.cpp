@@ -224,8 +224,8 @@ const Subcommand kExport{"export", "FILE.xml OUTPUT [--id ID] [--format csv|gpx|
                          "  --id ID       the section with this identifier (default: the first)\n"
                          "  --format F    csv (default), gpx or geojson\n"
                          "\n"
-                         "examples: zopgeo landmarks export peaks.xml -\n"
-                         "          zopgeo landmarks export peaks.xml peaks.gpx --format gpx\n",
+                         "example: zopgeo landmarks export peaks.xml -\n"
+                         "         zopgeo landmarks export peaks.xml peaks.gpx --format gpx\n",
                          map::Plain<RunExport>};
 
 const Subcommand kRender{"render", "MAP.xml FILE.xml OUTPUT.png [--id ID] [--map-id ID] [--longest N]",

@@ -36,8 +36,8 @@ bool EndsWith(const std::string& s, const char* tail) {
 
 int RunImport(Args& args) {
   const auto format = TakeOption(args, "format");
-  const std::string file = TakePositional(args, "input file (.gpkg or .geojson)");
   const std::string name = TakePositional(args, "database name");
+  const std::string file = TakePositional(args, "input file (.gpkg or .geojson)");
   RejectExtraArguments(args);
   bool gpkg = false;
   if (format) {
@@ -76,7 +76,7 @@ int ExportInFormat(Args& args, const std::string& format) {
 }
 
 const Subcommand kImport{
-    "import", "FILE DB [--format gpkg|geojson]", "create a database from a GeoPackage or a GeoJSON file",
+    "import", "DB FILE [--format gpkg|geojson]", "create a database from a GeoPackage or a GeoJSON file",
     "Reads the whole of FILE first and creates the database DB only when all of it\n"
     "is sound; DB must not exist yet. The format follows from the extension (.gpkg,\n"
     ".geojson, .json) or, failing that, from the content; --format names it.\n"
@@ -85,7 +85,7 @@ const Subcommand kImport{
     "latitude on WGS 84. GeoJSON features carry their kind in the property \"kind\";\n"
     "without one, points become towns and other shapes borders. The feature ids\n"
     "become the ItemIds.\n\n"
-    "example: zopgeo db import alps.gpkg alps-copy\n",
+    "example: zopgeo db import alps-copy alps.gpkg\n",
     RunImport};
 
 }  // namespace zopgeo_tool::db

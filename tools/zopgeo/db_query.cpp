@@ -283,8 +283,8 @@ const Subcommand kExport{
     "one feature table per kind with its R*Tree index, the BLOB contents in the\n"
     "related table blob_content), --format geojson a GeoJSON FeatureCollection;\n"
     "`zopgeo db import` reads both back. Items of kind Undefined are left out.\n\n"
-    "examples: zopgeo db export alps - --csv\n"
-    "          zopgeo db export alps alps.gpkg --format gpkg\n",
+    "example: zopgeo db export alps - --csv\n"
+    "         zopgeo db export alps alps.gpkg --format gpkg\n",
     RunExport};
 
 }  // namespace zopgeo_tool::db
