@@ -1,6 +1,7 @@
 // Writing a database as a GeoPackage: one transaction, prepared statements,
-// and the R*Tree filled from the envelopes as the features are written (its
-// triggers are created only afterwards, so no row passes through them).
+// and the R*Tree packed at once from the envelopes gathered while the
+// features are written (its triggers are created only afterwards, so no row
+// passes through them).
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "geoexchange/db/exchangeitem.h"
 #include "geoexchange/db/gpkgbinary.h"
 #include "geoexchange/db/gpkgschema.h"
+#include "geoexchange/db/rtreebulk.h"
 #include "geoexchange/db/sqlitedb.h"
 #include "platform/io/atomicfile.h"
 
@@ -41,7 +43,6 @@ class TFeatureTable {
            " state MEDIUMINT);"
            "CREATE VIRTUAL TABLE \"rtree_" + name_ + "_geom\" USING rtree(id, minx, maxx, miny, maxy);");
     insert_ = std::make_unique<TSqliteStatement>(g, "INSERT INTO " + t + " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    rtree_ = std::make_unique<TSqliteStatement>(g, "INSERT INTO \"rtree_" + name_ + "_geom\" VALUES (?1, ?2, ?3, ?4, ?5)");
     if (kind == gitBLOB) {
       g.Exec(std::string("CREATE TABLE ") + gpkg::kBlobContentTable +
              " (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, keywords TEXT, caption TEXT, file_path TEXT,"
@@ -83,12 +84,9 @@ class TFeatureTable {
     s.Bind(9, int64_t{it.StateFlag});
     s.Run();
     if (!env.Empty) {
-      rtree_->Bind(1, int64_t{it.ItemId});
-      rtree_->Bind(2, env.MinX);
-      rtree_->Bind(3, env.MaxX);
-      rtree_->Bind(4, env.MinY);
-      rtree_->Bind(5, env.MaxY);
-      rtree_->Run();
+      // The envelope of float coordinates is exact in the index's floats.
+      index_.push_back(TRTreeEntry{it.ItemId, static_cast<float>(env.MinX), static_cast<float>(env.MaxX),
+                                   static_cast<float>(env.MinY), static_cast<float>(env.MaxY)});
       extent_.Add(env);
     }
     if (content_) {
@@ -110,7 +108,7 @@ class TFeatureTable {
   // Registers the table, its geometry column and its index.
   void Finish() {
     insert_.reset();
-    rtree_.reset();
+    BulkLoadRTree(g_, "rtree_" + name_ + "_geom", index_);
     content_.reset();
     mapping_.reset();
     TSqliteStatement contents(g_, "INSERT INTO gpkg_contents (table_name, data_type, identifier, description,"
@@ -155,7 +153,8 @@ class TFeatureTable {
   TSqliteDatabase& g_;
   TgdbItem kind_;
   std::string name_;
-  std::unique_ptr<TSqliteStatement> insert_, rtree_, content_, mapping_;
+  std::unique_ptr<TSqliteStatement> insert_, content_, mapping_;
+  std::vector<TRTreeEntry> index_;
   std::string geometry_;
   TEnvelope extent_;
 };

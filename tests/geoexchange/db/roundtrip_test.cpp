@@ -113,6 +113,8 @@ TEST_F(RoundTrip, GeoPackageHasTheRequiredTablesIndexAndRelations) {
   EXPECT_EQ(Query(g, "PRAGMA application_id"), "1196444487");
   EXPECT_EQ(Query(g, "PRAGMA user_version"), "10300");
   EXPECT_EQ(Query(g, "PRAGMA integrity_check"), "ok");
+  for (const char* t : {"town", "lake", "border", "city", "river", "road", "route", "blob"})
+    EXPECT_EQ(Query(g, std::string("SELECT rtreecheck('rtree_") + t + "_geom')"), "ok") << t;
   EXPECT_EQ(Query(g, "SELECT count(*) FROM gpkg_spatial_ref_sys WHERE srs_id IN (-1, 0, 4326)"), "3");
   EXPECT_EQ(Query(g, "SELECT group_concat(table_name || ':' || geometry_type_name, ' ') FROM "
                      "(SELECT * FROM gpkg_geometry_columns ORDER BY table_name)"),
