@@ -4,7 +4,9 @@
 //
 // Both sides write a complete GeoPackage with a filled R*Tree index; ours
 // also writes its index triggers and registrations. Wall time is compared,
-// since ogr2ogr runs as a child process. Our GeoJSON export is measured too.
+// since ogr2ogr runs as a child process. ogr2ogr's time includes reading
+// the GeoJSON; to see its GeoPackage writing alone, it also copies our
+// GeoPackage into a new one. Our GeoJSON export is measured too.
 // The towns lie at random over the globe, so the R*Tree gets no help from
 // the order of insertion.
 //
@@ -110,6 +112,24 @@ void BM_Ogr2ogrGeoJsonToGeoPackage(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 
+// GeoPackage to GeoPackage: GDAL's writer with a cheap reader in front.
+void BM_Ogr2ogrGeoPackageToGeoPackage(benchmark::State& state) {
+  Workspace& w = Space();
+  const std::string in = (w.dir / "zop.gpkg").string(), out = (w.dir / "gdal-copy.gpkg").string();
+  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
+    state.SkipWithError("ogr2ogr is not installed (gdal-bin)");
+    return;
+  }
+  if (!fs::exists(in)) Zop_geoexchange::ExportGeoPackage(w.db, in);
+  const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + in + "' town";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(out);
+    state.ResumeTiming();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+  }
+}
+
 void BM_ZopExportGeoJson(benchmark::State& state) {
   Workspace& w = Space();
   const std::string out = (w.dir / "zop.geojson").string();
@@ -119,6 +139,7 @@ void BM_ZopExportGeoJson(benchmark::State& state) {
 
 BENCHMARK(BM_ZopExportGeoPackage)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Ogr2ogrGeoJsonToGeoPackage)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Ogr2ogrGeoPackageToGeoPackage)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZopExportGeoJson)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 // Keeps the wall time of every run, for the ratio printed at the end.
@@ -140,11 +161,14 @@ int main(int argc, char** argv) {
   WallReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto zop = reporter.wall.find("BM_ZopExportGeoPackage");
-  const auto gdal = reporter.wall.find("BM_Ogr2ogrGeoJsonToGeoPackage");
-  if (zop != reporter.wall.end() && gdal != reporter.wall.end() && zop->second > 0)
-    std::printf("\n1 M towns to GeoPackage, this run: ogr2ogr (from GeoJSON) / zopgeo (from the database) = %.2f"
-                " (above 1: zopgeo is faster)\n",
-                gdal->second / zop->second);
+  for (const auto& [peer, what] : {std::pair{"BM_Ogr2ogrGeoJsonToGeoPackage", "from GeoJSON"},
+                                   std::pair{"BM_Ogr2ogrGeoPackageToGeoPackage", "from GeoPackage"}}) {
+    const auto gdal = reporter.wall.find(peer);
+    if (zop != reporter.wall.end() && gdal != reporter.wall.end() && zop->second > 0)
+      std::printf("1 M towns to GeoPackage, this run: ogr2ogr (%s) / zopgeo (from the database) = %.2f"
+                  " (above 1: zopgeo is faster)\n",
+                  what, gdal->second / zop->second);
+  }
   Space();  // the workspace is removed at exit
   benchmark::Shutdown();
   return 0;

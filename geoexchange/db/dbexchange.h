@@ -26,6 +26,11 @@
 // stored back through the database's operations: they are counted and left
 // out.
 //
+// Texts read from elsewhere are cut to what the database holds (names to 59
+// characters, the meta texts of a BLOB to theirs); characters Windows-1252
+// cannot hold become '?'. A GeoJSON file is read whole into memory (about
+// 2 KB per feature); large sets travel better as GeoPackage.
+//
 // An import creates a new database and never touches an existing one. The
 // whole input is read and checked first; the database is built under a
 // scratch name beside the target and renamed into place only when it is

@@ -60,7 +60,8 @@ void AddItem(TGeoDB& db, const TExchangeItem& it) {
       break;
     case gitBLOB:
       db.AddBLOB(name, it.Date, it.StateFlag, it.LatLow, it.LatHigh, it.LongLow, it.LongHigh, it.Altitude,
-                 it.ClassFlag, it.Tag, it.Meta, it.Content.data(), static_cast<int32_t>(it.Content.size()));
+                 it.ClassFlag, it.Tag, it.Blob->Meta, it.Blob->Content.data(),
+                 static_cast<int32_t>(it.Blob->Content.size()));
       break;
     case gitUndefined:
       break;
@@ -128,8 +129,9 @@ TExchangeItem ReadItem(TGeoDB& db, int32_t entry) {
   if (IsPolygonKind(r.ItemKind)) {
     db.RetrievePolygon(entry, it.Points);
   } else if (r.ItemKind == gitBLOB) {
-    it.Content.resize(static_cast<size_t>(std::max(0, r.Size)));
-    db.RetrieveBLOB(entry, it.Meta, it.Content.data(), static_cast<int32_t>(it.Content.size()));
+    it.Blob = std::make_shared<TBlobPart>();
+    it.Blob->Content.resize(static_cast<size_t>(std::max(0, r.Size)));
+    db.RetrieveBLOB(entry, it.Blob->Meta, it.Blob->Content.data(), static_cast<int32_t>(it.Blob->Content.size()));
   }
   return it;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@
 #include "geoexchange/text/isodate.h"
 
 namespace Zop_geoexchange {
+
+// What a BLOB carries beyond its record; apart, so that the items of other
+// kinds stay small when a million of them are held.
+struct TBlobPart {
+  Zop_geodb::TMetaInfo Meta;
+  std::vector<uint8_t> Content;
+};
 
 struct TExchangeItem {
   Zop_geodb::TgdbItem Kind = Zop_geodb::gitUndefined;
@@ -28,8 +36,7 @@ struct TExchangeItem {
   float LatLow = 0, LatHigh = 0, LongLow = 0, LongHigh = 0;
   bool Closed = false;             // polygon kinds
   Zop_geodb::TgdbPolygon Points;   // polygon kinds
-  Zop_geodb::TMetaInfo Meta;       // BLOB
-  std::vector<uint8_t> Content;    // BLOB
+  std::shared_ptr<TBlobPart> Blob;  // BLOB: always set
 };
 
 // The system data that travels with the items.

@@ -140,12 +140,14 @@ class TFeatureReader {
   }
 
   void ReadBlob(TExchangeItem& it) const {
-    it.Meta.Keywords = OptionalText("keywords");
-    it.Meta.Caption = OptionalText("caption");
-    it.Meta.FilePath = OptionalText("file_path");
-    it.Meta.Descriptor = OptionalText("descriptor");
-    it.Meta.Comment = OptionalText("comment");
-    if (!DecodeBase64(OptionalText("content_base64"), it.Content))
+    it.Blob = std::make_shared<TBlobPart>();
+    TMetaInfo& m = it.Blob->Meta;
+    m.Keywords = OptionalText("keywords");
+    m.Caption = OptionalText("caption");
+    m.FilePath = OptionalText("file_path");
+    m.Descriptor = OptionalText("descriptor");
+    m.Comment = OptionalText("comment");
+    if (!DecodeBase64(OptionalText("content_base64"), it.Blob->Content))
       Fail("has a \"content_base64\" that is no base64 text");
   }
 
@@ -166,26 +168,29 @@ std::string ReadWholeFile(const std::string& fileName, const std::string& what) 
 
 TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName) {
   const std::string what = "file \"" + fileName + "\"";
+  std::vector<TExchangeItem> items;
+  TDatabaseInfo info;
   JsonValue root;
   try {
-    root = ParseJson(ReadWholeFile(fileName, what));
+    // The features are taken over one by one as they are read, so that only
+    // one of them is held as a JSON tree at a time.
+    root = ParseJsonStreaming(ReadWholeFile(fileName, what), "features", [&](JsonValue&& feature) {
+      items.push_back(TFeatureReader(what + ": feature " + std::to_string(items.size() + 1)).Read(feature));
+    });
   } catch (const EJsonError& e) {
     throw EZOPExchangeError(what + " is no valid JSON: " + e.what());
   }
-  std::vector<TExchangeItem> items;
-  TDatabaseInfo info;
   const JsonValue* type = root.Find("type");
   if (!type || type->kind != JsonValue::String)
     throw EZOPExchangeError(what + " is no GeoJSON object (no \"type\")");
+  if (type->text != "FeatureCollection" && !items.empty())
+    throw EZOPExchangeError(what + " holds a GeoJSON " + type->text + " with \"features\"; read are FeatureCollection and Feature");
   if (type->text == "Feature") {
     items.push_back(TFeatureReader(what + ": the feature").Read(root));
   } else if (type->text == "FeatureCollection") {
     const JsonValue* features = root.Find("features");
     if (!features || features->kind != JsonValue::Array)
       throw EZOPExchangeError(what + ": the FeatureCollection has no \"features\" array");
-    items.reserve(features->items.size());
-    for (size_t i = 0; i < features->items.size(); ++i)
-      items.push_back(TFeatureReader(what + ": feature " + std::to_string(i + 1)).Read(features->items[i]));
   } else {
     throw EZOPExchangeError(what + " holds a GeoJSON " + type->text + "; read are FeatureCollection and Feature");
   }

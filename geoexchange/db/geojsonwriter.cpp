@@ -91,7 +91,7 @@ void AppendFeature(std::string& out, const TExchangeItem& it) {
     out += WrittenClosed(it) ? "true" : "false";
   }
   if (it.Kind == gitBLOB) {
-    const TMetaInfo& m = it.Meta;
+    const TMetaInfo& m = it.Blob->Meta;
     AppendMember(out, "keywords");
     AppendJsonString(out, m.Keywords.Str());
     AppendMember(out, "caption");
@@ -103,7 +103,7 @@ void AppendFeature(std::string& out, const TExchangeItem& it) {
     AppendMember(out, "comment");
     AppendJsonString(out, m.Comment.Str());
     AppendMember(out, "content_base64");
-    AppendJsonString(out, EncodeBase64(it.Content.data(), it.Content.size()));
+    AppendJsonString(out, EncodeBase64(it.Blob->Content.data(), it.Blob->Content.size()));
   }
   out += "}}";
 }

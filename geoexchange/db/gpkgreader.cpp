@@ -23,11 +23,6 @@ struct TFeatureTableInfo {
   TgdbItem Kind;
 };
 
-struct TBlobContent {
-  TMetaInfo Meta;
-  std::vector<uint8_t> Content;
-};
-
 // The attribute columns read, in the order of the query.
 constexpr const char* kAttributeColumns[] = {"name", "class", "date_days", "date", "altitude", "user_tag", "state"};
 
@@ -66,13 +61,15 @@ std::vector<TFeatureTableInfo> FeatureTables(TSqliteDatabase& g) {
   return tables;
 }
 
-std::map<int64_t, TBlobContent> BlobContents(TSqliteDatabase& g) {
-  std::map<int64_t, TBlobContent> contents;
+std::map<int64_t, std::shared_ptr<TBlobPart>> BlobContents(TSqliteDatabase& g) {
+  std::map<int64_t, std::shared_ptr<TBlobPart>> contents;
   if (!g.TableExists(gpkg::kBlobContentTable)) return contents;
   TSqliteStatement st(g, std::string("SELECT id, keywords, caption, file_path, descriptor, comment, content FROM ") +
                              gpkg::kBlobContentTable);
   while (st.Step()) {
-    TBlobContent& c = contents[st.Integer(0)];
+    auto& part = contents[st.Integer(0)];
+    part = std::make_shared<TBlobPart>();
+    TBlobPart& c = *part;
     c.Meta.Keywords = st.Text(1);
     c.Meta.Caption = st.Text(2);
     c.Meta.FilePath = st.Text(3);
@@ -90,7 +87,7 @@ double NumberColumn(const TSqliteStatement& st, int c, const std::string& where,
   return st.Real(c);
 }
 
-void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, std::map<int64_t, TBlobContent>& blobs,
+void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, std::map<int64_t, std::shared_ptr<TBlobPart>>& blobs,
                       std::vector<TExchangeItem>& items) {
   const auto columns = g.ColumnNames(t.Table);
   std::string sql = "SELECT rowid, " + QuotedIdentifier(t.Column);
@@ -125,8 +122,7 @@ void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, std::map<i
       const auto content = blobs.find(fid);
       if (content == blobs.end())
         throw EZOPExchangeError(where + ": no row with id " + std::to_string(fid) + " in " + gpkg::kBlobContentTable);
-      it.Meta = content->second.Meta;
-      it.Content = std::move(content->second.Content);
+      it.Blob = content->second;
     } else {
       if (geometry.Type == TGeometryType::Point)
         throw EZOPExchangeError(where + ": a " + t.Table + " is a line string or a polygon, not a point");

@@ -90,15 +90,15 @@ class TFeatureTable {
       extent_.Add(env);
     }
     if (content_) {
-      const TMetaInfo& m = it.Meta;
+      const TMetaInfo& m = it.Blob->Meta;
       content_->Bind(1, int64_t{it.ItemId});
       content_->Bind(2, m.Keywords.Str());
       content_->Bind(3, m.Caption.Str());
       content_->Bind(4, m.FilePath.Str());
       content_->Bind(5, m.Descriptor.Str());
       content_->Bind(6, m.Comment.Str());
-      content_->Bind(7, static_cast<int64_t>(it.Content.size()));
-      content_->BindBlob(8, it.Content.data(), it.Content.size());
+      content_->Bind(7, static_cast<int64_t>(it.Blob->Content.size()));
+      content_->BindBlob(8, it.Blob->Content.data(), it.Blob->Content.size());
       content_->Run();
       mapping_->Bind(1, int64_t{it.ItemId});
       mapping_->Run();

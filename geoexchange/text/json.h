@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,6 +69,13 @@ const char* JsonKindName(JsonValue::Kind kind);
 
 // Parses a whole JSON text; EJsonError on any departure from the grammar.
 JsonValue ParseJson(std::string_view text);
+// The same, for a text whose top level is an object with a large array
+// member `streamed` (a FeatureCollection's "features"): each element of that
+// array is handed to onElement as soon as it is read, instead of being kept,
+// and the member reads back as an empty array. Exceptions of onElement pass
+// through.
+JsonValue ParseJsonStreaming(std::string_view text, std::string_view streamed,
+                             const std::function<void(JsonValue&&)>& onElement);
 
 // ---- Base64 (RFC 4648, with padding) ---------------------------------------
 

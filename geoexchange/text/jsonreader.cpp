@@ -13,7 +13,9 @@ constexpr int kMaxDepth = 256;
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {
+  using Sink = std::function<void(JsonValue&&)>;
+  Reader(std::string_view text, std::string_view streamed = {}, const Sink* sink = nullptr)
+      : s_(text), streamed_(streamed), sink_(sink) {
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
   }
 
@@ -93,7 +95,13 @@ class Reader {
       SkipSpace();
       Expect(':', "':' after a member name");
       SkipSpace();
-      JsonValue member = Value(depth + 1);
+      JsonValue member;
+      if (depth == 0 && sink_ && name == streamed_ && Peek() == '[') {
+        member.kind = JsonValue::Array;
+        StreamArray(depth);
+      } else {
+        member = Value(depth + 1);
+      }
       v.members.emplace_back(std::move(name), std::move(member));
       SkipSpace();
       if (Peek() == ',') {
@@ -116,6 +124,27 @@ class Reader {
     }
     for (;;) {
       v.items.push_back(Value(depth + 1));
+      SkipSpace();
+      if (Peek() == ',') {
+        ++pos_;
+        SkipSpace();
+        continue;
+      }
+      Expect(']', "',' or ']' in an array");
+      return;
+    }
+  }
+
+  // An array whose elements go to the sink one by one.
+  void StreamArray(int depth) {
+    ++pos_;
+    SkipSpace();
+    if (Peek() == ']') {
+      ++pos_;
+      return;
+    }
+    for (;;) {
+      (*sink_)(Value(depth + 2));
       SkipSpace();
       if (Peek() == ',') {
         ++pos_;
@@ -230,6 +259,8 @@ class Reader {
   }
 
   std::string_view s_;
+  std::string_view streamed_;
+  const Sink* sink_;
   size_t pos_ = 0;
 };
 
@@ -255,5 +286,10 @@ const char* JsonKindName(JsonValue::Kind kind) {
 }
 
 JsonValue ParseJson(std::string_view text) { return Reader(text).Document(); }
+
+JsonValue ParseJsonStreaming(std::string_view text, std::string_view streamed,
+                             const std::function<void(JsonValue&&)>& onElement) {
+  return Reader(text, streamed, &onElement).Document();
+}
 
 }  // namespace Zop_geoexchange

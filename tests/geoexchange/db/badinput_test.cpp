@@ -75,7 +75,8 @@ TEST_F(BadInput, GeoJsonFaultsAreNamedWithTheirPlace) {
   const std::string town = R"({"type":"Feature","geometry":{"type":"Point","coordinates":[7,46]},"properties":)";
   const std::pair<std::string, std::string> cases[] = {
       {R"({"type":"FeatureCollection","features":[)", "is no valid JSON: line 1, column 41: the text ends"},
-      {"{\"type\":\"FeatureCollection\",\n\"features\":[1,]}", "is no valid JSON: line 2, column 15: expected a JSON value"},
+      {"{\"type\":\"FeatureCollection\",\n\"features\":[,]}", "is no valid JSON: line 2, column 13: expected a JSON value"},
+      {R"({"type":"FeatureCollection","features":[1]})", "feature 1 is a number, not a Feature object"},
       {"", "is no valid JSON: line 1, column 1"},
       {R"([1,2])", "is no GeoJSON object"},
       {R"({"type":"Point","coordinates":[1,2]})", "holds a GeoJSON Point; read are FeatureCollection and Feature"},

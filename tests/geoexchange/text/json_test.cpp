@@ -167,3 +167,33 @@ TEST(Base64, FollowsTheTestVectorsOfRfc4648) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonReader, StreamsTheElementsOfOneMember) {
+  std::vector<double> seen;
+  const JsonValue v = ParseJsonStreaming(R"({"type":"FeatureCollection","features":[1,[2],{"n":3}],"after":{"features":[4]}})",
+                                         "features", [&](JsonValue&& e) {
+                                           seen.push_back(e.kind == JsonValue::Number  ? e.number
+                                                          : e.kind == JsonValue::Array ? e.items[0].number
+                                                                                       : e.Find("n")->number);
+                                         });
+  EXPECT_EQ(seen, (std::vector<double>{1, 2, 3}));  // only the top-level member streams
+  EXPECT_TRUE(v.Find("features")->items.empty());
+  EXPECT_EQ(v.Find("features")->kind, JsonValue::Array);
+  EXPECT_EQ(v.Find("after")->Find("features")->items.size(), 1u);
+  // Faults after some elements still name their place; the sink's own
+  // exceptions pass through.
+  seen.clear();
+  try {
+    ParseJsonStreaming("{\"features\":[1,\n2,,3]}", "features", [&](JsonValue&& e) { seen.push_back(e.number); });
+    ADD_FAILURE();
+  } catch (const EJsonError& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2, column 3: expected a JSON value"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(seen, (std::vector<double>{1, 2}));
+  EXPECT_THROW(ParseJsonStreaming("{\"features\":[1]}", "features", [](JsonValue&&) { throw std::logic_error("no"); }),
+               std::logic_error);
+}
+
+}  // namespace
