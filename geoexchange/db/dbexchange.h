@@ -28,8 +28,10 @@
 //
 // Texts read from elsewhere are cut to what the database holds (names to 59
 // characters, the meta texts of a BLOB to theirs); characters Windows-1252
-// cannot hold become '?'. A GeoJSON file is read whole into memory (about
-// 2 KB per feature); large sets travel better as GeoPackage.
+// cannot hold become '?'. An import holds all items in memory before it
+// writes the first (about 100 bytes a town besides points and BLOBs); a
+// GeoJSON file's text is held whole, its features are taken over one by
+// one as they are read.
 //
 // An import creates a new database and never touches an existing one. The
 // whole input is read and checked first; the database is built under a
