@@ -13,6 +13,7 @@ packages=(
   libhwy-dev geographiclib-tools proj-bin bc
   qt6-base-dev xvfb xauth xdotool
   libpixman-1-dev
+  gdal-bin sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

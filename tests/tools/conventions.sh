@@ -75,7 +75,7 @@ run db
 [[ "$out" == "usage: zopgeo db"* ]] || fail "zopgeo db without a subcommand shows no usage"
 run db --help
 subcommands=$(awk '/^subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' <<<"$out")
-[ "$(wc -w <<<"$subcommands")" -eq 13 ] || fail "zopgeo db --help lists $(wc -w <<<"$subcommands") subcommands, expected 13"
+[ "$(wc -w <<<"$subcommands")" -eq 14 ] || fail "zopgeo db --help lists $(wc -w <<<"$subcommands") subcommands, expected 14"
 refused 2 "zopgeo db" 'unknown subcommand "frobnicate"' db frobnicate
 for sub in $subcommands; do
   run db "$sub" --help

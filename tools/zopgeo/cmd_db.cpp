@@ -15,7 +15,7 @@ namespace {
 
 const Subcommand* const kSubcommands[] = {&kCreate, &kInfo, &kAddTown, &kAddPolygon, &kAddBlob,
                                           &kGet,    &kList, &kSearch,  &kDelete,     &kExport,
-                                          &kCheck,  &kRepair, &kCompact};
+                                          &kImport, &kCheck,  &kRepair, &kCompact};
 
 void PrintDbHelp() {
   std::cout << "usage: zopgeo db <subcommand> DB [arguments]\n\n"

@@ -13,9 +13,11 @@
 #include "calib_report.h"
 #include "cli.h"
 #include "command.h"
+#include "geoexchange/landmarks/lmexchange.h"
 #include "geomap/landmarks/lmfile.h"
 #include "map_common.h"
 #include "platform/io/ascii.h"
+#include "platform/io/atomicfile.h"
 #include "platform/imagefiles/png.h"
 
 namespace zopgeo_tool::landmarks {
@@ -121,23 +123,46 @@ int RunImport(Args& args) {
   return 0;
 }
 
-int RunExport(Args& args) {
-  const std::string id = TakeID(args);
-  ExpectPositional(args, 2, "FILE.xml OUTPUT.csv");
-  const TLandMarkList list = Load(args[0], id);
-  std::ofstream file;
-  if (args[1] != "-") {
-    file.open(args[1], std::ios::binary);
-    if (!file) throw std::runtime_error("cannot create " + args[1]);
-  }
-  std::ostream& out = args[1] == "-" ? std::cout : file;
+void WriteCsv(const TLandMarkList& list, std::ostream& out) {
   out << "# latitude,longitude,altitude,caption\n";
   for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
     const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i)];
     out << Fixed(lm.Latitude, 8) << ',' << Fixed(lm.Longitude, 8) << ',' << Fixed(lm.Altitude, 3) << ','
         << lm.Caption.Text.Str() << '\n';
   }
-  if (!out) throw std::runtime_error("cannot write " + args[1]);
+}
+
+int RunExport(Args& args) {
+  const std::string id = TakeID(args);
+  const std::string format = TakeOption(args, "format").value_or("csv");
+  if (format != "csv" && format != "gpx" && format != "geojson")
+    throw UsageError("unknown format \"" + format + "\": expected csv, gpx or geojson");
+  ExpectPositional(args, 2, "FILE.xml OUTPUT");
+  const TLandMarkList list = Load(args[0], id);
+  const auto write = [&](std::ostream& out) {
+    if (format == "gpx") return Zop_geoexchange::WriteLandMarksGpx(list, out);
+    if (format == "geojson") return Zop_geoexchange::WriteLandMarksGeoJson(list, out);
+    WriteCsv(list, out);
+    return list.NumLandMarks();
+  };
+  if (args[1] == "-") {
+    write(std::cout);
+    if (!std::cout) throw std::runtime_error("cannot write to standard output");
+    return 0;
+  }
+  int32_t written = 0;
+  Zop_platform::ReplaceFileAtomically(args[1], [&](const std::string& scratch) {
+    std::ofstream file(scratch, std::ios::binary | std::ios::trunc);
+    written = write(file);
+    file.close();
+    if (!file) throw std::runtime_error("cannot write " + args[1]);
+  });
+  if (format != "csv") {
+    std::cout << "wrote " << written << " landmark" << (written == 1 ? "" : "s") << " to " << args[1];
+    if (written < list.NumLandMarks())
+      std::cout << " (" << list.NumLandMarks() - written << " outside the latitudes -90..90 left out)";
+    std::cout << "\n";
+  }
   return 0;
 }
 
@@ -187,13 +212,20 @@ const Subcommand kImport{"import", "INPUT.csv OUTPUT.xml [--id ID] [--symbol NAM
                          "example: zopgeo landmarks import peaks.csv peaks.xml --symbol Triangle\n",
                          map::Plain<RunImport>};
 
-const Subcommand kExport{"export", "FILE.xml OUTPUT.csv [--id ID]",
-                         "write the landmarks as lines LAT,LON,ALT,CAPTION",
-                         "Writes a comment line, then one line a landmark (OUTPUT.csv, or standard\n"
-                         "output for -), which `zopgeo landmarks import` reads back.\n"
-                         "  --id ID   the section with this identifier (default: the first)\n"
+const Subcommand kExport{"export", "FILE.xml OUTPUT [--id ID] [--format csv|gpx|geojson]",
+                         "write the landmarks as CSV lines, GPX waypoints or GeoJSON",
+                         "Writes the landmarks to OUTPUT (standard output for -). The default, csv,\n"
+                         "is a comment line, then one line LAT,LON,ALT,CAPTION a landmark, which\n"
+                         "`zopgeo landmarks import` reads back. gpx writes GPX 1.1 waypoints (name:\n"
+                         "the caption, sym: the symbol name, ele: the altitude), geojson a\n"
+                         "FeatureCollection of points with caption, identifier, symbol, class,\n"
+                         "user_tag and time. Landmarks whose latitude lies outside -90..90 are no\n"
+                         "waypoints and are left out of a GPX file.\n"
+                         "  --id ID       the section with this identifier (default: the first)\n"
+                         "  --format F    csv (default), gpx or geojson\n"
                          "\n"
-                         "example: zopgeo landmarks export peaks.xml -\n",
+                         "example: zopgeo landmarks export peaks.xml -\n"
+                         "         zopgeo landmarks export peaks.xml peaks.gpx --format gpx\n",
                          map::Plain<RunExport>};
 
 const Subcommand kRender{"render", "MAP.xml FILE.xml OUTPUT.png [--id ID] [--map-id ID] [--longest N]",

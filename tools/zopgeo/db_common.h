@@ -15,7 +15,11 @@ namespace zopgeo_tool::db {
 
 // The subcommands, defined in db_*.cpp.
 extern const Subcommand kCreate, kInfo, kAddTown, kAddPolygon, kAddBlob, kGet, kList, kSearch,
-    kDelete, kExport, kCheck, kRepair, kCompact;
+    kDelete, kExport, kImport, kCheck, kRepair, kCompact;
+
+// The export of `zopgeo db export --format gpkg|geojson` (db_exchange.cpp),
+// on the arguments left after the format.
+int ExportInFormat(Args& args, const std::string& format);
 
 // The base name of a database named by any of its files or by the base.
 std::string DatabaseBase(const std::string& name);

@@ -210,7 +210,9 @@ void WriteCsv(const TGeoDB& db, std::ostream& out) {
 }
 
 int RunExport(Args& args) {
-  const bool csv = TakeFlag(args, "csv");
+  const auto format = TakeOption(args, "format");
+  if (format && *format != "text" && *format != "csv") return ExportInFormat(args, *format);
+  const bool csv = TakeFlag(args, "csv") || format == "csv";
   const std::string name = TakePositional(args, "database name");
   const std::string out = TakePositional(args, "output file (or -)");
   RejectExtraArguments(args);
@@ -278,11 +280,16 @@ const Subcommand kSearch{
     RunSearch};
 
 const Subcommand kExport{
-    "export", "DB FILE|- [--csv]", "write a readable dump of the whole database",
+    "export", "DB FILE|- [--format text|csv|gpkg|geojson] [--csv]",
+    "write the whole database as a readable dump, CSV, GeoPackage or GeoJSON",
     "Writes the system data, every record and the five indexes as text to FILE\n"
-    "(- for standard output); with --csv one line of comma-separated fields per\n"
-    "record instead.\n\n"
-    "example: zopgeo db export alps - --csv\n",
+    "(- for standard output); with --csv (--format csv) one line of comma-separated\n"
+    "fields per record instead. --format gpkg writes an OGC GeoPackage (a file:\n"
+    "one feature table per kind with its R*Tree index, the BLOB contents in the\n"
+    "related table blob_content), --format geojson a GeoJSON FeatureCollection;\n"
+    "`zopgeo db import` reads both back. Items of kind Undefined are left out.\n\n"
+    "example: zopgeo db export alps - --csv\n"
+    "         zopgeo db export alps alps.gpkg --format gpkg\n",
     RunExport};
 
 }  // namespace zopgeo_tool::db
