@@ -26,7 +26,7 @@
 #include <string>
 
 #include "geodb/geodb.h"
-#include "geoexchange/db/dbexchange.h"
+#include "interop/db/dbexchange.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ struct Workspace {
     db.SetDBName(base);  // rebuilds the missing indexes
     db.SetOnPercDoneEnabled(false);
     geojson = (dir / "towns.geojson").string();
-    Zop_geoexchange::ExportGeoJson(db, geojson);
+    Zop_interop::ExportGeoJson(db, geojson);
   }
   ~Workspace() {
     db.SetDBName("");
@@ -89,7 +89,7 @@ void BM_ZopExportGeoPackage(benchmark::State& state) {
   Workspace& w = Space();
   const std::string out = (w.dir / "zop.gpkg").string();
   for (auto _ : state) {
-    const auto r = Zop_geoexchange::ExportGeoPackage(w.db, out);
+    const auto r = Zop_interop::ExportGeoPackage(w.db, out);
     if (r.Written.Total() != kTowns) state.SkipWithError("not every town was written");
   }
   state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
@@ -120,7 +120,7 @@ void BM_Ogr2ogrGeoPackageToGeoPackage(benchmark::State& state) {
     state.SkipWithError("ogr2ogr is not installed (gdal-bin)");
     return;
   }
-  if (!fs::exists(in)) Zop_geoexchange::ExportGeoPackage(w.db, in);
+  if (!fs::exists(in)) Zop_interop::ExportGeoPackage(w.db, in);
   const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + in + "' town";
   for (auto _ : state) {
     state.PauseTiming();
@@ -133,7 +133,7 @@ void BM_Ogr2ogrGeoPackageToGeoPackage(benchmark::State& state) {
 void BM_ZopExportGeoJson(benchmark::State& state) {
   Workspace& w = Space();
   const std::string out = (w.dir / "zop.geojson").string();
-  for (auto _ : state) Zop_geoexchange::ExportGeoJson(w.db, out);
+  for (auto _ : state) Zop_interop::ExportGeoJson(w.db, out);
   state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 

@@ -21,7 +21,7 @@ function(zop_public_headers out)
   file(GLOB roots RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/support/*.h
        ${PROJECT_SOURCE_DIR}/platform/*/*.h)
   list(REMOVE_ITEM roots ${ZOP_INTERNAL_PLATFORM_HEADERS})
-  foreach(module IN ITEMS geobasics geodb geomap geoatlas geoexchange)
+  foreach(module IN ITEMS geobasics geodb geomap geoatlas interop)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${module}/${module}.h)
       list(APPEND roots ${module}/${module}.h)
     endif()

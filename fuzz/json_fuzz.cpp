@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "geoexchange/text/json.h"
+#include "interop/text/json.h"
 
-using namespace Zop_geoexchange;
+using namespace Zop_interop;
 
 namespace {
 

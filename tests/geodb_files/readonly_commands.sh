@@ -58,6 +58,8 @@ expect 0 '2 of 6 entries match'             -- "$zopgeo" db list "$db" --kind to
 expect 0 'Basel'                            -- "$zopgeo" db search "$db" "b*"
 expect 1 'no entry matches'                 -- "$zopgeo" db search "$db" nowhere
 expect 0 'dump of 6 records'                -- "$zopgeo" db export "$db" "$work/dump.txt"
+expect 0 'to .*dump.gpkg'                   -- "$zopgeo" db export "$db" "$work/dump.gpkg" --format gpkg
+expect 0 'to .*dump.geojson'                -- "$zopgeo" db export "$db" "$work/dump.geojson" --format geojson
 expect 0 '^4,4,Town,"Basel",1,'             -- "$zopgeo" db export "$db" - --csv
 expect 1 'INCONSISTENT'                     -- "$zopgeo" db check "$db"
 

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "calib_report.h"
-#include "geoexchange/geoexchange.h"
+#include "interop/interop.h"
 #include "geomap/calibration/calfile.h"
 #include "map_common.h"
 
@@ -13,7 +13,7 @@ namespace zopgeo_tool {
 using namespace Zop_geomap;
 
 void WriteExports(const TMapCalibration& cal, const CalibExports& exports, const std::string& image, bool quiet) {
-  namespace gx = Zop_geoexchange;
+  namespace gx = Zop_interop;
   const std::string srs = gx::SRSName(gx::CalibrationSRS(cal));
   const auto report = [&](const std::string& line) {
     if (!quiet) std::cout << line << "\n";

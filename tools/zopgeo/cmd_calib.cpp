@@ -20,7 +20,7 @@
 #include "cli.h"
 #include "command.h"
 #include "geobasics/geobasics.h"
-#include "geoexchange/geoexchange.h"
+#include "interop/interop.h"
 #include "geomap/calibration/calfile.h"
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/geomaperror.h"
@@ -114,7 +114,7 @@ struct CalibInput {
   TCalibData Data;
   TCalibModel Model = cmEquiRect;
   std::string Image;  // empty when unknown
-  Zop_geoexchange::TQgisPoints Gcps;
+  Zop_interop::TQgisPoints Gcps;
   bool FromGcps = false;
 };
 
@@ -194,7 +194,7 @@ int RunCalib(const Args& args) {
     input = ReadCalibrationFile(source, modelOption);
   } else if (gcpFile) {
     try {
-      input.Gcps = Zop_geoexchange::LoadQgisPoints(source);
+      input.Gcps = Zop_interop::LoadQgisPoints(source);
     } catch (const EZOPGeoMapError& e) {
       throw UsageError(e.what());  // bad input, as a bad line of a points text
     }
@@ -227,7 +227,7 @@ int RunCalib(const Args& args) {
   // The image size: of the image, else as given, else one past the largest
   // pixel, at most the largest 32-bit size.
   if (imageOption || (!size && !image.empty() && std::filesystem::is_regular_file(image))) {
-    const Zop_geoexchange::TImageLayout layout = Zop_geoexchange::ReadImageLayout(image);
+    const Zop_interop::TImageLayout layout = Zop_interop::ReadImageLayout(image);
     width = layout.Width;
     height = layout.Height;
   } else if (!size) {
@@ -249,7 +249,7 @@ int RunCalib(const Args& args) {
   TMapCalibration cal;
   cal.SetCalibData(input.Data);
   cal.SetMapImageSize(width, height);
-  if (input.FromGcps) Zop_geoexchange::TakeOverQgisPoints(cal, input.Gcps, input.Model);
+  if (input.FromGcps) Zop_interop::TakeOverQgisPoints(cal, input.Gcps, input.Model);
   else cal.SetCalibModel(input.Model);
   const bool utmModel = cal.CalibModel() == cmUTM;
   if (!quiet) PrintFit(cal, std::cout);

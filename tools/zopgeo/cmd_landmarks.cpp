@@ -13,7 +13,7 @@
 #include "calib_report.h"
 #include "cli.h"
 #include "command.h"
-#include "geoexchange/landmarks/lmexchange.h"
+#include "interop/landmarks/lmexchange.h"
 #include "geomap/landmarks/lmfile.h"
 #include "map_common.h"
 #include "platform/io/ascii.h"
@@ -140,8 +140,8 @@ int RunExport(Args& args) {
   ExpectPositional(args, 2, "FILE.xml OUTPUT");
   const TLandMarkList list = Load(args[0], id);
   const auto write = [&](std::ostream& out) {
-    if (format == "gpx") return Zop_geoexchange::WriteLandMarksGpx(list, out);
-    if (format == "geojson") return Zop_geoexchange::WriteLandMarksGeoJson(list, out);
+    if (format == "gpx") return Zop_interop::WriteLandMarksGpx(list, out);
+    if (format == "geojson") return Zop_interop::WriteLandMarksGeoJson(list, out);
     WriteCsv(list, out);
     return list.NumLandMarks();
   };

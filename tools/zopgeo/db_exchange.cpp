@@ -6,13 +6,13 @@
 #include <string>
 
 #include "db_common.h"
-#include "geoexchange/db/dbexchange.h"
+#include "interop/db/dbexchange.h"
 #include "platform/io/ascii.h"
 
 namespace zopgeo_tool::db {
 namespace {
 
-using namespace Zop_geoexchange;
+using namespace Zop_interop;
 
 std::string Summary(const TExportResult& r) {
   std::string text = r.Written.Describe();
@@ -64,7 +64,7 @@ int ExportInFormat(Args& args, const std::string& format) {
   const std::string out = TakePositional(args, format == "gpkg" ? "output file" : "output file (or -)");
   RejectExtraArguments(args);
   if (format == "gpkg" && out == "-") throw UsageError("a GeoPackage is written to a file, not to standard output");
-  auto db = OpenExisting(name, out == "-");
+  auto db = OpenReadOnly(name, out == "-");
   if (out == "-") {
     ExportGeoJson(*db, std::cout);
     if (!std::cout) throw std::runtime_error("cannot write to standard output");

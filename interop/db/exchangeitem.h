@@ -1,0 +1,89 @@
+// One database item as the exchange formats see it, read from a database
+// or gathered from a file, and the creation of a database from such items.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geodb/geodb.h"
+#include "interop/db/dbexchange.h"
+#include "interop/text/isodate.h"
+
+namespace Zop_interop {
+
+// What a BLOB carries beyond its record; apart, so that the items of other
+// kinds stay small when a million of them are held.
+struct TBlobPart {
+  Zop_geodb::TMetaInfo Meta;
+  std::vector<uint8_t> Content;
+};
+
+struct TExchangeItem {
+  Zop_geodb::TgdbItem Kind = Zop_geodb::gitUndefined;
+  int32_t ItemId = 0;  // 0: none given (numbered after the others)
+  std::string Name;    // UTF-8
+  double Date = 0;     // TDateTime
+  int32_t StateFlag = 0;
+  float Altitude = 0;
+  uint8_t ClassFlag = 0;
+  int32_t Tag = 0;
+  // Town: LatLow/LongLow is the location. BLOB: the box as stored (a box
+  // whose low bound exceeds its high bound travels as it is).
+  float LatLow = 0, LatHigh = 0, LongLow = 0, LongHigh = 0;
+  bool Closed = false;             // polygon kinds
+  Zop_geodb::TgdbPolygon Points;   // polygon kinds
+  std::shared_ptr<TBlobPart> Blob;  // BLOB: always set
+};
+
+// The system data that travels with the items.
+struct TDatabaseInfo {
+  std::string Description;
+  int32_t Revision = 0;
+};
+
+// Feature table name of a kind: "border", "town", ... "blob"; the kind of a
+// table name (any letter case), nullopt for another name or "undefined".
+std::string KindTableName(Zop_geodb::TgdbItem kind);
+std::optional<Zop_geodb::TgdbItem> KindFromName(std::string_view name);
+// The kinds a file may hold, for messages: "border, town, ..., blob".
+std::string KindNameList();
+
+// Whether a polygon item is written as a polygon (closed ring) or a line.
+bool WrittenClosed(const TExchangeItem& item);
+
+// Entry `entry` of the database with its points or BLOB content.
+TExchangeItem ReadItem(Zop_geodb::TGeoDB& db, int32_t entry);
+
+// Reads all items of the database in entry order, handing each exportable
+// one to `take`; counts what was handed over and what was left out.
+template <typename Take>
+TExportResult ForEachExportedItem(Zop_geodb::TGeoDB& db, Take&& take) {
+  TExportResult result;
+  for (int32_t e = 1; e <= db.NumEntries(); ++e) {
+    const auto kind = db.GetSumdata(e).ItemKind;
+    if (kind >= Zop_geodb::gitUndefined) {
+      ++result.SkippedUndefined;
+      continue;
+    }
+    take(ReadItem(db, e));
+    ++result.Written.PerKind[kind];
+  }
+  return result;
+}
+
+// Field checks shared by the readers; each raises EZOPExchangeError with
+// `where` ("feature 3", "table town, fid 7") and the field's name.
+uint8_t CheckedClass(double value, const std::string& where);
+int32_t CheckedInt32(double value, const std::string& where, const char* field);
+float CheckedCoordinate(double value, const std::string& where, const char* field);
+
+// Creates the database dbName from the items (see dbexchange.h for the
+// guarantees); `source` names the input in messages.
+TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const TDatabaseInfo& info,
+                                      const std::string& dbName, const std::string& source);
+
+}  // namespace Zop_interop

@@ -1,0 +1,45 @@
+// GeoPackage geometry BLOBs: the "GP" header with the SRS id and the
+// envelope [minx, maxx, miny, maxy], followed by the geometry in ISO
+// well-known binary. x is the longitude, y the latitude.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "geodb/records.h"
+
+namespace Zop_interop {
+
+enum class TGeometryType : uint8_t { Point = 1, LineString = 2, Polygon = 3 };
+
+// The envelope of points; empty when there are none.
+struct TEnvelope {
+  double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+  bool Empty = true;
+  void Add(double x, double y);
+  void Add(const TEnvelope& e);
+};
+
+// Appends the GeoPackage BLOB of a geometry made of `count` points, little
+// endian, with its envelope (none, and the empty flag, for no points). A
+// polygon is one ring: the points and then the first point again. A point
+// takes points[0]. Returns the envelope.
+TEnvelope AppendGpkgGeometry(std::string& out, int32_t srsId, TGeometryType type,
+                             const Zop_geodb::TSCoords* points, size_t count);
+
+// A geometry read back: its type and points (a polygon's ring without its
+// closing point; Z and M values are dropped).
+struct TDecodedGeometry {
+  TGeometryType Type = TGeometryType::Point;
+  int32_t SrsId = 0;
+  Zop_geodb::TgdbPolygon Points;
+};
+
+// Reads a GeoPackage geometry BLOB of a point, a line string or a polygon
+// with at most one ring, in either byte order, with or without Z and M.
+// False with `error` set for anything else or a damaged BLOB; coordinates
+// beyond the single-precision range or not finite count as damage.
+bool DecodeGpkgGeometry(const uint8_t* data, size_t size, TDecodedGeometry& geometry, std::string& error);
+
+}  // namespace Zop_interop
