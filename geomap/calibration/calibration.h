@@ -263,6 +263,18 @@ class TMapCalibration {
 // the quadrilateral of the four corners (either winding; exact for convex
 // corner sets). Corners and points on an edge are outside, and so is every
 // point when the first edge is degenerate.
-bool PositionInMap(double lat, double lon, const TCornerArray& corners);
+// Inline, as the landmark layer runs it over every landmark of a view.
+inline bool PositionInMap(double lat, double lon, const TCornerArray& corners) {
+  // Side of the point relative to the edge p -> q (the sign of a cross product).
+  const auto side = [lat, lon](const TCoords& p, const TCoords& q) {
+    return (p.Latit - q.Latit) * (q.Longit - lon) + (p.Longit - q.Longit) * (lat - q.Latit);
+  };
+  // All three tests, without a branch on each: a long series of positions
+  // inside and outside is not slowed by mispredicted jumps.
+  const double s0 = side(corners[gcoTopRight], corners[gcoTopLeft]);
+  return (side(corners[gcoTopLeft], corners[gcoBottomLeft]) * s0 > 0) &
+         (side(corners[gcoBottomLeft], corners[gcoBottomRight]) * s0 > 0) &
+         (side(corners[gcoBottomRight], corners[gcoTopRight]) * s0 > 0);
+}
 
 }  // namespace Zop_geomap
