@@ -127,6 +127,7 @@ TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
   }
   // The rows as bit masks, for drawing from the last symbol to the first;
   // a 64-bit word read from the byte of a row's first pixel holds 57 of them.
+  stamp.inRows = true;
   for (size_t i = 0; i < stamp.runs.size();) {
     const TRun& head = stamp.runs[i];
     TRow row{head.dy, head.dx, 0, static_cast<int32_t>(stamp.rowColors.size())};
@@ -135,6 +136,7 @@ TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
       const int32_t offset = run.dx - head.dx;
       if (offset + run.length > 57) {
         stamp.rows.clear();
+        stamp.inRows = false;
         break;
       }
       stamp.rowColors.resize(static_cast<size_t>(row.first + offset + run.length), 0);
@@ -143,7 +145,7 @@ TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
         stamp.rowColors[static_cast<size_t>(row.first + offset + j)] = stamp.colors[static_cast<size_t>(run.first + j)];
       }
     }
-    if (i < stamp.runs.size() && stamp.runs[i].dy == head.dy) break;  // too wide: no rows
+    if (!stamp.inRows) break;
     stamp.rows.push_back(row);
   }
   // The state left behind: set by the symbol when both trials end alike,
@@ -223,7 +225,7 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, const std::vector<TPlacedSymbol>& s
   FOrder.clear();
   for (const TPlacedSymbol& placed : symbols) {
     const TStamp* stamp = StampOf(canvas, *placed.Symbol);
-    if (stamp == nullptr || stamp->rows.empty() || !Placeable(*stamp, placed.X, placed.Y)) return false;
+    if (stamp == nullptr || !stamp->inRows || !Placeable(*stamp, placed.X, placed.Y)) return false;
     FOrder.push_back(stamp);
   }
   if (symbols.empty()) return true;
@@ -265,7 +267,20 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, const std::vector<TPlacedSymbol>& s
       }
     }
   }
-  LeaveCanvas(canvas, *FOrder.back(), symbols.back().X, symbols.back().Y);
+  // The canvas as drawing in order leaves it: each part of its state from
+  // the last symbol that sets it.
+  bool penColor = false, penPos = false, brush = false;
+  for (size_t k = symbols.size(); k-- > 0 && !(penColor && penPos && brush);) {
+    const TStamp& stamp = *FOrder[k];
+    if (!penColor && stamp.setsPenColor) canvas.Pen().SetColor(stamp.penColor), penColor = true;
+    if (!penPos && stamp.setsPenPos)
+      canvas.MoveTo(symbols[k].X + stamp.penPos.X, symbols[k].Y + stamp.penPos.Y), penPos = true;
+    if (!brush && stamp.setsBrush) {
+      canvas.Brush().SetColor(stamp.brushColor);
+      canvas.Brush().SetStyle(stamp.brushStyle);
+      brush = true;
+    }
+  }
   return true;
 }
 

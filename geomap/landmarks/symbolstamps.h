@@ -63,7 +63,8 @@ class TSymbolStamps {
     bool usable = false;  // false: the symbol is always drawn
     std::vector<TRun> runs;
     std::vector<Zop_platform::TColor> colors;
-    std::vector<TRow> rows;  // empty when a row is too wide for its mask
+    std::vector<TRow> rows;
+    bool inRows = false;  // false when a row is too wide for its mask
     std::vector<Zop_platform::TColor> rowColors;
     // The canvas after the symbol: the pen colour and position (relative to
     // the centre) when the symbol set them, and the brush likewise.
