@@ -147,6 +147,10 @@ TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
     }
     if (!stamp.inRows) break;
     stamp.rows.push_back(row);
+    stamp.left = std::min(stamp.left, row.dx);
+    stamp.right = std::max(stamp.right, row.dx + 63 - std::countl_zero(row.mask));
+    stamp.top = std::min(stamp.top, row.dy);
+    stamp.bottom = std::max(stamp.bottom, row.dy);
   }
   // The state left behind: set by the symbol when both trials end alike,
   // kept from before when each ends as it began; anything else is refused.
@@ -234,9 +238,35 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, const std::vector<TPlacedSymbol>& s
   // are read and written as one 64-bit word from the byte of its first bit.
   const size_t coverStride = (static_cast<size_t>(w) + 7) / 8 + 8;
   FCover.assign(coverStride * static_cast<size_t>(h), 0);
+  // A row's fresh pixels: those of `mask` that the cover word at coverAt,
+  // read from bit `shift`, does not hold yet; they are marked and written.
+  const auto layRow = [](uint8_t* coverAt, unsigned shift, uint64_t mask, TColor* pixels, const TColor* colors) {
+    uint64_t cover = 0;
+    std::memcpy(&cover, coverAt, sizeof cover);
+    uint64_t fresh = mask & ~(cover >> shift);
+    if (fresh == 0) return;
+    cover |= mask << shift;
+    std::memcpy(coverAt, &cover, sizeof cover);
+    for (; fresh != 0; fresh &= fresh - 1) {
+      const int i = std::countr_zero(fresh);
+      pixels[i] = colors[i];
+    }
+  };
   for (size_t k = symbols.size(); k-- > 0;) {
     const TStamp& stamp = *FOrder[k];
     const int64_t x = symbols[k].X, y = symbols[k].Y;
+    if (x + stamp.left >= 0 && x + stamp.right < w && y + stamp.top >= 0 && y + stamp.bottom < h) {
+      // Wholly inside: no row is cut.
+      uint8_t* coverCentre = FCover.data() + static_cast<size_t>(y) * coverStride;
+      TColor* pixelCentre = bitmap.ScanLine(static_cast<int32_t>(y));
+      const TColor* colors = stamp.rowColors.data();
+      for (const TRow& row : stamp.rows) {
+        const auto bit = static_cast<size_t>(x + row.dx);
+        layRow(coverCentre + row.dy * static_cast<ptrdiff_t>(coverStride) + bit / 8, bit % 8, row.mask,
+               pixelCentre + row.dy * w + static_cast<ptrdiff_t>(bit), colors + row.first);
+      }
+      continue;
+    }
     for (const TRow& row : stamp.rows) {
       const int64_t py = y + row.dy;
       if (py < 0 || py >= h) continue;
@@ -252,19 +282,8 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, const std::vector<TPlacedSymbol>& s
       }
       if (w - left < 64) mask &= w - left <= 0 ? 0 : (uint64_t{1} << (w - left)) - 1;
       const auto bit = static_cast<size_t>(left);
-      uint8_t* coverAt = FCover.data() + static_cast<size_t>(py) * coverStride + bit / 8;
-      uint64_t cover = 0;
-      std::memcpy(&cover, coverAt, sizeof cover);
-      const unsigned shift = bit % 8;
-      uint64_t fresh = mask & ~(cover >> shift);
-      if (fresh == 0) continue;
-      cover |= mask << shift;
-      std::memcpy(coverAt, &cover, sizeof cover);
-      TColor* pixels = bitmap.ScanLine(static_cast<int32_t>(py)) + bit;
-      for (; fresh != 0; fresh &= fresh - 1) {
-        const int i = std::countr_zero(fresh);
-        pixels[i] = rowColors[i];
-      }
+      layRow(FCover.data() + static_cast<size_t>(py) * coverStride + bit / 8, bit % 8, mask,
+             bitmap.ScanLine(static_cast<int32_t>(py)) + bit, rowColors);
     }
   }
   // The canvas as drawing in order leaves it: each part of its state from

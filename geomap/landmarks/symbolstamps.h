@@ -65,6 +65,7 @@ class TSymbolStamps {
     std::vector<Zop_platform::TColor> colors;
     std::vector<TRow> rows;
     bool inRows = false;  // false when a row is too wide for its mask
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // the pixels of the rows lie within these offsets
     std::vector<Zop_platform::TColor> rowColors;
     // The canvas after the symbol: the pen colour and position (relative to
     // the centre) when the symbol set them, and the brush likewise.
