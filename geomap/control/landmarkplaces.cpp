@@ -22,12 +22,15 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
   const int32_t n = list.FNumLandMarks;
   const TLandMark* storage = list.FLandMarks.data();
   if (n == FCount && storage == FStorage && list.Revision() == FRevision && FCalib && *FCalib == calib) return;
-  FPlaces.resize(static_cast<size_t>(std::max(n, 0)));
-  for (size_t i = 0; i < FPlaces.size(); ++i) {
+  const auto size = static_cast<size_t>(std::max(n, 0));
+  FPlaces.resize(size);
+  FLatitudes.resize(size);
+  FLongitudes.resize(size);
+  for (size_t i = 0; i < size; ++i) {
     const TLandMark& lm = storage[i];
     TLandMarkPlace& place = FPlaces[i];
-    place.Latitude = lm.Latitude;
-    place.Longitude = lm.Longitude;
+    FLatitudes[i] = lm.Latitude;
+    FLongitudes[i] = lm.Longitude;
     place.ClassFlag = lm.ClassFlag;
     place.Valid = calib.CalcPixelCoords(lm.Latitude, lm.Longitude, place.X, place.Y);
   }
@@ -41,10 +44,12 @@ TLandMarkSample TLandMarkPlaces::Sample(const TClassVisibility& visible, const T
                                         int32_t limit) const {
   TLandMarkSample sample;
   int64_t inView = 0;
-  for (const TLandMarkPlace& place : FPlaces) {
-    const bool shown = visible[place.ClassFlag];
+  const size_t n = FPlaces.size();
+  const TMapQuadrilateral quad(view);
+  for (size_t i = 0; i < n; ++i) {
+    const bool shown = visible[FPlaces[i].ClassFlag];
     sample.VisibleCount += shown;
-    inView += shown & PositionInMap(place.Latitude, place.Longitude, view);
+    inView += shown & quad.Contains(FLatitudes[i], FLongitudes[i]);
   }
   if (limit < inView) sample.Ratio = static_cast<double>(limit) / static_cast<double>(inView);
   return sample;

@@ -21,8 +21,7 @@ namespace Zop_geomap {
 
 // One landmark of the list as the layer needs it to decide whether to draw it.
 struct TLandMarkPlace {
-  double Latitude = 0.0, Longitude = 0.0;  // degrees, as in the list
-  int32_t X = 0, Y = 0;                    // map-image pixel, when Valid
+  int32_t X = 0, Y = 0;  // map-image pixel, when Valid
   uint8_t ClassFlag = 0;
   bool Valid = false;  // the calibration converts the position to a pixel
 };
@@ -69,6 +68,9 @@ class TLandMarkPlaces {
 
  private:
   std::vector<TLandMarkPlace> FPlaces;
+  // The positions, degrees, apart from the rest: the count of the landmarks
+  // in the view runs over these alone.
+  std::vector<double> FLatitudes, FLongitudes;
   uint64_t FRevision = 0;
   int32_t FCount = -1;
   const TLandMark* FStorage = nullptr;
