@@ -9,9 +9,9 @@
 // lines and rectangles (their pixels follow from integer steps relative to
 // the centre) and only for a pen one pixel wide, solid and copying; where
 // the bitmap's edge cuts the symbol, its lines keep the pixels inside, and
-// the stamp is cut the same way. Anything else, and a
-// symbol whose two trial drawings on different backgrounds and from
-// different canvas states disagree, is drawn by DrawLandMarkSymbolOnCanvas.
+// the stamp is cut the same way. Anything else, and a symbol whose two
+// trial drawings on different backgrounds and from different canvas states
+// disagree, is drawn by DrawLandMarkSymbolOnCanvas.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,8 @@ class TSymbolStamps {
   void Draw(Zop_platform::TCanvas& canvas, int32_t x, int32_t y, const TSymbolProperties& symbol);
 
   // Draws the symbols in order, each on top of those before, and leaves the
-  // canvas as the last one leaves it - when every one of them has a stamp;
-  // false, with nothing drawn, otherwise.
+  // canvas as drawing them in turn leaves it - when every one of them has a
+  // stamp; false, with nothing drawn, otherwise.
   // The symbols are laid from the last to the first, each setting only the
   // pixels that no later one covers: where thousands of symbols overlap,
   // most of them touch no pixel at all.
