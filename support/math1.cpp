@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/io/ascii.h"
+#include "support/mersenne64.h"
 
 namespace Zop_math1 {
 
@@ -253,11 +254,61 @@ double Round125(double x) {
   return std::isinf(r) ? 1e308 : r;
 }
 
+TMersenneTwister64& BRandomGenerator() {
+  thread_local TMersenneTwister64 generator(0x5EED1234u);
+  return generator;
+}
+
 bool BRandom(double p) {
   if (p >= 1.0) return true;
   if (!(p > 0.0)) return false;
-  thread_local std::mt19937_64 generator(0x5EED1234u);
-  return std::generate_canonical<double, 53>(generator) < p;
+  return std::generate_canonical<double, 53>(BRandomGenerator()) < p;
+}
+
+namespace {
+
+// A generator that returns one number over and over: the canonical value
+// of one output of the real generator, by the very function BRandom uses.
+struct TFixedOutput {
+  using result_type = uint64_t;
+  static constexpr result_type min() { return TMersenneTwister64::min(); }
+  static constexpr result_type max() { return TMersenneTwister64::max(); }
+  result_type operator()() const { return value; }
+  result_type value;
+};
+
+double CanonicalOf(uint64_t output) {
+  TFixedOutput fixed{output};
+  return std::generate_canonical<double, 53>(fixed);
+}
+
+}  // namespace
+
+uint64_t BRandomThreshold(double p) {
+  if (!(p > 0.0)) return 0;
+  if (p >= 1.0) return TMersenneTwister64::max();
+  // The canonical value grows with the output: the least output whose value
+  // reaches p (one exists, as the largest output gives the largest value
+  // below 1).
+  uint64_t lo = 0, hi = TMersenneTwister64::max();
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (CanonicalOf(mid) >= p)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+void BRandomSeries(double p, std::span<uint8_t> outcomes) {
+  if (p >= 1.0 || !(p > 0.0)) {
+    std::fill(outcomes.begin(), outcomes.end(), uint8_t{p >= 1.0});
+    return;
+  }
+  const uint64_t threshold = BRandomThreshold(p);
+  TMersenneTwister64& generator = BRandomGenerator();
+  for (uint8_t& outcome : outcomes) outcome = generator() < threshold;
 }
 
 void ExChange(int32_t& a, int32_t& b) { std::swap(a, b); }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/io/datetime.h"
+#include "support/mersenne64.h"
 #include "support/zopbase.h"
 
 namespace Zop_math1 {
@@ -77,6 +79,17 @@ double Round125(double x);
 // or NaN. Uses a generator of its own with a fixed seed, so a run of the
 // program repeats its sequence of decisions.
 bool BRandom(double p);
+// The decisions of outcomes.size() calls of BRandom(p) in a row, in order
+// and from the same generator: what a loop of BRandom calls would give,
+// without a call per decision.
+void BRandomSeries(double p, std::span<uint8_t> outcomes);
+// For 0 < p < 1: BRandom(p) is true exactly when the generator's output
+// lies below this. 0 for p <= 0 or NaN, the largest output for p >= 1 (where
+// BRandom draws nothing).
+uint64_t BRandomThreshold(double p);
+// The generator behind BRandom (one per thread, with a fixed seed), whose
+// state may be saved and restored to repeat a sequence of decisions.
+TMersenneTwister64& BRandomGenerator();
 
 // Swaps the two values.
 void ExChange(int32_t& a, int32_t& b);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "support/twofold.h"
 
@@ -23,18 +24,17 @@ double SphereGreatCircleDist(double radius, double lat1, double long1, double la
 
 namespace {
 
-double Mean(const std::vector<double>& v) {
+double Mean(std::span<const double> v) {
   double s = 0.0;
   for (double e : v) s += e;
   return v.empty() ? 0.0 : s / static_cast<double>(v.size());
 }
 
-}  // namespace
-
-int32_t TCurveFit::DistinctX(int32_t limit) const {
-  double seen[3];  // limit is at most 3
+// Number of distinct values, counted up to `limit` (at most 3).
+int32_t DistinctValues(std::span<const double> v, int32_t limit) {
+  double seen[3];
   int32_t count = 0;
-  for (double x : FX) {
+  for (double x : v) {
     bool isNew = true;
     for (int32_t i = 0; i < count; ++i) isNew = isNew && seen[i] != x;
     if (isNew) {
@@ -45,34 +45,53 @@ int32_t TCurveFit::DistinctX(int32_t limit) const {
   return count;
 }
 
-void TCurveFit::CalcLinFit(double& k, double& d, double& quality) const {
-  k = d = quality = 0.0;
-  if (FX.empty()) return;
-  const double n = static_cast<double>(FX.size());
-  const double mx = Mean(FX), my = Mean(FY);
+}  // namespace
+
+int32_t TCurveFit::DistinctX(int32_t limit) const { return DistinctValues(FX, limit); }
+
+double SequentialMean(std::span<const double> v) { return Mean(v); }
+
+void LinearFit(std::span<const double> xs, std::span<const double> ys, double& k, double& d) {
+  k = d = 0.0;
+  if (xs.empty()) return;
+  LinearFit(xs, ys, Mean(xs), Mean(ys), k, d);
+}
+
+void LinearFit(std::span<const double> xs, std::span<const double> ys, double mx, double my, double& k,
+               double& d) {
+  k = d = 0.0;
+  if (xs.empty()) return;
+  const double n = static_cast<double>(xs.size());
   // The rounded means are only centres: the sums of the deviations from
   // them (sdx, sdy) correct both the slope and the intercept.
   double sxx = 0.0, sxy = 0.0, sdx = 0.0, sdy = 0.0;
-  for (size_t i = 0; i < FX.size(); ++i) {
-    const double dx = FX[i] - mx, dy = FY[i] - my;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    const double dx = xs[i] - mx, dy = ys[i] - my;
     sxx += dx * dx;
     sxy += dx * dy;
     sdx += dx;
     sdy += dy;
   }
-  if (DistinctX(2) >= 2) k = (sxy - sdx * sdy / n) / (sxx - sdx * sdx / n);
+  if (DistinctValues(xs, 2) >= 2) k = (sxy - sdx * sdy / n) / (sxx - sdx * sdx / n);
   // d = my - k·mx + mean residual, rounded once: a line whose values are
   // far from 0 where x is 0 keeps the digits of its intercept.
   TCompensatedSum intercept(my);
   intercept.AddProduct(-k, mx);
   intercept.Add((sdy - k * sdx) / n);
   d = intercept.Value();
+}
+
+void TCurveFit::CalcLinFit(double& k, double& d, double& quality) const {
+  k = d = quality = 0.0;
+  if (FX.empty()) return;
+  LinearFit(FX, FY, k, d);
+  const double mx = Mean(FX), my = Mean(FY);
   double sum = 0.0;
   for (size_t i = 0; i < FX.size(); ++i) {
     const double r = (FY[i] - my) - k * (FX[i] - mx);
     sum += r * r;
   }
-  quality = std::sqrt(sum / n);
+  quality = std::sqrt(sum / static_cast<double>(FX.size()));
 }
 
 void TCurveFit::CalcParabolFit(double& a, double& b, double& c, double& quality) const {

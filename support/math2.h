@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Zop_math2 {
@@ -12,6 +13,17 @@ namespace Zop_math2 {
 // way round, so at most half the circumference. Accurate for every pair of
 // points, antipodal and coincident ones included.
 double SphereGreatCircleDist(double radius, double lat1, double long1, double lat2, double long2);
+
+// The straight line y = k*x + d of TCurveFit::CalcLinFit through the pairs
+// (xs[i], ys[i]) (spans of equal length), without entering them: the same
+// k and d, to the last bit.
+void LinearFit(std::span<const double> xs, std::span<const double> ys, double& k, double& d);
+// The same with the means of xs and ys given, as SequentialMean gives them
+// (a caller that forms its values one by one can sum them on the way).
+void LinearFit(std::span<const double> xs, std::span<const double> ys, double mx, double my, double& k, double& d);
+// The mean as the fits take it: the values summed in order, divided by
+// their count; 0 for none.
+double SequentialMean(std::span<const double> v);
 
 // Least-squares fits and statistics over pairs (x, y).
 //

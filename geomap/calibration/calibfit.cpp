@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
@@ -153,52 +156,79 @@ void TMapCalibration::CalcConicCalibration() {
   // Integer division truncating toward zero; the sums are exact in double.
   double cx = std::trunc((xmin + xmax) / 2.0), cy = std::trunc((ymin + ymax) / 2.0);
 
-  Zop_math2::TCurveFit fit;
+  const auto count = static_cast<size_t>(n);
+  const std::span<const double> rs(r.data(), count), lats(lat.data(), count);
+  const double meanLat = Zop_math2::SequentialMean(lats);
+
+  // The objective of the apex (x0, y0) with its six values in `pars`; the
+  // longitude part is left out, and +infinity returned, when the latitude
+  // error alone exceeds `bound` (the longitude error only adds to it).
+  const auto evaluate = [&](double x0, double y0, double bound, TConicPars& pars) {
+    pars[1] = x0;
+    pars[2] = y0;
+    // Latitude against the distance from the apex.
+    double sumR = 0.0;  // summed in order, as SequentialMean does
+    for (size_t p = 0; p < count; ++p) {
+      const double dx = px[p] - x0, dy = py[p] - y0;
+      r[p] = std::sqrt(dx * dx + dy * dy);
+      sumR += r[p];
+    }
+    Zop_math2::LinearFit(rs, lats, sumR / static_cast<double>(count), meanLat, pars[3], pars[4]);
+    const double latError = MeanSquaredResidual(rs, lats, pars[3], pars[4], n);
+    if (latError > bound) return std::numeric_limits<double>::infinity();
+
+    // Longitude against the angle around the apex, over the points off the
+    // apex row; the mean still divides by all points.
+    size_t m = 0;
+    double sumTheta = 0.0, sumLon = 0.0;
+    for (size_t p = 0; p < count; ++p) {
+      if (py[p] == y0) continue;
+      theta[m] = std::atan((px[p] - x0) / (py[p] - y0));
+      thetaLon[m] = lon[p];
+      sumTheta += theta[m];
+      sumLon += lon[p];
+      ++m;
+    }
+    const std::span<const double> thetas(theta.data(), m), thetaLons(thetaLon.data(), m);
+    const double size = static_cast<double>(m);
+    Zop_math2::LinearFit(thetas, thetaLons, m == 0 ? 0.0 : sumTheta / size, m == 0 ? 0.0 : sumLon / size, pars[5],
+                         pars[6]);
+    return latError + MeanSquaredResidual(thetas, thetaLons, pars[5], pars[6], n);
+  };
+
+  // Each round keeps, of its 25 candidates and the best so far, the least
+  // objective, the earliest candidate (i outer, j inner) among equal ones
+  // and the best so far before any of them: what taking each candidate in
+  // turn when it is strictly better gives. Taken nearest the centre first,
+  // a good best comes early and lets the latitude error alone rule out most
+  // of the others. An apex tried in an earlier round (rounds overlap where
+  // the step halves evenly) cannot win: its objective was compared then, and
+  // the best has only fallen since.
+  constexpr int kCarried = -1;  // the candidate index of the best so far
+  std::array<int, 25> order{};
+  for (int k = 0; k < 25; ++k) order[static_cast<size_t>(k)] = k;
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+    const auto ring = [](int k) { return (k / 5 - 2) * (k / 5 - 2) + (k % 5 - 2) * (k % 5 - 2); };
+    return ring(a) < ring(b);
+  });
   TConicPars candidate{}, best{};
   double bestObjective = 1e10;
   bool found = false;
-  const std::span<const double> rs(r.data(), static_cast<size_t>(n)), lats(lat.data(), static_cast<size_t>(n));
-
+  std::set<std::pair<double, double>> tried;
   for (int64_t step = 1'000'000; step > 0; step /= 2) {
-    for (int i = -2; i <= 2; ++i) {
-      for (int j = -2; j <= 2; ++j) {
-        const double x0 = cx + static_cast<double>(i * step), y0 = cy + static_cast<double>(j * step);
-        candidate[1] = x0;
-        candidate[2] = y0;
-        double quality = 0.0;
-
-        // Latitude against the distance from the apex.
-        fit.Init();
-        for (int32_t p = 0; p < n; ++p) {
-          const double dx = px[p] - x0, dy = py[p] - y0;
-          r[p] = std::sqrt(dx * dx + dy * dy);
-          fit.EnterStatValue(r[p], lat[p]);
-        }
-        fit.CalcLinFit(candidate[3], candidate[4], quality);
-        const double latError = MeanSquaredResidual(rs, lats, candidate[3], candidate[4], n);
-
-        // Longitude against the angle around the apex, over the points off
-        // the apex row; the mean still divides by all points.
-        fit.Init();
-        size_t m = 0;
-        for (int32_t p = 0; p < n; ++p) {
-          if (py[p] == y0) continue;
-          theta[m] = std::atan((px[p] - x0) / (py[p] - y0));
-          thetaLon[m] = lon[p];
-          fit.EnterStatValue(theta[m], thetaLon[m]);
-          ++m;
-        }
-        fit.CalcLinFit(candidate[5], candidate[6], quality);
-        const double lonError = MeanSquaredResidual(std::span<const double>(theta.data(), m),
-                                                    std::span<const double>(thetaLon.data(), m), candidate[5],
-                                                    candidate[6], n);
-
-        const double objective = latError + lonError;
-        if (objective < bestObjective) {  // ties keep the earlier candidate; NaN never wins
-          bestObjective = objective;
-          best = candidate;
-          found = true;
-        }
+    int holder = kCarried;
+    for (const int k : order) {
+      const double x0 = cx + static_cast<double>((k / 5 - 2) * step), y0 = cy + static_cast<double>((k % 5 - 2) * step);
+      if (!tried.emplace(x0, y0).second) continue;
+      // An equal objective still wins for an earlier candidate: its latitude
+      // error may reach the best.
+      const double bound = k < holder ? bestObjective : std::nextafter(bestObjective, 0.0);
+      const double objective = evaluate(x0, y0, bound, candidate);
+      if (objective < bestObjective || (objective == bestObjective && k < holder)) {  // NaN never wins
+        bestObjective = objective;
+        best = candidate;
+        holder = k;
+        found = true;
       }
     }
     if (found) {

@@ -120,15 +120,4 @@ bool TMapCalibration::IsPositionWithinMap(double lat, double lon) const {
   return PositionInMap(lat, lon, FCalibData.Corners);
 }
 
-bool PositionInMap(double lat, double lon, const TCornerArray& corners) {
-  // Side of the point relative to the edge p -> q (the sign of a cross product).
-  const auto side = [lat, lon](const TCoords& p, const TCoords& q) {
-    return (p.Latit - q.Latit) * (q.Longit - lon) + (p.Longit - q.Longit) * (lat - q.Latit);
-  };
-  const double s0 = side(corners[gcoTopRight], corners[gcoTopLeft]);
-  return side(corners[gcoTopLeft], corners[gcoBottomLeft]) * s0 > 0 &&
-         side(corners[gcoBottomLeft], corners[gcoBottomRight]) * s0 > 0 &&
-         side(corners[gcoBottomRight], corners[gcoTopRight]) * s0 > 0;
-}
-
 }  // namespace Zop_geomap

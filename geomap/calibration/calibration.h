@@ -259,10 +259,44 @@ class TMapCalibration {
   TConicPars FConicPars;
 };
 
-// True when (lat, lon), taken as plane coordinates, lies strictly inside
-// the quadrilateral of the four corners (either winding; exact for convex
-// corner sets). Corners and points on an edge are outside, and so is every
-// point when the first edge is degenerate.
-bool PositionInMap(double lat, double lon, const TCornerArray& corners);
+// The quadrilateral of four corners, taken as plane coordinates, for
+// deciding of many points whether they lie strictly inside it (either
+// winding; exact for convex corner sets). Corners and points on an edge are
+// outside, and so is every point when the first edge is degenerate.
+class TMapQuadrilateral {
+ public:
+  explicit TMapQuadrilateral(const TCornerArray& corners) {
+    const TCoords* order[5] = {&corners[gcoTopRight], &corners[gcoTopLeft], &corners[gcoBottomLeft],
+                               &corners[gcoBottomRight], &corners[gcoTopRight]};
+    for (int k = 0; k < 4; ++k) {
+      const TCoords &p = *order[k], &q = *order[k + 1];
+      FEdges[k] = {p.Latit - q.Latit, q.Longit, p.Longit - q.Longit, q.Latit};
+    }
+  }
+  bool Contains(double lat, double lon) const {
+    // All three tests, without a branch on each: a long series of points
+    // inside and outside is not slowed by mispredicted jumps.
+    const double s0 = Side(FEdges[0], lat, lon);
+    return (Side(FEdges[1], lat, lon) * s0 > 0) & (Side(FEdges[2], lat, lon) * s0 > 0) &
+           (Side(FEdges[3], lat, lon) * s0 > 0);
+  }
+
+ private:
+  // The edge p -> q as (p.Latit - q.Latit, q.Longit, p.Longit - q.Longit, q.Latit).
+  struct TEdge {
+    double dLat, lon, dLon, lat;
+  };
+  // Side of the point relative to the edge (the sign of a cross product).
+  static double Side(const TEdge& e, double lat, double lon) {
+    return e.dLat * (e.lon - lon) + e.dLon * (lat - e.lat);
+  }
+  TEdge FEdges[4];
+};
+
+// True when (lat, lon) lies strictly inside the quadrilateral of the four
+// corners (see TMapQuadrilateral).
+inline bool PositionInMap(double lat, double lon, const TCornerArray& corners) {
+  return TMapQuadrilateral(corners).Contains(lat, lon);
+}
 
 }  // namespace Zop_geomap

@@ -60,13 +60,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geobasics/ellipsoids.h"
 #include "geomap/calibration/geomaperror.h"
+#include "geomap/control/landmarkplaces.h"
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/control/mapcontrolstate.h"
 #include "geomap/control/renderview.h"
 #include "geomap/landmarks/landmarklist.h"
+#include "geomap/landmarks/symbolstamps.h"
 #include "support/drawing/drawframe.h"
 
 namespace Zop_platform {
@@ -588,11 +591,27 @@ class DEreVuv : public TMapControlState {
   // The probability with which a landmark is drawn: limit / count when more
   // than LMRandomDisplayThreshold landmarks of visible classes lie in the
   // view, else 1.
-  double LandMarkSampleRatio(const TRenderView& view) const;
+  TLandMarkSample LandMarkSampleRatio(const TRenderView& view, const TLandMarkPlaces& places) const;
   // The canvas pixel of a landmark; false when its position has no pixel.
   // `inside`: the anchor lies within 1 <= x < Width, 1 <= y < Height of the view.
   bool LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const;
+  // The same for the map-image pixel (x, y) of a landmark.
+  void AnchorOfPixel(int32_t x, int32_t y, const TRenderView& view, TPoint& anchor, bool& inside) const;
+  // The landmarks with OnDrawLandmark raised for each one sampled.
+  void DrawLandMarksRaisingEvents(Zop_platform::TCanvas& canvas, const TRenderView& view, double ratio);
+  // The landmarks when no handler is assigned: only those in the view.
+  void DrawSampledLandMarks(Zop_platform::TCanvas& canvas, const TRenderView& view, const TLandMarkSample& sample);
+  // The symbol and caption of a landmark at its anchor.
+  void DrawShownLandMark(Zop_platform::TCanvas& canvas, TPoint anchor, const TLandMark& lm);
   void DrawTrace(Zop_platform::TCanvas& canvas, const TRenderView& view) const;
+  // Where the landmarks lie on the map image, kept between paints.
+  TLandMarkPlaces FLMPlaces;
+  // The symbols drawn once and copied where they appear again.
+  TSymbolStamps FSymbolStamps;
+  // The landmarks a paint shows (their symbols and list indices), kept
+  // between paints so that none allocates them anew.
+  std::vector<TPlacedSymbol> FShownSymbols;
+  std::vector<uint32_t> FShownIndices;
 
   // Draws the control's view (Width x Height of AuxBmp) stretched into
   // `destRect` of `dest`, with the same scaling rule.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geomap/calibration/pixelround.h"
 #include "geomap/control/erevuv.h"
@@ -72,10 +73,10 @@ void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& captio
 
 }  // namespace
 
-double DEreVuv::LandMarkSampleRatio(const TRenderView& view) const {
+TLandMarkSample DEreVuv::LandMarkSampleRatio(const TRenderView& view, const TLandMarkPlaces& places) const {
   const int32_t n = FLMStore.FNumLandMarks;
   const int32_t limit = FLMStore.FLMRandSampleLimit;
-  if (!(limit < n)) return 1.0;
+  if (!(limit < n)) return {};
   // The view's corners in the order of TCorners: top left, bottom left,
   // bottom right, top right.
   const TPoint viewCorners[4] = {{0, 0}, {0, view.Height}, {view.Width, view.Height}, {view.Width, 0}};
@@ -87,29 +88,28 @@ double DEreVuv::LandMarkSampleRatio(const TRenderView& view) const {
     corners[static_cast<size_t>(i)].Latit = FCalib.CalcLatitude(p, valid);
     corners[static_cast<size_t>(i)].Longit = FCalib.CalcLongitude(p, valid);
   }
-  int64_t count = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TLandMark& lm = FLMStore.FLandMarks[static_cast<size_t>(i)];
-    if (FLMStore.FLMClassVisible[lm.ClassFlag] && PositionInMap(lm.Latitude, lm.Longitude, corners)) ++count;
-  }
-  return limit < count ? static_cast<double>(limit) / static_cast<double>(count) : 1.0;
+  return places.Sample(FLMStore.FLMClassVisible, corners, limit);
 }
 
 bool DEreVuv::LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const {
   int32_t x = 0, y = 0;
   if (!FCalib.CalcPixelCoords(lm.Latitude, lm.Longitude, x, y)) return false;
-  if (!view.CanvasPixelOfMap(x, y, anchor)) return false;
-  const int64_t vx = int64_t{anchor.X} + view.OriginX, vy = int64_t{anchor.Y} + view.OriginY;
-  inside = vx >= 1 && vx < view.Width && vy >= 1 && vy < view.Height;
+  AnchorOfPixel(x, y, view, anchor, inside);
   return true;
 }
 
-void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool raiseDataRendered) {
-  // The captions change the font; what is drawn after the layer (and the
-  // empty-map message of a later paint) gets the font of before.
-  const Zop_platform::TFont font = canvas.Font();
-  canvas.Pen().SetColor(LandMarkBasePenColor);
-  const double ratio = LandMarkSampleRatio(view);
+void DEreVuv::AnchorOfPixel(int32_t x, int32_t y, const TRenderView& view, TPoint& anchor, bool& inside) const {
+  view.CanvasPixelOfMap(x, y, anchor);
+  const int64_t vx = int64_t{anchor.X} + view.OriginX, vy = int64_t{anchor.Y} + view.OriginY;
+  inside = vx >= 1 && vx < view.Width && vy >= 1 && vy < view.Height;
+}
+
+void DEreVuv::DrawShownLandMark(TCanvas& canvas, TPoint anchor, const TLandMark& lm) {
+  FSymbolStamps.Draw(canvas, anchor.X, anchor.Y, lm.SymbolProps);
+  if (!lm.Caption.Text.Empty()) DrawCaption(canvas, anchor, lm.Caption);
+}
+
+void DEreVuv::DrawLandMarksRaisingEvents(TCanvas& canvas, const TRenderView& view, double ratio) {
   // A handler of OnDrawLandmark may change the list: the count is read
   // anew for every landmark, and the landmark drawn is a copy.
   TLandMark lm;
@@ -119,25 +119,54 @@ void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool r
     TPoint anchor;
     bool inside = false;
     if (!LandMarkAnchor(stored, view, anchor, inside)) continue;
-    if (OnDrawLandmark) {
-      lm = stored;
-      bool handled = false;
-      OnDrawLandmark(this, handled, canvas, anchor, lm);
-      if (handled || !inside) continue;
-    } else if (!inside) {
-      continue;
-    }
-    const TLandMark& shown = OnDrawLandmark ? lm : stored;
-    DrawLandMarkSymbolOnCanvas(canvas, anchor.X, anchor.Y, shown.SymbolProps);
-    if (!shown.Caption.Text.Empty()) DrawCaption(canvas, anchor, shown.Caption);
+    lm = stored;
+    bool handled = false;
+    OnDrawLandmark(this, handled, canvas, anchor, lm);
+    if (!handled && inside) DrawShownLandMark(canvas, anchor, lm);
   }
+}
+
+void DEreVuv::DrawSampledLandMarks(TCanvas& canvas, const TRenderView& view, const TLandMarkSample& sample) {
+  // Without a handler nothing sees the landmarks outside the view: only
+  // those in its window are placed.
+  FShownSymbols.clear();
+  FShownIndices.clear();
+  bool captioned = false;
+  for (const uint32_t i : FLMPlaces.Chosen(FLMStore.FLMClassVisible, sample, TMapWindow(view))) {
+    const TLandMarkPlace& place = FLMPlaces.Places()[i];
+    TPoint anchor;
+    bool inside = false;
+    AnchorOfPixel(place.X, place.Y, view, anchor, inside);
+    if (!inside) continue;
+    const TLandMark& lm = FLMStore.FLandMarks[i];
+    FShownSymbols.push_back({anchor.X, anchor.Y, &lm.SymbolProps});
+    FShownIndices.push_back(i);
+    captioned = captioned || !lm.Caption.Text.Empty();
+  }
+  // Captions lie between the symbols: then everything is drawn in order.
+  if (!captioned && FSymbolStamps.DrawAll(canvas, FShownSymbols)) return;
+  for (size_t k = 0; k < FShownSymbols.size(); ++k)
+    DrawShownLandMark(canvas, {FShownSymbols[k].X, FShownSymbols[k].Y}, FLMStore.FLandMarks[FShownIndices[k]]);
+}
+
+void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool raiseDataRendered) {
+  // The captions change the font; what is drawn after the layer (and the
+  // empty-map message of a later paint) gets the font of before.
+  const Zop_platform::TFont font = canvas.Font();
+  canvas.Pen().SetColor(LandMarkBasePenColor);
+  FLMPlaces.Update(FLMStore, FCalib);
+  const TLandMarkSample sample = LandMarkSampleRatio(view, FLMPlaces);
+  if (OnDrawLandmark)
+    DrawLandMarksRaisingEvents(canvas, view, sample.Ratio);
+  else
+    DrawSampledLandMarks(canvas, view, sample);
   canvas.Font() = font;
   if (raiseDataRendered && OnDataRendered) OnDataRendered(this, canvas);
 
   // The highlighted landmark: no caption, no sampling.
   const int32_t high = FLMStore.FHighLM;
   if (high < 1 || high > FLMStore.FNumLandMarks) return;
-  lm = FLMStore.FLandMarks[static_cast<size_t>(high - 1)];
+  TLandMark lm = FLMStore.FLandMarks[static_cast<size_t>(high - 1)];
   if (!FLMStore.FLMClassVisible[lm.ClassFlag]) return;
   TPoint anchor;
   bool inside = false;

@@ -3,6 +3,7 @@
 #include "geomap/landmarks/landmarklist.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -72,10 +73,21 @@ TLandMarkList& TLandMarkList::operator=(const TLandMarkList& other) {
   FDefaultLM = other.FDefaultLM;
   FLMClassVisible = other.FLMClassVisible;
   FHighLM = other.FHighLM;
+  NoteChange();
   return *this;
 }
 
-void TLandMarkList::ResizeStorage(int32_t count) { FLandMarks.resize(StorageFor(count)); }
+void TLandMarkList::ResizeStorage(int32_t count) {
+  FLandMarks.resize(StorageFor(count));
+  NoteChange();
+}
+
+void TLandMarkList::NoteChange() {
+  // One counter for every list, so that no two states of any lists share a
+  // revision (a list assigned from another gets a fresh one, not the other's).
+  static std::atomic<uint64_t> lastRevision{0};
+  FRevision = ++lastRevision;
+}
 
 // ---------------------------------------------------------------------------
 // The veto
@@ -112,6 +124,7 @@ bool TLandMarkList::AddLandMark(const TLandMark& LandMark) {
     FLandMarks[static_cast<size_t>(n - 1)] = LandMark;
   }
   FNumLandMarks = n;
+  NoteChange();
   return true;
 }
 
@@ -180,6 +193,7 @@ void TLandMarkList::ResetStorageWhenEmpty() {
   if (FNumLandMarks != 0 || FLandMarks.size() == static_cast<size_t>(LandMarkCapacityStep)) return;
   // Fresh storage, so that the memory of a long list goes back.
   std::vector<TLandMark>(static_cast<size_t>(LandMarkCapacityStep)).swap(FLandMarks);
+  NoteChange();
 }
 
 bool TLandMarkList::RemoveOne(int32_t index) {
@@ -187,6 +201,7 @@ bool TLandMarkList::RemoveOne(int32_t index) {
   if (index != FNumLandMarks)
     FLandMarks[static_cast<size_t>(index - 1)] = std::move(FLandMarks[static_cast<size_t>(FNumLandMarks - 1)]);
   --FNumLandMarks;
+  NoteChange();
   ResetStorageWhenEmpty();
   return true;
 }
@@ -220,6 +235,7 @@ void TLandMarkList::RemoveAllLandMarks() {
   CheckNotBusy();
   FNumLandMarks = 0;
   FHighLM = 0;
+  NoteChange();
   ResetStorageWhenEmpty();
 }
 
@@ -251,6 +267,7 @@ int32_t TLandMarkList::RemoveSet(Selected selected) {
     --end;
   }
   FNumLandMarks = n - removed;
+  NoteChange();
   ResetStorageWhenEmpty();
   return removed;
 }
@@ -289,6 +306,7 @@ TLandMark TLandMarkList::GetLandMarkData(int32_t i) const {
 bool TLandMarkList::SetLandMarkData(int32_t i, const TLandMark& LandMark) {
   if (i < 1 || i > FNumLandMarks) return false;
   FLandMarks[static_cast<size_t>(i - 1)] = LandMark;
+  NoteChange();
   return true;
 }
 

@@ -20,6 +20,9 @@
 //
 // The fields are public for the map control's tests and for the render,
 // which reads the entries in place; changes go through the operations.
+// Each operation that changes the entries gives the list a new Revision(),
+// by which the render knows whether the positions it keeps are still those
+// of the list; code that writes entries in place calls NoteChange().
 #pragma once
 
 #include <array>
@@ -68,6 +71,12 @@ class TLandMarkList {
 
   int32_t NumLandMarks() const { return FNumLandMarks; }
   int32_t Capacity() const { return static_cast<int32_t>(FLandMarks.size()); }
+
+  // Differs after every change of the entries from what it was before, in
+  // this list and from that of every other list.
+  uint64_t Revision() const { return FRevision; }
+  // Gives the list a new Revision() after its entries were written in place.
+  void NoteChange();
 
   // ---- Adding -----------------------------------------------------------
   //
@@ -166,6 +175,7 @@ class TLandMarkList {
   void ResetStorageWhenEmpty();
 
   bool FInCallback = false;
+  uint64_t FRevision = 0;
 };
 
 }  // namespace Zop_geomap

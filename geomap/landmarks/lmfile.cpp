@@ -94,6 +94,7 @@ void AppendRead(TLandMarkList& list, TLandMark&& LandMark) {
   if (n > list.Capacity()) list.ResizeStorage(n);
   list.FLandMarks[static_cast<size_t>(n - 1)] = std::move(LandMark);
   list.FNumLandMarks = n;
+  list.NoteChange();
 }
 
 }  // namespace

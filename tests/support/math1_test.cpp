@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace Zop_math1;
 using Zop_zopbase::lgEnglish;
@@ -140,6 +142,59 @@ TEST(BRandom, ProbabilityBounds) {
   EXPECT_NEAR(hits, 3000, 300);
   EXPECT_FALSE(BRandom(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_TRUE(BRandom(7.0));
+}
+
+TEST(BRandom, SeriesRepeatsTheDecisionsOfSingleCalls) {
+  for (const double p : {0.3, 0.999, 1.0, 0.0, -2.0}) {
+    const TMersenneTwister64 saved = BRandomGenerator();
+    std::vector<uint8_t> single(1000);
+    for (uint8_t& d : single) d = BRandom(p);
+    const TMersenneTwister64 afterSingle = BRandomGenerator();
+    BRandomGenerator() = saved;
+    std::vector<uint8_t> series(1000, 7);
+    BRandomSeries(p, series);
+    EXPECT_EQ(series, single) << p;
+    EXPECT_TRUE(BRandomGenerator() == afterSingle) << "the generator advances as by the single calls, p = " << p;
+  }
+}
+
+// A generator whose output is fixed, to see BRandom's decision for it.
+struct FixedOutput {
+  using result_type = uint64_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~uint64_t{0}; }
+  result_type operator()() const { return value; }
+  result_type value;
+};
+
+TEST(BRandom, ThresholdSeparatesTheOutputsThatDecideTrue) {
+  const auto canonical = [](uint64_t output) {
+    FixedOutput fixed{output};
+    return std::generate_canonical<double, 53>(fixed);
+  };
+  // Probabilities between outputs and equal to the value of one, where a
+  // threshold one off would decide differently.
+  for (const double p : {0.5, std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0), 0x1p-60, 0.3, 0.75,
+                         canonical(123456789012345), std::nextafter(1.0, 0.0)}) {
+    const uint64_t t = BRandomThreshold(p);
+    ASSERT_GT(t, 0u) << p;
+    EXPECT_LT(canonical(t - 1), p) << p;
+    EXPECT_GE(canonical(t), p) << p;
+  }
+  EXPECT_EQ(BRandomThreshold(0.0), 0u);
+  EXPECT_EQ(BRandomThreshold(std::numeric_limits<double>::quiet_NaN()), 0u);
+}
+
+TEST(MersenneTwister64, GivesTheOutputsOfTheStandardEngine) {
+  for (const uint64_t seed : {uint64_t{5489}, uint64_t{0x5EED1234u}, uint64_t{0}, ~uint64_t{0}}) {
+    std::mt19937_64 standard(seed);
+    TMersenneTwister64 ours(seed);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(ours(), standard()) << "seed " << seed << ", output " << i;
+  }
+  // The 10000th output of the default seed, which the standard fixes.
+  TMersenneTwister64 ours(5489);
+  for (int i = 1; i < 10000; ++i) ours();
+  EXPECT_EQ(ours(), 9981545732273789042u);
 }
 
 TEST(ExChange, SwapsBothKinds) {

@@ -394,3 +394,49 @@ TEST_F(ListTest, CopiesKeepTheirOwnVeto) {
 }
 
 }  // namespace
+
+TEST(LandMarkListRevision, EveryChangeOfTheEntriesGivesANewOne) {
+  TLandMarkList list;
+  std::set<uint64_t> seen{list.Revision()};
+  const auto changed = [&](const char* what) { EXPECT_TRUE(seen.insert(list.Revision()).second) << what; };
+  list.AddLandMark(1.0, 2.0, 0.0);
+  changed("add");
+  list.AddLandMark(3.0, 4.0, 0.0);
+  changed("second add");
+  TLandMark moved = list.GetLandMarkData(1);
+  moved.Latitude = 5.0;
+  list.SetLandMarkData(1, moved);
+  changed("set");
+  list.RemoveLandMark(1);
+  changed("remove one");
+  list.AddLandMark(1.0, 2.0, 0.0);
+  list.RemoveLandMark(TRectDouble{0.0, 10.0, 10.0, 0.0}, LMAnyClass);
+  changed("remove a set");
+  list.AddLandMark(1.0, 2.0, 0.0);
+  list.RemoveAllLandMarks();
+  changed("remove all");
+  list.FLandMarks[0].Latitude = 9.0;  // written in place
+  list.NoteChange();
+  changed("noted");
+
+  // Unchanged entries keep it: reading, finding, visibility.
+  const uint64_t before = list.Revision();
+  list.AddLandMark(1.0, 2.0, 0.0);
+  const uint64_t added = list.Revision();
+  (void)list.GetLandMarkData(1);
+  (void)list.FindLandMark(1.0, 2.0, LMAnyClass);
+  list.SetClassVisibility(3, false);
+  EXPECT_NE(added, before);
+  EXPECT_EQ(list.Revision(), added);
+
+  // A copy is a list of its own: its revision is no other list's, also
+  // when assigned over a list of the same count and storage.
+  TLandMarkList other;
+  other.AddLandMark(7.0, 8.0, 0.0);
+  const uint64_t otherBefore = other.Revision();
+  other = list;
+  EXPECT_NE(other.Revision(), list.Revision());
+  EXPECT_NE(other.Revision(), otherBefore);
+  const TLandMarkList copy(list);
+  EXPECT_NE(copy.Revision(), list.Revision());
+}

@@ -1,0 +1,95 @@
+// Landmark symbols drawn once and then copied. A map shows thousands of
+// landmarks, most of them with one or a few symbols; each distinct symbol
+// is drawn onto a scratch bitmap and kept as the runs of pixels it set,
+// which are copied wherever it appears again: the same pixels, without the
+// line stepping of each of its lines.
+//
+// A stamp is the drawing itself, so it holds exactly when the drawing does
+// not depend on where it is made. It is kept only for the symbols built of
+// lines and rectangles (their pixels follow from integer steps relative to
+// the centre) and only for a pen one pixel wide, solid and copying; where
+// the bitmap's edge cuts the symbol, its lines keep the pixels inside, and
+// the stamp is cut the same way. Anything else, and a symbol whose two
+// trial drawings on different backgrounds and from different canvas states
+// disagree, is drawn by DrawLandMarkSymbolOnCanvas.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geomap/landmarks/landmarkrecords.h"
+#include "platform/graphics/canvas.h"
+
+namespace Zop_geomap {
+
+// A symbol to draw at a pixel.
+struct TPlacedSymbol {
+  int32_t X = 0, Y = 0;
+  const TSymbolProperties* Symbol = nullptr;
+};
+
+class TSymbolStamps {
+ public:
+  // Draws `symbol` centred on (x, y) as DrawLandMarkSymbolOnCanvas does,
+  // and leaves the canvas's pen colour, brush and pen position as it would.
+  void Draw(Zop_platform::TCanvas& canvas, int32_t x, int32_t y, const TSymbolProperties& symbol);
+
+  // Draws the symbols in order, each on top of those before, and leaves the
+  // canvas as drawing them in turn leaves it - when every one of them has a
+  // stamp; false, with nothing drawn, otherwise.
+  // The symbols are laid from the last to the first, each setting only the
+  // pixels that no later one covers: where thousands of symbols overlap,
+  // most of them touch no pixel at all.
+  bool DrawAll(Zop_platform::TCanvas& canvas, const std::vector<TPlacedSymbol>& symbols);
+
+  // The number of symbols kept (a stamp or the finding that none serves).
+  size_t Count() const { return FStamps.size(); }
+
+ private:
+  // Pixels dx .. dx + length - 1 of row dy (relative to the centre) take
+  // colours [first, first + length) of the stamp.
+  struct TRun {
+    int32_t dy, dx, length, first;
+  };
+  // Row dy (relative to the centre) sets the pixels dx + i for the bits i
+  // of mask, with colours [first + i] of the stamp.
+  struct TRow {
+    int32_t dy, dx;
+    uint64_t mask;
+    int32_t first;
+  };
+  struct TStamp {
+    TSymbolProperties symbol;
+    bool usable = false;  // false: the symbol is always drawn
+    std::vector<TRun> runs;
+    std::vector<Zop_platform::TColor> colors;
+    std::vector<TRow> rows;
+    bool inRows = false;  // false when a row is too wide for its mask
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // the pixels of the rows lie within these offsets
+    std::vector<Zop_platform::TColor> rowColors;
+    // The canvas after the symbol: the pen colour and position (relative to
+    // the centre) when the symbol set them, and the brush likewise.
+    bool setsPenColor = false, setsPenPos = false, setsBrush = false;
+    Zop_platform::TColor penColor = 0, brushColor = 0;
+    Zop_platform::TBrushStyle brushStyle = Zop_platform::bsSolid;
+    Zop_platform::TPoint penPos{0, 0};
+  };
+
+  // The stamp of `symbol`, made on first use; null when the canvas's pen
+  // does not allow stamps or no more symbols are kept.
+  const TStamp* StampOf(const Zop_platform::TCanvas& canvas, const TSymbolProperties& symbol);
+  static TStamp Make(const TSymbolProperties& symbol);
+  // Whether the stamp may stand for the drawing centred on (x, y).
+  static bool Placeable(const TStamp& stamp, int32_t x, int32_t y);
+  // The canvas as the symbol of `stamp` centred on (x, y) leaves it.
+  static void LeaveCanvas(Zop_platform::TCanvas& canvas, const TStamp& stamp, int32_t x, int32_t y);
+
+  std::vector<TStamp> FStamps;  // reserved once: the stamps never move
+  size_t FLast = 0;             // the stamp used last: landmarks in a row mostly share one
+  // Scratch of DrawAll, kept between calls: the stamp of each symbol, and
+  // one bit per pixel of the bitmap for "a later symbol set it".
+  std::vector<const TStamp*> FOrder;
+  std::vector<uint8_t> FCover;
+};
+
+}  // namespace Zop_geomap

@@ -1,0 +1,140 @@
+// Stamped symbols against the symbols drawn line by line: every kind,
+// opaque and transparent, in several sizes and directions, whole and cut
+// by each edge of the bitmap, alone and overlapping, with the canvas left
+// as the drawing leaves it.
+#include "geomap/landmarks/symbolstamps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "geomap/landmarks/symbols.h"
+
+using namespace Zop_geomap;
+using Zop_platform::TBitmap;
+using Zop_platform::TCanvas;
+
+namespace {
+
+constexpr int32_t kW = 61, kH = 47;
+
+// A canvas on a patterned bitmap, so that what a symbol leaves untouched
+// differs from what it sets.
+struct Sheet {
+  TBitmap bitmap{kW, kH};
+  TCanvas canvas{bitmap};
+  Sheet() {
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) bitmap.ScanLine(y)[x] = static_cast<TColor>((x * 7 + y * 13) & 0xFF) * 0x010101;
+    canvas.Pen().SetColor(0x123456);
+    canvas.Brush().SetColor(0x654321);
+    canvas.MoveTo(3, 4);
+  }
+};
+
+// Pixels and the state a symbol leaves behind are those of the oracle.
+void ExpectSame(Sheet& got, Sheet& want, const std::string& what) {
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      ASSERT_EQ(got.bitmap.ScanLine(y)[x], want.bitmap.ScanLine(y)[x]) << what << " at " << x << "," << y;
+  EXPECT_EQ(got.canvas.Pen().Color(), want.canvas.Pen().Color()) << what;
+  EXPECT_EQ(got.canvas.Brush().Color(), want.canvas.Brush().Color()) << what;
+  EXPECT_EQ(got.canvas.Brush().Style(), want.canvas.Brush().Style()) << what;
+  EXPECT_EQ(got.canvas.PenPos().X, want.canvas.PenPos().X) << what;
+  EXPECT_EQ(got.canvas.PenPos().Y, want.canvas.PenPos().Y) << what;
+}
+
+std::vector<TSymbolProperties> EverySymbol() {
+  std::vector<TSymbolProperties> symbols;
+  for (int kind = lmPlus; kind <= lmUserDef + 1; ++kind)
+    for (const bool transparent : {false, true})
+      for (const int32_t size : {0, 1, 4, 7})
+        for (const int32_t direction : {0, 35, 90, 200}) {
+          TSymbolProperties s;
+          s.Kind = static_cast<TLandMarkElement>(kind);
+          s.Size = size;
+          s.FGColor = 0x0000C0;
+          s.BGColor = 0xF0F0F0;
+          s.Transparent = transparent;
+          s.Direction = direction;
+          s.Length = size + 5;
+          symbols.push_back(s);
+        }
+  return symbols;
+}
+
+std::string Describe(const TSymbolProperties& s, int32_t x, int32_t y) {
+  return "kind " + std::to_string(s.Kind) + (s.Transparent ? " transparent" : " opaque") + " size " +
+         std::to_string(s.Size) + " direction " + std::to_string(s.Direction) + " at " + std::to_string(x) + "," +
+         std::to_string(y);
+}
+
+// Centres well inside and at every edge and corner, where the symbol is cut.
+const std::vector<std::pair<int32_t, int32_t>> kCentres = {{30, 23}, {0, 23}, {-3, 10}, {kW - 1, 23}, {kW + 2, 40},
+                                                           {30, 0},  {30, -4}, {20, kH - 1}, {0, 0}, {kW - 2, kH - 1}};
+
+}  // namespace
+
+TEST(SymbolStamps, DrawTheSamePixelsAndLeaveTheSameCanvas) {
+  TSymbolStamps stamps;
+  for (const TSymbolProperties& symbol : EverySymbol())
+    for (const auto& [x, y] : kCentres) {
+      Sheet got, want;
+      stamps.Draw(got.canvas, x, y, symbol);
+      DrawLandMarkSymbolOnCanvas(want.canvas, x, y, symbol);
+      ExpectSame(got, want, Describe(symbol, x, y));
+      if (HasFailure()) return;
+    }
+  EXPECT_GT(stamps.Count(), 0u);
+}
+
+TEST(SymbolStamps, OverlappingSymbolsLaidBackToFrontEndAsDrawnInOrder) {
+  // Symbols of lines and rectangles only, so that every one has a stamp.
+  std::vector<TSymbolProperties> kinds;
+  for (const TSymbolProperties& s : EverySymbol())
+    if ((s.Kind == lmPlus || s.Kind == lmCross || s.Kind == lmSquare || s.Kind == lmCrossBox) && s.Size < 7)
+      kinds.push_back(s);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<TPlacedSymbol> placed;
+    for (int i = 0; i < 60; ++i)
+      placed.push_back({static_cast<int32_t>(rng() % (kW + 10)) - 5, static_cast<int32_t>(rng() % (kH + 10)) - 5,
+                        &kinds[rng() % kinds.size()]});
+    Sheet got, want;
+    TSymbolStamps stamps;
+    ASSERT_TRUE(stamps.DrawAll(got.canvas, placed));
+    for (const TPlacedSymbol& p : placed) DrawLandMarkSymbolOnCanvas(want.canvas, p.X, p.Y, *p.Symbol);
+    ExpectSame(got, want, "round " + std::to_string(round));
+  }
+}
+
+TEST(SymbolStamps, RefuseWhatTheyCannotStandFor) {
+  Sheet sheet;
+  TSymbolStamps stamps;
+  TSymbolProperties circle;
+  circle.Kind = lmCircle;
+  circle.Size = 5;
+  TSymbolProperties plus;
+  plus.Kind = lmPlus;
+  plus.Size = 5;
+  const Sheet before;
+  // A circle is filled from floating-point edges: no stamp, nothing drawn.
+  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, {{10, 10, &plus}, {20, 20, &circle}}));
+  // A wide or dashed pen draws other pixels than the stamp holds.
+  sheet.canvas.Pen().SetWidth(3);
+  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, {{10, 10, &plus}}));
+  sheet.canvas.Pen().SetWidth(1);
+  sheet.canvas.Pen().SetStyle(Zop_platform::psDash);
+  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, {{10, 10, &plus}}));
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(sheet.bitmap.ScanLine(y)[x], before.bitmap.ScanLine(y)[x]);
+  // A symbol too large for a stamp is still drawn, line by line.
+  TSymbolProperties huge = plus;
+  huge.Size = 500;
+  Sheet got, want;
+  stamps.Draw(got.canvas, 30, 20, huge);
+  DrawLandMarkSymbolOnCanvas(want.canvas, 30, 20, huge);
+  ExpectSame(got, want, "half-size 500");
+}
