@@ -15,8 +15,13 @@ root=$(pwd)
 build=${FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root"
+fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOP_FUZZ=ON \
-  -DZOP_BUILD_TESTS=OFF -DZOP_BUILD_TOOLS=OFF -DZOP_BUILD_BENCH=OFF > "$build.configure.log" 2>&1 ||
+  -DZOP_BUILD_TESTS=OFF -DZOP_BUILD_TOOLS=OFF -DZOP_BUILD_BENCH=OFF "${launcher[@]}" > "$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
 rm -f "$build.configure.log"
 cmake --build "$build" -j "$jobs" -t zop_fuzz
