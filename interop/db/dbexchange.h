@@ -44,6 +44,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -79,21 +80,29 @@ struct TImportResult {
 
 inline constexpr int64_t kMaxSkippedItemIds = 100000;
 
+// Told the percentage done (0 to 100, rising) while an export writes its
+// items or an import creates the database's items; may be empty.
+using TExchangeProgress = std::function<void(int percent)>;
+
 // Writes the database as a GeoPackage. The file is written under a scratch
 // name and renamed over fileName when complete. EZOPExchangeError when it
 // cannot be written.
-TExportResult ExportGeoPackage(Zop_geodb::TGeoDB& db, const std::string& fileName);
+TExportResult ExportGeoPackage(Zop_geodb::TGeoDB& db, const std::string& fileName,
+                               const TExchangeProgress& progress = {});
 // Writes the database as GeoJSON to a stream, or to a file (written under a
 // scratch name and renamed when complete).
-TExportResult ExportGeoJson(Zop_geodb::TGeoDB& db, std::ostream& out);
-TExportResult ExportGeoJson(Zop_geodb::TGeoDB& db, const std::string& fileName);
+TExportResult ExportGeoJson(Zop_geodb::TGeoDB& db, std::ostream& out, const TExchangeProgress& progress = {});
+TExportResult ExportGeoJson(Zop_geodb::TGeoDB& db, const std::string& fileName,
+                            const TExchangeProgress& progress = {});
 
 // Creates the database dbName (any extension is ignored, as by
 // TGeoDB::SetDBName) from a GeoPackage or a GeoJSON file. EZOPExchangeError
 // when the database exists already, when the input is not what it should
 // be (with what is wrong and where), or when the database cannot be
 // written; nothing is left behind then.
-TImportResult ImportGeoPackage(const std::string& fileName, const std::string& dbName);
-TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName);
+TImportResult ImportGeoPackage(const std::string& fileName, const std::string& dbName,
+                               const TExchangeProgress& progress = {});
+TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName,
+                            const TExchangeProgress& progress = {});
 
 }  // namespace Zop_interop

@@ -155,7 +155,8 @@ float CheckedCoordinate(double value, const std::string& where, const char* fiel
 }
 
 TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const TDatabaseInfo& info,
-                                      const std::string& dbName, const std::string& source) {
+                                      const std::string& dbName, const std::string& source,
+                                      const TExchangeProgress& progress) {
   const std::string base = Zop_filesys::StripExtension(dbName);
   if (base.empty()) throw EZOPExchangeError("no database name given");
   for (const char* ext : kDatabaseExtensions)
@@ -185,7 +186,9 @@ TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const T
     db.SetOnPercDoneEnabled(false);
     db.SetLazyWrite(true);
     int64_t nextId = 1;
+    TPercentReporter reporter(progress, static_cast<int64_t>(items.size()));
     for (const TExchangeItem& it : items) {
+      reporter.Report(result.Read.Total());
       // An identity is skipped by adding a placeholder and deleting it at
       // once: identities are never handed out twice.
       for (; result.ItemIdsKept && it.ItemId > 0 && nextId < it.ItemId; ++nextId)
@@ -194,6 +197,7 @@ TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const T
       ++nextId;
       ++result.Read.PerKind[it.Kind];
     }
+    reporter.Report(result.Read.Total());
     db.SetDescription(info.Description);
     db.SetRevision(info.Revision);
     db.SetLazyWrite(false);

@@ -58,12 +58,33 @@ bool WrittenClosed(const TExchangeItem& item);
 // Entry `entry` of the database with its points or BLOB content.
 TExchangeItem ReadItem(Zop_geodb::TGeoDB& db, int32_t entry);
 
+// Tells `progress` (when set) the percentage of `done` in `total` each time
+// it changes, from 0 to 100.
+class TPercentReporter {
+ public:
+  TPercentReporter(const TExchangeProgress& progress, int64_t total) : FProgress(progress), FTotal(total) {
+    Report(0);
+  }
+  void Report(int64_t done) {
+    if (!FProgress) return;
+    const int percent = FTotal <= 0 ? 100 : static_cast<int>(done * 100 / FTotal);
+    if (percent != FLast) FProgress(FLast = percent);
+  }
+
+ private:
+  const TExchangeProgress& FProgress;
+  int64_t FTotal;
+  int FLast = -1;
+};
+
 // Reads all items of the database in entry order, handing each exportable
 // one to `take`; counts what was handed over and what was left out.
 template <typename Take>
-TExportResult ForEachExportedItem(Zop_geodb::TGeoDB& db, Take&& take) {
+TExportResult ForEachExportedItem(Zop_geodb::TGeoDB& db, Take&& take, const TExchangeProgress& progress) {
   TExportResult result;
+  TPercentReporter reporter(progress, db.NumEntries());
   for (int32_t e = 1; e <= db.NumEntries(); ++e) {
+    reporter.Report(e - 1);
     const auto kind = db.GetSumdata(e).ItemKind;
     if (kind >= Zop_geodb::gitUndefined) {
       ++result.SkippedUndefined;
@@ -72,6 +93,7 @@ TExportResult ForEachExportedItem(Zop_geodb::TGeoDB& db, Take&& take) {
     take(ReadItem(db, e));
     ++result.Written.PerKind[kind];
   }
+  reporter.Report(db.NumEntries());
   return result;
 }
 
@@ -84,6 +106,7 @@ float CheckedCoordinate(double value, const std::string& where, const char* fiel
 // Creates the database dbName from the items (see dbexchange.h for the
 // guarantees); `source` names the input in messages.
 TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const TDatabaseInfo& info,
-                                      const std::string& dbName, const std::string& source);
+                                      const std::string& dbName, const std::string& source,
+                                      const TExchangeProgress& progress);
 
 }  // namespace Zop_interop

@@ -166,7 +166,8 @@ std::string ReadWholeFile(const std::string& fileName, const std::string& what) 
 
 }  // namespace
 
-TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName) {
+TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName,
+                            const TExchangeProgress& progress) {
   const std::string what = "file \"" + fileName + "\"";
   std::vector<TExchangeItem> items;
   TDatabaseInfo info;
@@ -200,7 +201,7 @@ TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbNa
       info.Revision = CheckedInt32(r->number, what, "revision");
   }
   root = JsonValue();  // the items hold all that is needed
-  return CreateDatabaseFromItems(items, info, dbName, what);
+  return CreateDatabaseFromItems(items, info, dbName, what, progress);
 }
 
 }  // namespace Zop_interop

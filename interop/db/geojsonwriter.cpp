@@ -110,7 +110,7 @@ void AppendFeature(std::string& out, const TExchangeItem& it) {
 
 }  // namespace
 
-TExportResult ExportGeoJson(TGeoDB& db, std::ostream& out) {
+TExportResult ExportGeoJson(TGeoDB& db, std::ostream& out, const TExchangeProgress& progress) {
   std::string text = "{\"type\":\"FeatureCollection\",\n\"zopgeo_database\":{\"description\":";
   AppendJsonString(text, db.Description());
   text += ",\"revision\":";
@@ -127,18 +127,18 @@ TExportResult ExportGeoJson(TGeoDB& db, std::ostream& out) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       text.clear();
     }
-  });
+  }, progress);
   text += "\n]}\n";
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   return result;
 }
 
-TExportResult ExportGeoJson(TGeoDB& db, const std::string& fileName) {
+TExportResult ExportGeoJson(TGeoDB& db, const std::string& fileName, const TExchangeProgress& progress) {
   TExportResult result;
   Zop_platform::ReplaceFileAtomically(fileName, [&](const std::string& scratch) {
     std::ofstream f(scratch, std::ios::binary | std::ios::trunc);
-    result = ExportGeoJson(db, f);
+    result = ExportGeoJson(db, f, progress);
     f.close();
     if (!f) throw EZOPExchangeError("cannot write GeoJSON file \"" + fileName + "\"");
   });

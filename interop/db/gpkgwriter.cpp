@@ -175,7 +175,7 @@ void WriteDatabaseTable(TSqliteDatabase& g, const TGeoDB& db) {
 
 }  // namespace
 
-TExportResult ExportGeoPackage(TGeoDB& db, const std::string& fileName) {
+TExportResult ExportGeoPackage(TGeoDB& db, const std::string& fileName, const TExchangeProgress& progress) {
   TExportResult result;
   Zop_platform::ReplaceFileAtomically(fileName, [&](const std::string& scratch) {
     TSqliteDatabase g(scratch, TSqliteDatabase::TMode::Create, "file \"" + fileName + "\"");
@@ -190,7 +190,7 @@ TExportResult ExportGeoPackage(TGeoDB& db, const std::string& fileName) {
       const TgdbItem kind = db.GetSumdata(e).ItemKind;
       if (kind < gitUndefined && !tables[kind]) tables[kind] = std::make_unique<TFeatureTable>(g, kind);
     }
-    result = ForEachExportedItem(db, [&](const TExchangeItem& it) { tables[it.Kind]->Write(it); });
+    result = ForEachExportedItem(db, [&](const TExchangeItem& it) { tables[it.Kind]->Write(it); }, progress);
     for (auto& t : tables)
       if (t) t->Finish();
     tables = {};

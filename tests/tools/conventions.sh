@@ -168,6 +168,17 @@ if script -qc true /dev/null >/dev/null 2>&1; then
   out=$(ZOPGEO_PROGRESS=0 script -qc "'$zopgeo' db add-town alps --file many.txt" /dev/null 2>&1)
   [[ "$out" != *"adding 2000 towns ["* ]] || fail "ZOPGEO_PROGRESS=0 shows a progress bar on a terminal"
 fi
+# The long exchange jobs show theirs too.
+for format in gpkg geojson; do
+  rm -f many.$format
+  out=$(ZOPGEO_PROGRESS=1 "$zopgeo" db export alps many.$format --format $format 2>&1 >/dev/null); rc=$?
+  [ "$rc" -eq 0 ] && [[ "$out" == *"writing many.$format ["*"100%"* ]] ||
+    fail "db export --format $format with ZOPGEO_PROGRESS=1: status $rc, no progress bar: $out"
+done
+rm -f many-copy.*
+out=$(ZOPGEO_PROGRESS=1 "$zopgeo" db import many-copy many.gpkg 2>&1 >/dev/null); rc=$?
+[ "$rc" -eq 0 ] && [[ "$out" == *"creating many-copy ["*"100%"* ]] ||
+  fail "db import with ZOPGEO_PROGRESS=1: status $rc, no progress bar: $out"
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "zopgeo follows its conventions"

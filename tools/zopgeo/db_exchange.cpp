@@ -49,7 +49,10 @@ int RunImport(Args& args) {
   } else if (!EndsWith(file, ".geojson") && !EndsWith(file, ".json")) {
     gpkg = LooksLikeSqlite(file);
   }
-  const TImportResult r = gpkg ? ImportGeoPackage(file, name) : ImportGeoJson(file, name);
+  ProgressBar bar("creating " + DatabaseBase(name));
+  const auto progress = [&bar](int percent) { bar.Update(percent); };
+  const TImportResult r = gpkg ? ImportGeoPackage(file, name, progress) : ImportGeoJson(file, name, progress);
+  bar.Finish();
   std::cout << "created " << DatabaseBase(name) << " with " << r.Read.Describe() << " from " << file << "\n";
   if (!r.ItemIdsKept) std::cout << "the gaps between the ItemIds were too wide to keep: items numbered anew\n";
   return 0;
@@ -70,7 +73,10 @@ int ExportInFormat(Args& args, const std::string& format) {
     if (!std::cout) throw std::runtime_error("cannot write to standard output");
     return 0;
   }
-  const TExportResult r = format == "gpkg" ? ExportGeoPackage(*db, out) : ExportGeoJson(*db, out);
+  ProgressBar bar("writing " + out);
+  const auto progress = [&bar](int percent) { bar.Update(percent); };
+  const TExportResult r = format == "gpkg" ? ExportGeoPackage(*db, out, progress) : ExportGeoJson(*db, out, progress);
+  bar.Finish();
   std::cout << "wrote " << Summary(r) << " to " << out << "\n";
   return 0;
 }
