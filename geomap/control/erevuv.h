@@ -68,6 +68,7 @@
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/control/mapcontrolstate.h"
 #include "geomap/control/renderview.h"
+#include "geomap/control/stretch.h"
 #include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/symbolstamps.h"
 #include "support/drawing/drawframe.h"
@@ -585,6 +586,8 @@ class DEreVuv : public TMapControlState {
   // Stretches the window of the map image that `view` shows over the view
   // (from the scaled-image cache when `mayUseCache` and it fits the view).
   void DrawMapImage(Zop_platform::TCanvas& canvas, const TRenderView& view, bool mayUseCache);
+  // The block copy DrawMapImage makes for `view`.
+  TStretchCopy MapImageCopy(const TRenderView& view, bool mayUseCache);
   // The landmarks, OnDataRendered (when `raiseDataRendered`) and the
   // highlighted landmark.
   void DrawLandMarkLayer(Zop_platform::TCanvas& canvas, const TRenderView& view, bool raiseDataRendered);
