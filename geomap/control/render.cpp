@@ -1,6 +1,7 @@
 // Rendering of the map control. Every paint renders the whole view into the
-// off-screen bitmap AuxBmp, which then reaches the control's surface in one
-// copy. The layers, bottom to top:
+// off-screen bitmap AuxBmp, which then reaches the control's surface by an
+// exchange of pixels (viewbuffer.h), or one copy when the two differ in
+// size. The layers, bottom to top:
 //   1. the background, and the empty-map message when no map is loaded;
 //   2. the map image, from the scaled-image cache below CacheMagLimit,
 //      else stretched from the full-resolution image;
@@ -85,10 +86,22 @@ TRect SurelyCovered(const TStretchCopy& b, int32_t width, int32_t height) {
 void DEreVuv::Paint() {
   if (FSuppressPaint) return;
   ConstructInternalMapImg();
-  TCanvas& canvas = Canvas();
+  TCanvas& canvas = TMapControlState::Canvas();
   canvas.SetCopyMode(Zop_platform::cmSrcCopy);
+  // A buffer of the surface's size changes places with it.
+  if (AuxBmp.HandOver(Surface())) return;
   const TRect view = ClientRect();
   canvas.CopyRect(view, AuxBmp->Canvas(), view);
+}
+
+TCanvas& DEreVuv::Canvas() {
+  AuxBmp.CatchUp();
+  return TMapControlState::Canvas();
+}
+
+void DEreVuv::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  AuxBmp.CatchUp();
+  TMapControlState::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 TRenderView DEreVuv::ControlView() const {
@@ -101,16 +114,19 @@ TRenderView DEreVuv::ControlView() const {
 }
 
 void DEreVuv::ConstructInternalMapImg() {
+  const bool designing = ComponentState().Contains(Zop_platform::csDesigning);
+  // Every case but the hidden view rewrites the whole view, whatever the
+  // buffer held before.
+  TBitmap& buffer = designing || FImage.Name().empty() || Visible() ? AuxBmp.ForWholeRender() : *AuxBmp;
   // The buffer grows with the control and is never shrunk.
-  if (AuxBmp->Height() < Height()) AuxBmp->SetHeight(Height());
-  if (AuxBmp->Width() < Width()) AuxBmp->SetWidth(Width());
+  if (buffer.Height() < Height()) buffer.SetHeight(Height());
+  if (buffer.Width() < Width()) buffer.SetWidth(Width());
 
-  TCanvas& canvas = AuxBmp->Canvas();
+  TCanvas& canvas = buffer.Canvas();
   canvas.Pen().SetStyle(Zop_platform::psSolid);
   canvas.Pen().SetMode(Zop_platform::pmCopy);
   const TRenderView view = ControlView();
 
-  const bool designing = ComponentState().Contains(Zop_platform::csDesigning);
   // The background: the view in the background colour, but for the part
   // that the map image then covers anyway.
   const auto fillBackground = [&](const TRect& covered) {
