@@ -42,8 +42,8 @@
 //   trace.cpp       the mouse trace and the clipboard copy of the view
 //
 // Painting: every setter that changes the picture calls Paint at once (a
-// full synchronous render into the off-screen bitmap AuxBmp, then one copy
-// to the control's surface). While SuppressPaint() is true Paint does
+// full synchronous render into the off-screen bitmap AuxBmp, which then
+// changes places with the control's surface, viewbuffer.h). While SuppressPaint() is true Paint does
 // nothing; clearing it paints once.
 //
 // The map image is read-only to callers: MapBitmap() gives a const
@@ -68,6 +68,8 @@
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/control/mapcontrolstate.h"
 #include "geomap/control/renderview.h"
+#include "geomap/control/stretch.h"
+#include "geomap/control/viewbuffer.h"
 #include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/symbolstamps.h"
 #include "support/drawing/drawframe.h"
@@ -115,7 +117,7 @@ class DEreVuv : public TMapControlState {
 
   // ---- Painting -----------------------------------------------------------
 
-  // Renders the view into AuxBmp and copies (0, 0, Width, Height) of it to
+  // Renders the view into AuxBmp and shows (0, 0, Width, Height) of it in
   // the control's surface. Does nothing while SuppressPaint() is true.
   void Paint() override;
 
@@ -558,8 +560,15 @@ class DEreVuv : public TMapControlState {
   // never shrunk).
   void ConstructInternalMapImg();
 
-  // The off-screen view the render draws into.
-  std::unique_ptr<TBitmap> AuxBmp;  // off-screen view; 15 bits per pixel
+  // The off-screen view the render draws into (15 bits per pixel).
+  TViewBuffer AuxBmp;
+
+ public:
+  // The control's surface; taking it first takes the last render back
+  // into AuxBmp, so that what is drawn on the surface stays out of it.
+  Zop_platform::TCanvas& Canvas();
+  // Takes the last render back into AuxBmp before the surface is resized.
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
 
  private:
   // Runs `operation` on the landmark list; storage that cannot be had
@@ -585,6 +594,8 @@ class DEreVuv : public TMapControlState {
   // Stretches the window of the map image that `view` shows over the view
   // (from the scaled-image cache when `mayUseCache` and it fits the view).
   void DrawMapImage(Zop_platform::TCanvas& canvas, const TRenderView& view, bool mayUseCache);
+  // The block copy DrawMapImage makes for `view`.
+  TStretchCopy MapImageCopy(const TRenderView& view, bool mayUseCache);
   // The landmarks, OnDataRendered (when `raiseDataRendered`) and the
   // highlighted landmark.
   void DrawLandMarkLayer(Zop_platform::TCanvas& canvas, const TRenderView& view, bool raiseDataRendered);

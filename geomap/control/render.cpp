@@ -1,6 +1,7 @@
 // Rendering of the map control. Every paint renders the whole view into the
-// off-screen bitmap AuxBmp, which then reaches the control's surface in one
-// copy. The layers, bottom to top:
+// off-screen bitmap AuxBmp, which then reaches the control's surface by an
+// exchange of pixels (viewbuffer.h), or one copy when the two differ in
+// size. The layers, bottom to top:
 //   1. the background, and the empty-map message when no map is loaded;
 //   2. the map image, from the scaled-image cache below CacheMagLimit,
 //      else stretched from the full-resolution image;
@@ -44,15 +45,63 @@ constexpr int32_t EmptyMsgTop = 10;
 // The light colour of the bevelled frame styles.
 constexpr Zop_platform::TColor FrameLightColor = 0xC0C0C0;
 
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The destination pixels [lo, hi) of one axis of a copy of `sn` source
+// pixels from s0 over `dn` destination pixels from d0 whose source spans,
+// s0 + [i * sn / dn, (i + 1) * sn / dn), lie wholly inside a source of
+// `size` pixels: every stretch mode writes those.
+void InsideSpan(int64_t d0, int64_t dn, int64_t s0, int64_t sn, int64_t size, int64_t& lo, int64_t& hi) {
+  lo = std::max<int64_t>(-FloorDiv(s0 * dn, sn), 0);  // ceil(-s0 * dn / sn)
+  hi = std::min<int64_t>(FloorDiv((size - s0) * dn, sn), dn);
+  lo += d0;
+  hi += d0;
+}
+
+// A part of the view (width x height) that the map image copy `b` surely
+// overwrites, so that the background need not be filled there; empty when
+// the copy is mirrored or too large to reckon exactly. A pixel's margin
+// keeps the part off every rounding at the edges of the image.
+TRect SurelyCovered(const TStretchCopy& b, int32_t width, int32_t height) {
+  constexpr int64_t Limit = int64_t{1} << 30;
+  const auto fits = [&](int64_t v) { return v > -Limit && v < Limit; };
+  if (b.WD <= 0 || b.HD <= 0 || b.WS <= 0 || b.HS <= 0) return TRect{};
+  for (int64_t v : {b.XD, b.YD, b.WD, b.HD, b.XS, b.YS, b.WS, b.HS})
+    if (!fits(v)) return TRect{};
+  const Zop_platform::TBitmap& src = b.Source->Bitmap();
+  int64_t x0, x1, y0, y1;
+  InsideSpan(b.XD, b.WD, b.XS, b.WS, src.Width(), x0, x1);
+  InsideSpan(b.YD, b.HD, b.YS, b.HS, src.Height(), y0, y1);
+  x0 = std::max<int64_t>(x0 + 1, 0);
+  y0 = std::max<int64_t>(y0 + 1, 0);
+  x1 = std::min<int64_t>(x1 - 1, width);
+  y1 = std::min<int64_t>(y1 - 1, height);
+  if (x1 <= x0 || y1 <= y0) return TRect{};
+  return Zop_platform::Rect(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                            static_cast<int32_t>(y1));
+}
+
 }  // namespace
 
 void DEreVuv::Paint() {
   if (FSuppressPaint) return;
   ConstructInternalMapImg();
-  TCanvas& canvas = Canvas();
+  TCanvas& canvas = TMapControlState::Canvas();
   canvas.SetCopyMode(Zop_platform::cmSrcCopy);
+  // A buffer of the surface's size changes places with it.
+  if (AuxBmp.HandOver(Surface())) return;
   const TRect view = ClientRect();
   canvas.CopyRect(view, AuxBmp->Canvas(), view);
+}
+
+TCanvas& DEreVuv::Canvas() {
+  AuxBmp.CatchUp();
+  return TMapControlState::Canvas();
+}
+
+void DEreVuv::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  AuxBmp.CatchUp();
+  TMapControlState::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 TRenderView DEreVuv::ControlView() const {
@@ -65,29 +114,43 @@ TRenderView DEreVuv::ControlView() const {
 }
 
 void DEreVuv::ConstructInternalMapImg() {
+  const bool designing = ComponentState().Contains(Zop_platform::csDesigning);
+  // Every case but the hidden view rewrites the whole view, whatever the
+  // buffer held before.
+  TBitmap& buffer = designing || FImage.Name().empty() || Visible() ? AuxBmp.ForWholeRender() : *AuxBmp;
   // The buffer grows with the control and is never shrunk.
-  if (AuxBmp->Height() < Height()) AuxBmp->SetHeight(Height());
-  if (AuxBmp->Width() < Width()) AuxBmp->SetWidth(Width());
+  if (buffer.Height() < Height()) buffer.SetHeight(Height());
+  if (buffer.Width() < Width()) buffer.SetWidth(Width());
 
-  TCanvas& canvas = AuxBmp->Canvas();
+  TCanvas& canvas = buffer.Canvas();
   canvas.Pen().SetStyle(Zop_platform::psSolid);
   canvas.Pen().SetMode(Zop_platform::pmCopy);
   const TRenderView view = ControlView();
 
-  const bool designing = ComponentState().Contains(Zop_platform::csDesigning);
-  // The background: the whole view in the background colour.
-  const auto fillBackground = [&] {
+  // The background: the view in the background colour, but for the part
+  // that the map image then covers anyway.
+  const auto fillBackground = [&](const TRect& covered) {
     canvas.Brush().SetColor(FStyle.FColorBakGnd);
     canvas.Pen().SetColor(FStyle.FColorBakGnd);
-    canvas.Rectangle(0, 0, Width(), Height());
+    // Only a solid one-pixel outline in the fill colour makes the bands
+    // the same pixels as the one rectangle.
+    const bool plain = canvas.Pen().Width() == 1 && canvas.Brush().Style() == Zop_platform::bsSolid;
+    if (!plain || covered.Right <= covered.Left || covered.Bottom <= covered.Top) {
+      canvas.Rectangle(0, 0, Width(), Height());
+      return;
+    }
+    canvas.Rectangle(0, 0, Width(), covered.Top);
+    canvas.Rectangle(0, covered.Bottom, Width(), Height());
+    canvas.Rectangle(0, covered.Top, covered.Left, covered.Bottom);
+    canvas.Rectangle(covered.Right, covered.Top, Width(), covered.Bottom);
   };
   if (designing || FImage.Name().empty()) {
-    fillBackground();
+    fillBackground(TRect{});
     canvas.Font().SetColor(FStyle.FFrameColor);
     canvas.TextOut(EmptyMsgLeft, EmptyMsgTop, FStyle.FEmptyMsg);
   } else if (Visible()) {
-    fillBackground();
     UpdateImageCache();
+    fillBackground(FImage.Bitmap().Empty() ? TRect{} : SurelyCovered(MapImageCopy(view, true), Width(), Height()));
     DrawMapImage(canvas, view, true);
     if (OnBeforeRenderData) OnBeforeRenderData(this, canvas);
     DrawMapOverlay(canvas, view, FCalib, FStyle, FImage.Bitmap().Width(), FImage.Bitmap().Height());
@@ -115,9 +178,7 @@ void DEreVuv::UpdateImageCache() {
   cache.FCacheAA = FStyle.FAntiAlias;
 }
 
-void DEreVuv::DrawMapImage(TCanvas& canvas, const TRenderView& view, bool mayUseCache) {
-  const TBitmap& image = FImage.Bitmap();
-  if (image.Empty()) return;
+TStretchCopy DEreVuv::MapImageCopy(const TRenderView& view, bool mayUseCache) {
   const TMapImageCache& cache = FImage.FCache;
   // The view's rectangle on the canvas.
   const int32_t xd = -view.OriginX, yd = -view.OriginY;
@@ -125,9 +186,8 @@ void DEreVuv::DrawMapImage(TCanvas& canvas, const TRenderView& view, bool mayUse
     // A 1:1 copy from the scaled image.
     const int32_t xs = RoundToPixelSaturated(view.TopLeft.X * view.Magnify);
     const int32_t ys = RoundToPixelSaturated(view.TopLeft.Y * view.Magnify);
-    StretchWith(canvas, Zop_platform::COLORONCOLOR, xd, yd, view.Width, view.Height, cache.FImgCache->Canvas(), xs,
-                ys, view.Width, view.Height);
-    return;
+    return {&cache.FImgCache->Canvas(), Zop_platform::COLORONCOLOR, xd, yd, view.Width, view.Height, xs, ys,
+            view.Width, view.Height};
   }
   // The window of the full-resolution image that the view shows; at least
   // one pixel, so that a view far inside one image pixel still shows it.
@@ -135,9 +195,13 @@ void DEreVuv::DrawMapImage(TCanvas& canvas, const TRenderView& view, bool mayUse
     const int64_t to = RoundToPixelSaturated(from + size / view.Magnify);
     return SaturateToInt32(std::max<int64_t>(to - from, 1));
   };
-  StretchWith(canvas, StretchModeFor(FStyle.FAntiAlias), xd, yd, view.Width,
-              view.Height, FImage.SourceCanvas(), view.TopLeft.X, view.TopLeft.Y,
-              extent(view.TopLeft.X, view.Width), extent(view.TopLeft.Y, view.Height));
+  return {&FImage.SourceCanvas(), StretchModeFor(FStyle.FAntiAlias), xd, yd, view.Width, view.Height,
+          view.TopLeft.X, view.TopLeft.Y, extent(view.TopLeft.X, view.Width), extent(view.TopLeft.Y, view.Height)};
+}
+
+void DEreVuv::DrawMapImage(TCanvas& canvas, const TRenderView& view, bool mayUseCache) {
+  if (FImage.Bitmap().Empty()) return;
+  StretchWith(canvas, MapImageCopy(view, mayUseCache));
 }
 
 void DEreVuv::CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_t PosHoriz, int32_t PosVert,

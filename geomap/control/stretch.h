@@ -18,6 +18,18 @@ inline void StretchWith(Zop_platform::TCanvas& target, int32_t mode, int32_t xd,
   Zop_platform::SetStretchBltMode(target.Handle(), oldMode);
 }
 
+// A block copy as StretchWith makes it: (XS, YS, WS, HS) of Source into
+// (XD, YD, WD, HD) of the target with the stretch mode Mode.
+struct TStretchCopy {
+  Zop_platform::TCanvas* Source;
+  int32_t Mode;
+  int32_t XD, YD, WD, HD, XS, YS, WS, HS;
+};
+
+inline void StretchWith(Zop_platform::TCanvas& target, const TStretchCopy& c) {
+  StretchWith(target, c.Mode, c.XD, c.YD, c.WD, c.HD, *c.Source, c.XS, c.YS, c.WS, c.HS);
+}
+
 // The stretch mode of a control's AntiAlias setting.
 inline int32_t StretchModeFor(bool antiAlias) { return antiAlias ? Zop_platform::HALFTONE : Zop_platform::COLORONCOLOR; }
 

@@ -68,4 +68,10 @@ void TBitmap::MoveFrom(TBitmap& source) {
   FPixelFormat = source.FPixelFormat;
 }
 
+void TBitmap::SwapPixels(TBitmap& other) noexcept {
+  FPixels.swap(other.FPixels);
+  std::swap(FWidth, other.FWidth);
+  std::swap(FHeight, other.FHeight);
+}
+
 }  // namespace Zop_platform

@@ -73,6 +73,10 @@ class TBitmap {
   // a decoded image becomes this bitmap without a second buffer. `source`
   // is left empty (0 x 0).
   void MoveFrom(TBitmap& source);
+  // Exchanges size and pixels with `other`; each keeps its pixel format,
+  // canvas and events. A double buffer's two halves change places without
+  // a copy.
+  void SwapPixels(TBitmap& other) noexcept;
 
   // BMP files (by content, whatever the extension); errors raise
   // EInOutError (file) or EInvalidGraphic (damaged content).

@@ -129,6 +129,38 @@ TEST_F(PaintTest, TheBufferGrowsWithTheControlAndNeverShrinks) {
   EXPECT_EQ(m.Canvas().Pixels(299, 100), 0xFFFFFFu) << "the frame follows the control";
 }
 
+// The surface and the buffer show the same render; what is drawn on the
+// surface afterwards stays out of the buffer, and a smaller control keeps
+// the render beyond its new edges in the buffer.
+TEST_F(PaintTest, TheBufferKeepsTheLastRenderWhateverTheSurfaceGetsAfterIt) {
+  ProbeMap m;
+  m.FImage.SetBitmap(Zop_platform::TBitmap(1000, 800));
+  m.FImage.SetName("plain.bmp");
+  m.SetColorBackGnd(0x3366CC);
+  m.SetConfinePanToMapImage(false);
+  m.SetTopLeft(Zop_platform::Point(800, 600));  // the image covers the view's top-left part only
+  m.Paint();
+  const auto differing = [&] {
+    int n = 0;
+    for (int32_t y = 0; y < m.Height(); ++y)
+      for (int32_t x = 0; x < m.Width(); ++x) n += m.Canvas().Pixels(x, y) != m.AuxBmp->Canvas().Pixels(x, y);
+    return n;
+  };
+  EXPECT_EQ(differing(), 0);
+  EXPECT_EQ(m.Canvas().Pixels(100, 100), 0xFFFFFFu) << "the image";
+  EXPECT_EQ(m.Canvas().Pixels(400, 300), 0x3366CCu) << "the background";
+  m.Canvas().SetPixels(100, 100, 0x0000FF);
+  m.Canvas().SetPixels(400, 300, 0x0000FF);
+  EXPECT_EQ(m.AuxBmp->Canvas().Pixels(100, 100), 0xFFFFFFu);
+  EXPECT_EQ(m.AuxBmp->Canvas().Pixels(400, 300), 0x3366CCu);
+  m.Paint();
+  EXPECT_EQ(differing(), 0);
+  m.SetSuppressPaint(true);
+  m.SetBounds(0, 0, 300, 200);
+  EXPECT_EQ(m.AuxBmp->Canvas().Pixels(400, 300), 0x3366CCu);
+  EXPECT_EQ(m.AuxBmp->Canvas().Pixels(150, 150), 0xFFFFFFu);
+}
+
 TEST_F(PaintTest, ThePaintRequestOfTheMessageLoopRendersTheView) {
   ProbeMap m;
   Zop_platform::Application().ProcessMessages();

@@ -54,6 +54,28 @@ TEST(Bitmap, MoveFromTakesThePixelsAndEmptiesTheSource) {
   EXPECT_EQ(b.ScanLine(0)[0], clRed);
 }
 
+TEST(Bitmap, SwapPixelsExchangesSizesAndPixelsButNotFormatsOrCanvases) {
+  TBitmap a(4, 3), b(2, 5);
+  a.SetPixelFormat(pf15bit);
+  a.ScanLine(2)[3] = clLime;
+  b.ScanLine(4)[1] = clBlue;
+  TCanvas& canvasA = a.Canvas();
+  TCanvas& canvasB = b.Canvas();
+  a.SwapPixels(b);
+  EXPECT_EQ(a.Width(), 2);
+  EXPECT_EQ(a.Height(), 5);
+  EXPECT_EQ(a.ScanLine(4)[1], clBlue);
+  EXPECT_EQ(b.Width(), 4);
+  EXPECT_EQ(b.Height(), 3);
+  EXPECT_EQ(b.ScanLine(2)[3], clLime);
+  EXPECT_EQ(a.PixelFormat(), pf15bit);
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  canvasA.SetPixels(1, 4, clRed);  // each canvas still draws on its own bitmap
+  canvasB.SetPixels(3, 2, clRed);
+  EXPECT_EQ(a.ScanLine(4)[1], clRed);
+  EXPECT_EQ(b.ScanLine(2)[3], clRed);
+}
+
 TEST(Bitmap, CanvasDrawsOnTheResizedBitmap) {
   TBitmap bmp(2, 2);
   TCanvas& canvas = bmp.Canvas();
