@@ -46,10 +46,14 @@ void AppendJsonInteger(std::string& out, int64_t value);
 
 // ---- Reading --------------------------------------------------------------
 
+struct JsonMember;
+
 class JsonValue {
  public:
   enum Kind : uint8_t { Null, Boolean, Number, String, Array, Object };
-  using Member = std::pair<std::string, JsonValue>;
+  // A name and its value. Not a std::pair: a pair needs its value type
+  // complete, which JsonValue is not inside its own definition.
+  using Member = JsonMember;
 
   Kind kind = Null;
   bool boolean = false;
@@ -62,6 +66,12 @@ class JsonValue {
   // is no object.
   const JsonValue* Find(std::string_view name) const;
   bool IsNull() const { return kind == Null; }
+};
+
+struct JsonMember {
+  JsonMember(std::string name, JsonValue value) : first(std::move(name)), second(std::move(value)) {}
+  std::string first;
+  JsonValue second;
 };
 
 // The name of a kind, for messages: "null", "a number", "an object", ...
