@@ -9,8 +9,7 @@ set -u
 zopgeo=$1 work=$2
 rm -rf "$work" && mkdir -p "$work/db" || exit 1
 db=$work/db/alps
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/expect.sh"
 
 "$zopgeo" db create "$db" --description "Alpine towns" > /dev/null || exit 1
 for t in "Bern 46.948 7.4474" "Zurich 47.3769 8.5417" "Thun 46.758 7.628" "Basel 47.5596 7.5886"; do
@@ -34,15 +33,8 @@ printf 'left over' > "$db.zopgdd.tmp"
 snapshot() { (cd "$work/db" && find . -type f -printf '%p %s %T@\n' | sort && sha256sum -- * | sort); }
 before=$(snapshot)
 
-# expect STATUS PATTERN -- command...: the status and a line of the output.
-expect() {
-  local status=$1 pattern=$2
-  shift 3
-  local out rc
-  out=$("$@" 2>&1 < /dev/null)
-  rc=$?
-  if [ "$rc" -ne "$status" ]; then fail "$* exited $rc, expected $status"$'\n'"$out"; return; fi
-  if ! grep -qE -- "$pattern" <<<"$out"; then fail "$*: no line matches /$pattern/"$'\n'"$out"; fi
+# Every command checked must leave the database as it was.
+after_expect() {
   [ "$(snapshot)" = "$before" ] || fail "$* changed the database"$'\n'"$(diff <(echo "$before") <(snapshot))"
 }
 

@@ -8,20 +8,7 @@ set -u
 zopgeo=$1 python=$2 reader=$3 work=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 db=$work/alps
-failures=0
-
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-
-# expect STATUS PATTERN -- command...: the status and a line of the output.
-expect() {
-  local status=$1 pattern=$2
-  shift 3
-  local out rc
-  out=$("$@" 2>&1 < /dev/null)
-  rc=$?
-  if [ "$rc" -ne "$status" ]; then fail "$* exited $rc, expected $status"$'\n'"$out"; return; fi
-  if ! grep -qE -- "$pattern" <<<"$out"; then fail "$*: no line matches /$pattern/"$'\n'"$out"; fi
-}
+. "$(dirname "$0")/expect.sh"
 
 expect 0 'usage: zopgeo db'              -- "$zopgeo" db --help
 for sub in create info add-town add-polygon add-blob get list search delete export check repair compact; do
