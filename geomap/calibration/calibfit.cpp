@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <set>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
+#include "geomap/calibration/conicscreen.h"
 #include "geomap/calibration/polyfit.h"
 #include "support/math2.h"
 
@@ -199,44 +201,86 @@ void TMapCalibration::CalcConicCalibration() {
   // Each round keeps, of its 25 candidates and the best so far, the least
   // objective, the earliest candidate (i outer, j inner) among equal ones
   // and the best so far before any of them: what taking each candidate in
-  // turn when it is strictly better gives. Taken nearest the centre first,
-  // a good best comes early and lets the latitude error alone rule out most
-  // of the others. An apex tried in an earlier round (rounds overlap where
-  // the step halves evenly) cannot win: its objective was compared then, and
-  // the best has only fallen since.
-  constexpr int kCarried = -1;  // the candidate index of the best so far
-  std::array<int, 25> order{};
-  for (int k = 0; k < 25; ++k) order[static_cast<size_t>(k)] = k;
-  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-    const auto ring = [](int k) { return (k / 5 - 2) * (k / 5 - 2) + (k % 5 - 2) * (k % 5 - 2); };
-    return ring(a) < ring(b);
-  });
-  TConicPars candidate{}, best{};
-  double bestObjective = 1e10;
+  // turn when it is strictly better gives. An apex tried in an earlier
+  // round (rounds overlap where the step halves evenly) cannot win: its
+  // objective was compared then, and the best has only fallen since.
+  //
+  // The vector screening gives each candidate limits for its objective.
+  // Where the least ceiling is below every other floor, its candidate wins
+  // without an exact evaluation; otherwise those that may reach it are
+  // evaluated exactly, the lowest floor first, until it is decided. Only
+  // the parameters of the final best need its exact evaluation.
+  TConicScreen screen;
+  screen.SetPoints(std::span<const double>(px.data(), count), std::span<const double>(py.data(), count), lats,
+                   std::span<const double>(lon.data(), count));
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct TContender {
+    double Floor = 0, Ceiling = 0;  // equal once exact
+    bool Exact = false;
+    int Index = 0;  // i·5 + j in the round; the best so far before all
+    double X0 = 0, Y0 = 0;
+    TConicPars Pars{};  // of an exact one
+  };
+  TContender best{1e10, 1e10, true, -1, 0.0, 0.0, {}};
   bool found = false;
   std::set<std::pair<double, double>> tried;
+  std::array<TContender, 26> round{};
   for (int64_t step = 1'000'000; step > 0; step /= 2) {
-    int holder = kCarried;
-    for (const int k : order) {
+    size_t size = 0;
+    round[size++] = best;
+    for (int k = 0; k < 25; ++k) {
       const double x0 = cx + static_cast<double>((k / 5 - 2) * step), y0 = cy + static_cast<double>((k % 5 - 2) * step);
       if (!tried.emplace(x0, y0).second) continue;
-      // An equal objective still wins for an earlier candidate: its latitude
-      // error may reach the best.
-      const double bound = k < holder ? bestObjective : std::nextafter(bestObjective, 0.0);
-      const double objective = evaluate(x0, y0, bound, candidate);
-      if (objective < bestObjective || (objective == bestObjective && k < holder)) {  // NaN never wins
-        bestObjective = objective;
-        best = candidate;
-        holder = k;
-        found = true;
+      const TResidualRange range = screen.ObjectiveRange(x0, y0, best.Ceiling);
+      round[size++] = {std::isnan(range.Floor) ? -kInfinity : range.Floor,
+                       std::isnan(range.Ceiling) ? kInfinity : range.Ceiling, false, k, x0, y0, {}};
+    }
+    size_t winner = 0;
+    for (;;) {
+      size_t top = 0;  // the least ceiling, the earliest among equal ones
+      for (size_t i = 1; i < size; ++i)
+        if (round[i].Ceiling < round[top].Ceiling) top = i;
+      // The others that may reach it, and the one of them (or itself) to
+      // evaluate next.
+      bool contested = false;
+      size_t open = round[top].Exact ? size : top;
+      for (size_t i = 0; i < size; ++i) {
+        if (i == top || round[i].Floor > round[top].Ceiling) continue;
+        contested = true;
+        if (!round[i].Exact && (open == size || round[i].Floor < round[open].Floor)) open = i;
       }
+      if (!contested) {
+        winner = top;
+        break;
+      }
+      if (open == size) {  // all exact: the least, the earliest among equal ones
+        winner = top;
+        for (size_t i = 0; i < size; ++i)
+          if (round[i].Floor < round[winner].Floor || (round[i].Floor == round[winner].Floor && i < winner)) winner = i;
+        break;
+      }
+      // Past the least ceiling of the others, the latitude error alone
+      // rules the candidate out.
+      double others = kInfinity;
+      for (size_t i = 0; i < size; ++i)
+        if (i != open) others = std::min(others, round[i].Ceiling);
+      TContender& c = round[open];
+      const double objective = evaluate(c.X0, c.Y0, others, c.Pars);
+      c.Floor = c.Ceiling = std::isnan(objective) ? kInfinity : objective;  // NaN never wins
+      c.Exact = true;
+    }
+    if (winner != 0) {
+      best = round[winner];
+      found = true;
     }
     if (found) {
-      cx = std::nearbyint(best[1]);
-      cy = std::nearbyint(best[2]);
+      cx = std::nearbyint(best.X0);
+      cy = std::nearbyint(best.Y0);
     }
   }
-  if (found) FConicPars = best;
+  if (!found) return;
+  if (!best.Exact) evaluate(best.X0, best.Y0, kInfinity, best.Pars);
+  FConicPars = best.Pars;
 }
 
 }  // namespace Zop_geomap

@@ -1,82 +1,25 @@
 // The conic apex search against the search as the rule reads: 25
 // candidates a round, each fitted with two straight lines through
 // TCurveFit, taken in turn when strictly better. The fast search skips
-// apexes it tried before, takes the candidates nearest the centre first
-// and leaves out the longitude fit of an apex whose latitude error alone
-// rules it out; its result must not differ at all.
+// apexes it tried before, decides most rounds on the limits its vector
+// screening gives each objective, and evaluates exactly only where those
+// do not decide; its result must not differ at all.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "support/math2.h"
+#include <hwy/targets.h>
+
+#include "conic_plain.h"
 #include "synthetic_maps.h"
 
 using namespace calib_test;
 
 namespace {
-
-// The search step by step, with nothing skipped.
-TConicPars PlainConicSearch(const TCalibData& data, int32_t width, int32_t height, const TConicPars& before) {
-  const int32_t n = data.NumCalQuads;
-  if (n < 3) return before;
-  double xmin = width, ymin = height, xmax = 0.0, ymax = 0.0;
-  for (int32_t i = 1; i <= n; ++i) {
-    xmin = std::min<double>(xmin, data.CalQuads[i].MapX);
-    xmax = std::max<double>(xmax, data.CalQuads[i].MapX);
-    ymin = std::min<double>(ymin, data.CalQuads[i].MapY);
-    ymax = std::max<double>(ymax, data.CalQuads[i].MapY);
-  }
-  double cx = std::trunc((xmin + xmax) / 2.0), cy = std::trunc((ymin + ymax) / 2.0);
-  TConicPars best = before, candidate{};
-  double bestObjective = 1e10;
-  bool found = false;
-  for (int64_t g = 1'000'000; g > 0; g /= 2) {
-    for (int i = -2; i <= 2; ++i)
-      for (int j = -2; j <= 2; ++j) {
-        const double x0 = cx + static_cast<double>(i * g), y0 = cy + static_cast<double>(j * g);
-        candidate[1] = x0;
-        candidate[2] = y0;
-        double quality = 0.0, latSum = 0.0, lonSum = 0.0;
-        Zop_math2::TCurveFit fit;
-        for (int32_t p = 1; p <= n; ++p) {
-          const TCalQuad& q = data.CalQuads[p];
-          fit.EnterStatValue(std::sqrt((q.MapX - x0) * (q.MapX - x0) + (q.MapY - y0) * (q.MapY - y0)), q.Latitude);
-        }
-        fit.CalcLinFit(candidate[3], candidate[4], quality);
-        for (int32_t p = 1; p <= n; ++p) {
-          const TCalQuad& q = data.CalQuads[p];
-          const double r = std::sqrt((q.MapX - x0) * (q.MapX - x0) + (q.MapY - y0) * (q.MapY - y0));
-          const double e = q.Latitude - candidate[3] * r - candidate[4];
-          latSum += e * e;
-        }
-        fit.Init();
-        for (int32_t p = 1; p <= n; ++p) {
-          const TCalQuad& q = data.CalQuads[p];
-          if (q.MapY != y0) fit.EnterStatValue(std::atan((q.MapX - x0) / (q.MapY - y0)), q.Longitude);
-        }
-        fit.CalcLinFit(candidate[5], candidate[6], quality);
-        for (int32_t p = 1; p <= n; ++p) {
-          const TCalQuad& q = data.CalQuads[p];
-          if (q.MapY == y0) continue;
-          const double e = q.Longitude - candidate[5] * std::atan((q.MapX - x0) / (q.MapY - y0)) - candidate[6];
-          lonSum += e * e;
-        }
-        const double objective = latSum / n + lonSum / n;
-        if (objective < bestObjective) {
-          bestObjective = objective;
-          best = candidate;
-          found = true;
-        }
-      }
-    if (found) {
-      cx = std::nearbyint(best[1]);
-      cy = std::nearbyint(best[2]);
-    }
-  }
-  return best;
-}
 
 void ExpectSameSearch(const TCalibData& data, const std::string& what) {
   const TMapCalibration fitted = Fitted(cmConicConformal, data);
@@ -142,4 +85,80 @@ TEST(ConicSearch, EqualObjectivesKeepTheEarlierCandidate) {
     q.Longitude = 8.0 + i;
   }
   ExpectSameSearch(row, "one row");
+}
+
+// Point sets of many kinds: map shapes, point counts, noise, points sharing
+// rows with candidate apexes, coincident points and degenerate sets. The
+// fast search must match the plain one on every vector target the machine
+// runs, since its screening differs from target to target.
+TEST(ConicSearch, RandomPointSetsMatchOnEveryVectorTarget) {
+  struct TCase {
+    std::string What;
+    TCalibData Data;
+  };
+  std::vector<TCase> cases;
+  std::mt19937 rng(2024);
+  const TSyntheticMap maps[] = {LambertConicMap(), EquidistantConicMap(), AffineMap()};
+  const char* mapNames[] = {"Lambert", "equidistant", "affine"};
+  const int counts[] = {3, 4, 7, 50, 200};
+  const double noises[] = {0.0, 1e-9, 1e-6, 1e-3, 0.1};
+  for (int m = 0; m < 3; ++m)
+    for (const int n : counts)
+      for (const double noise : noises) {
+        TCalibData data;
+        std::uniform_int_distribution<int32_t> ux(0, 1000), uy(0, 800);
+        std::uniform_real_distribution<double> un(-noise, noise);
+        for (int i = 0; i < n; ++i) {
+          TCalQuad& q = data.CalQuads[++data.NumCalQuads];
+          q.MapX = ux(rng);
+          q.MapY = i % 5 == 1 ? 400 : uy(rng);  // some on the row of the first centre
+          maps[m].ToGeo(q.MapX, q.MapY, q.Latitude, q.Longitude);
+          q.Latitude += un(rng);
+          q.Longitude += un(rng);
+        }
+        cases.push_back({std::string(mapNames[m]) + " n=" + std::to_string(n) + " noise=" + std::to_string(noise),
+                         data});
+      }
+  const auto add = [&](const std::string& what, const std::vector<std::array<double, 4>>& points) {
+    TCalibData data;
+    for (const auto& p : points) {
+      TCalQuad& q = data.CalQuads[++data.NumCalQuads];
+      q.MapX = static_cast<int32_t>(p[0]);
+      q.MapY = static_cast<int32_t>(p[1]);
+      q.Latitude = p[2];
+      q.Longitude = p[3];
+    }
+    cases.push_back({what, data});
+  };
+  add("one point three times", {{500, 400, 47, 8}, {500, 400, 47, 8}, {500, 400, 47, 8}});
+  add("one column", {{500, 100, 49, 8}, {500, 400, 48, 8}, {500, 700, 47, 8}});
+  add("constant values", {{100, 100, 47.1, 8.1}, {900, 200, 47.1, 8.1}, {400, 700, 47.1, 8.1}, {600, 500, 47.1, 8.1}});
+  add("mirrored", {{300, 200, 48, 7}, {700, 200, 48, 9}, {300, 600, 46, 7}, {700, 600, 46, 9}, {500, 400, 47, 8}});
+  add("far outside the image", {{-2000000000, 5, 10, 1}, {2000000000, 9, 20, 2}, {7, 2100000000, 30, 3}});
+  add("values far from 0", {{100, 100, 1e7, -3e6}, {900, 150, 1e7 + 1, -3e6 + 2}, {450, 700, 1e7 - 3, -3e6 + 1}});
+  // The map of the benchmark: affine with a little latitude noise.
+  {
+    TCalibData data;
+    std::uniform_int_distribution<int32_t> ux(0, 2000), uy(0, 1500);
+    for (int i = 0; i < 200; ++i) {
+      TCalQuad& q = data.CalQuads[++data.NumCalQuads];
+      q.MapX = ux(rng);
+      q.MapY = uy(rng);
+      q.Latitude = 50.0 - 0.0005 * q.MapY + 0.00003 * q.MapX + (rng() % 1000) * 1e-9;
+      q.Longitude = 10.0 + 0.0008 * q.MapX + 0.00002 * q.MapY;
+    }
+    cases.push_back({"affine with latitude noise", data});
+  }
+
+  std::vector<TConicPars> wanted;
+  for (const TCase& c : cases) wanted.push_back(PlainConicSearch(c.Data, 1000, 800, TConicPars{}));
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (size_t c = 0; c < cases.size(); ++c) {
+      const TMapCalibration fitted = Fitted(cmConicConformal, cases[c].Data);
+      for (int k = 1; k <= 6; ++k) EXPECT_EQ(fitted.ConicPars()[k], wanted[c][k]) << cases[c].What << ", value " << k;
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
