@@ -222,18 +222,29 @@ void TMapCalibration::CalcConicCalibration() {
     TConicPars Pars{};  // of an exact one
   };
   TContender best{1e10, 1e10, true, -1, 0.0, 0.0, {}};
+  // The 25 candidates by their distance from the centre.
+  static constexpr std::array<int, 25> kNearestFirst = {12, 7,  11, 13, 17, 6, 8,  16, 18, 2,  10, 14, 22,
+                                                        1,  3,  5,  9,  15, 19, 21, 23, 0,  4,  20, 24};
   bool found = false;
   std::set<std::pair<double, double>> tried;
   std::array<TContender, 26> round{};
   for (int64_t step = 1'000'000; step > 0; step /= 2) {
-    size_t size = 0;
-    round[size++] = best;
-    for (int k = 0; k < 25; ++k) {
+    // Screened nearest the centre first: a low ceiling found early spares
+    // the others whose latitude part alone exceeds it their longitude part.
+    size_t size = 26;
+    round[0] = best;
+    double least = best.Ceiling;
+    for (const int k : kNearestFirst) {
       const double x0 = cx + static_cast<double>((k / 5 - 2) * step), y0 = cy + static_cast<double>((k % 5 - 2) * step);
-      if (!tried.emplace(x0, y0).second) continue;
-      const TResidualRange range = screen.ObjectiveRange(x0, y0, best.Ceiling);
-      round[size++] = {std::isnan(range.Floor) ? -kInfinity : range.Floor,
-                       std::isnan(range.Ceiling) ? kInfinity : range.Ceiling, false, k, x0, y0, {}};
+      TContender& c = round[static_cast<size_t>(k) + 1];
+      if (!tried.emplace(x0, y0).second) {
+        c = {kInfinity, kInfinity, true, k, x0, y0, {}};  // out of the running
+        continue;
+      }
+      const TResidualRange range = screen.ObjectiveRange(x0, y0, least);
+      c = {std::isnan(range.Floor) ? -kInfinity : range.Floor, std::isnan(range.Ceiling) ? kInfinity : range.Ceiling,
+           false, k, x0, y0, {}};
+      least = std::min(least, c.Ceiling);
     }
     size_t winner = 0;
     for (;;) {

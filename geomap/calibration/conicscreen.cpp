@@ -89,33 +89,63 @@ HWY_INLINE void FitLine(D d, const double* x, const double* y, const double* wei
   s.Sex = Sum(d, sex);
 }
 
+// Estimates of 1/√v and 1/v with their relative error: those of the widest
+// x86 target take 14 bits, the others go through float for 12.
+#if HWY_ARCH_X86 && (HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)
+constexpr int kRefinements = 2;  // 14 bits, 28, 56
+HWY_INLINE V ReciprocalSqrtEstimate(D, V v) { return V{_mm512_rsqrt14_pd(v.raw)}; }
+HWY_INLINE V ReciprocalEstimate(D, V v) { return V{_mm512_rcp14_pd(v.raw)}; }
+#else
+constexpr int kRefinements = 3;  // 12 bits, 24, 48, beyond 53
+HWY_INLINE V ReciprocalSqrtEstimate(D d, V v) {
+  const hn::Rebind<float, D> df;
+  return hn::PromoteTo(d, hn::ApproximateReciprocalSqrt(hn::DemoteTo(df, v)));
+}
+HWY_INLINE V ReciprocalEstimate(D d, V v) {
+  const hn::Rebind<float, D> df;
+  return hn::PromoteTo(d, hn::ApproximateReciprocal(hn::DemoteTo(df, v)));
+}
+#endif
+
 // √v for the sums of squares of integer differences (0 or at least 1, well
-// inside the range of float): a float estimate of 1/√v refined by three
-// Newton steps (12 bits, 24, 48, beyond 53), then one Newton step on the
-// root itself with an exact residual. Much faster than the square root
+// inside the range of float): the estimate of 1/√v refined by Newton steps
+// until its error is far below the unit roundoff, then one Newton step on
+// the root itself with an exact residual. Much faster than the square root
 // instruction, within a few units in the last place of it.
 HWY_INLINE V Distance(D d, V v) {
-  const hn::Rebind<float, D> df;
   const V half = hn::Set(d, 0.5), threeHalves = hn::Set(d, 1.5), halfV = hn::Mul(half, v);
-  V y = hn::PromoteTo(d, hn::ApproximateReciprocalSqrt(hn::DemoteTo(df, v)));
-  for (int step = 0; step < 3; ++step) y = hn::Mul(y, hn::NegMulAdd(hn::Mul(halfV, y), y, threeHalves));
+  V y = ReciprocalSqrtEstimate(d, v);
+  for (int step = 0; step < kRefinements; ++step) y = hn::Mul(y, hn::NegMulAdd(hn::Mul(halfV, y), y, threeHalves));
   const V r = hn::Mul(v, y);
   return hn::IfThenZeroElse(hn::Eq(v, hn::Zero(d)), hn::MulAdd(hn::Mul(half, y), hn::NegMulAdd(r, r, v), r));
 }
 
+// arctan t for 0 <= t <= 1. Where all t of the vector are below 1/16 the
+// alternating series to t^13 errs by less than t·2^-59, else the
+// polynomial of the vector math library.
+HWY_INLINE V ArcTangentOfUnit(D d, V t) {
+  const V t2 = hn::Mul(t, t);
+  if (hn::AllTrue(d, hn::Lt(t, hn::Set(d, 0.0625)))) {
+    V p = hn::Set(d, -1.0 / 13);
+    for (const double c : {1.0 / 11, -1.0 / 9, 1.0 / 7, -1.0 / 5, 1.0 / 3}) p = hn::MulAdd(p, t2, hn::Set(d, c));
+    // t − t³·p
+    return hn::NegMulAdd(hn::Mul(t2, t), p, t);
+  }
+  hn::impl::AtanImpl<double> impl;
+  return impl.AtanPoly(d, t);
+}
+
 // arctan(dx/dy) for integer dx and dy, dy not 0: the quotient of the
 // smaller by the larger magnitude from a refined reciprocal (no division),
-// the arc tangent polynomial on [0, 1], and π/2 minus it for a larger dx.
+// its arc tangent, and π/2 minus it for a larger dx.
 HWY_INLINE V Angle(D d, V dx, V dy) {
-  const hn::Rebind<float, D> df;
   const V one = hn::Set(d, 1.0);
   const V ax = hn::Abs(dx), ay = hn::Abs(dy), lo = hn::Min(ax, ay), hi = hn::Max(ax, ay);
-  V inv = hn::PromoteTo(d, hn::ApproximateReciprocal(hn::DemoteTo(df, hi)));
-  for (int step = 0; step < 3; ++step) inv = hn::MulAdd(inv, hn::NegMulAdd(hi, inv, one), inv);
+  V inv = ReciprocalEstimate(d, hi);
+  for (int step = 0; step < kRefinements; ++step) inv = hn::MulAdd(inv, hn::NegMulAdd(hi, inv, one), inv);
   V t = hn::Mul(lo, inv);
   t = hn::MulAdd(inv, hn::NegMulAdd(t, hi, lo), t);
-  hn::impl::AtanImpl<double> impl;
-  const V p = impl.AtanPoly(d, t);
+  const V p = ArcTangentOfUnit(d, t);
   const V magnitude = hn::IfThenElse(hn::Gt(ax, ay), hn::Sub(hn::Set(d, 1.57079632679489661923), p), p);
   const V sign = hn::And(hn::Xor(dx, dy), hn::SignBit(d));
   return hn::Or(magnitude, sign);
