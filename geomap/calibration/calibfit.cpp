@@ -3,10 +3,11 @@
 // search.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
-#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -67,6 +68,32 @@ double MeanSquaredResidual(std::span<const double> xs, std::span<const double> y
   }
   return sum / count;
 }
+
+// The apexes a search has tried: an open-addressed table large enough for
+// its 500 candidates, far cheaper than a tree of nodes.
+class TTriedApexes {
+ public:
+  // False when (x, y) was added before.
+  bool Add(double x, double y) {
+    const uint64_t key = std::bit_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ std::bit_cast<uint64_t>(y);
+    for (size_t slot = (key * 0xBF58476D1CE4E5B9ULL) >> 54;; slot = (slot + 1) % kSlots) {
+      TSlot& s = FSlots[slot];
+      if (!s.Used) {
+        s = {x, y, true};
+        return true;
+      }
+      if (s.X == x && s.Y == y) return false;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 1024;  // a power of two: the slot is the top 10 bits
+  struct TSlot {
+    double X = 0, Y = 0;
+    bool Used = false;
+  };
+  std::array<TSlot, kSlots> FSlots{};
+};
 
 }  // namespace
 
@@ -226,7 +253,7 @@ void TMapCalibration::CalcConicCalibration() {
   static constexpr std::array<int, 25> kNearestFirst = {12, 7,  11, 13, 17, 6, 8,  16, 18, 2,  10, 14, 22,
                                                         1,  3,  5,  9,  15, 19, 21, 23, 0,  4,  20, 24};
   bool found = false;
-  std::set<std::pair<double, double>> tried;
+  TTriedApexes tried;
   std::array<TContender, 26> round{};
   for (int64_t step = 1'000'000; step > 0; step /= 2) {
     // Screened nearest the centre first: a low ceiling found early spares
@@ -237,7 +264,7 @@ void TMapCalibration::CalcConicCalibration() {
     for (const int k : kNearestFirst) {
       const double x0 = cx + static_cast<double>((k / 5 - 2) * step), y0 = cy + static_cast<double>((k % 5 - 2) * step);
       TContender& c = round[static_cast<size_t>(k) + 1];
-      if (!tried.emplace(x0, y0).second) {
+      if (!tried.Add(x0, y0)) {
         c = {kInfinity, kInfinity, true, k, x0, y0, {}};  // out of the running
         continue;
       }
