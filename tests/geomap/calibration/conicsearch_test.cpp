@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <hwy/targets.h>
@@ -119,6 +120,12 @@ TEST(ConicSearch, RandomPointSetsMatchOnEveryVectorTarget) {
         cases.push_back({std::string(mapNames[m]) + " n=" + std::to_string(n) + " noise=" + std::to_string(noise),
                          data});
       }
+  // Grids of exact points: the objectives of neighbouring candidates then
+  // differ in their last digits, the hardest case for the limits.
+  for (int m = 0; m < 3; ++m)
+    for (const auto& [nx, ny] : {std::pair{3, 3}, std::pair{5, 4}, std::pair{14, 9}, std::pair{20, 10}})
+      cases.push_back({std::string(mapNames[m]) + " grid " + std::to_string(nx) + "x" + std::to_string(ny),
+                       GridPoints(maps[m], nx, ny)});
   const auto add = [&](const std::string& what, const std::vector<std::array<double, 4>>& points) {
     TCalibData data;
     for (const auto& p : points) {
