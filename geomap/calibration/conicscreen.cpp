@@ -151,19 +151,69 @@ HWY_INLINE V Angle(D d, V dx, V dy) {
   return hn::Or(magnitude, sign);
 }
 
-// Latitude against the distance from the apex, over all points.
-void LatitudeSumsKernel(TConicScreen::TArrays& a, size_t padded, double x0, double y0, TLineFitSums& s) {
+// Latitude against the distance from the apex, over all points; the
+// latitude sums come ready. Only the last vector holds padding.
+void LatitudeSumsKernel(TConicScreen::TArrays& a, size_t count, double x0, double y0, TLineFitSums& s) {
   const D d;
-  const size_t lanes = hn::Lanes(d);
+  const size_t lanes = hn::Lanes(d), whole = count / lanes * lanes;
+  const M tail = hn::FirstN(d, count - whole);
   const V vx0 = hn::Set(d, x0), vy0 = hn::Set(d, y0);
-  TRunningSums run(d);
-  for (size_t i = 0; i < padded; i += lanes) {
+  const auto distance = [&](size_t i) {
     const V dx = hn::Sub(hn::Load(d, a.X.data() + i), vx0), dy = hn::Sub(hn::Load(d, a.Y.data() + i), vy0);
-    const V r = Distance(d, hn::MulAdd(dx, dx, hn::Mul(dy, dy)));
+    return Distance(d, hn::MulAdd(dx, dx, hn::Mul(dy, dy)));
+  };
+  V sum = hn::Zero(d), largest = hn::Zero(d), normSq = hn::Zero(d);
+  const auto pass1 = [&](size_t i, V r) {
     hn::Store(r, d, a.Abscissa.data() + i);
-    run.Add(d, hn::Ne(hn::Load(d, a.Valid.data() + i), hn::Zero(d)), r, hn::Load(d, a.Lat.data() + i));
+    sum = hn::Add(sum, r);
+    largest = hn::Max(largest, r);
+    normSq = hn::MulAdd(r, r, normSq);
+  };
+  for (size_t i = 0; i < whole; i += lanes) pass1(i, distance(i));
+  if (whole < count) pass1(whole, hn::IfThenElseZero(tail, distance(whole)));
+  s.Count = static_cast<double>(count);
+  s.XMax = Largest(d, largest);
+  s.XNormSq = Sum(d, normSq);
+  s.YMax = a.LatMax;
+  s.Syy = a.LatSyy;
+
+  const V mx = hn::Set(d, Sum(d, sum) / s.Count);
+  V sxx = hn::Zero(d), sxy = hn::Zero(d), sx = hn::Zero(d);
+  const auto pass2 = [&](size_t i, V xc) {
+    const V yc = hn::Load(d, a.LatCentred.data() + i);
+    sxx = hn::MulAdd(xc, xc, sxx);
+    sxy = hn::MulAdd(xc, yc, sxy);
+    sx = hn::Add(sx, xc);
+  };
+  for (size_t i = 0; i < whole; i += lanes) pass2(i, hn::Sub(hn::Load(d, a.Abscissa.data() + i), mx));
+  if (whole < count) pass2(whole, hn::IfThenElseZero(tail, hn::Sub(hn::Load(d, a.Abscissa.data() + whole), mx)));
+  s.Sxx = Sum(d, sxx);
+  s.K = s.Sxx > 0 ? Sum(d, sxy) / s.Sxx : 0.0;
+  s.C = (a.LatCentredSum - s.K * Sum(d, sx)) / s.Count;
+
+  const V k = hn::Set(d, s.K), c = hn::Set(d, s.C);
+  V see = hn::Zero(d), se = hn::Zero(d), sex = hn::Zero(d);
+  const auto residual = [&](size_t i, V& xc) {
+    xc = hn::Sub(hn::Load(d, a.Abscissa.data() + i), mx);
+    return hn::Sub(hn::NegMulAdd(k, xc, hn::Load(d, a.LatCentred.data() + i)), c);
+  };
+  const auto pass3 = [&](V xc, V e) {
+    see = hn::MulAdd(e, e, see);
+    se = hn::Add(se, e);
+    sex = hn::MulAdd(e, xc, sex);
+  };
+  V xc = hn::Zero(d);
+  for (size_t i = 0; i < whole; i += lanes) {
+    const V e = residual(i, xc);
+    pass3(xc, e);
   }
-  FitLine(d, a.Abscissa.data(), a.Lat.data(), a.Valid.data(), padded, run, s);
+  if (whole < count) {
+    const V e = residual(whole, xc);
+    pass3(hn::IfThenElseZero(tail, xc), hn::IfThenElseZero(tail, e));
+  }
+  s.See = Sum(d, see);
+  s.Se = Sum(d, se);
+  s.Sex = Sum(d, sex);
 }
 
 // Longitude against the angle around the apex, over the points off the
@@ -330,13 +380,25 @@ bool TConicScreen::SetPoints(std::span<const double> x, std::span<const double> 
     FA.Lon[i] = lon[i];
     FA.Valid[i] = 1.0;
   }
+  // The latitude sums of every apex, taken the way the kernels take theirs.
+  double sum = 0;
+  for (size_t i = 0; i < FCount; ++i) sum += FA.Lat[i];
+  FA.LatMean = FCount == 0 ? 0.0 : sum / static_cast<double>(FCount);
+  FA.LatCentredSum = FA.LatSyy = FA.LatMax = 0;
+  std::fill(FA.LatCentred.begin(), FA.LatCentred.end(), 0.0);
+  for (size_t i = 0; i < FCount; ++i) {
+    FA.LatCentred[i] = FA.Lat[i] - FA.LatMean;
+    FA.LatCentredSum += FA.LatCentred[i];
+    FA.LatSyy += FA.LatCentred[i] * FA.LatCentred[i];
+    FA.LatMax = std::max(FA.LatMax, std::fabs(FA.Lat[i]));
+  }
   FUsable = FCount >= 3;
   return FUsable;
 }
 
 TLineFitSums TConicScreen::LatitudeSums(double x0, double y0) {
   TLineFitSums s;
-  HWY_DYNAMIC_DISPATCH(LatitudeSumsKernel)(FA, FPadded, x0, y0, s);
+  HWY_DYNAMIC_DISPATCH(LatitudeSumsKernel)(FA, FCount, x0, y0, s);
   s.XRelativeError = kDistanceError;
   return s;
 }

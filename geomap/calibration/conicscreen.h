@@ -85,6 +85,10 @@ class TConicScreen {
 
   struct TArrays {
     alignas(64) std::array<double, kCapacity> X{}, Y{}, Lat{}, Lon{}, Valid{};
+    // The latitudes about their mean (0 in the padding) and their sums, the
+    // same for every apex.
+    alignas(64) std::array<double, kCapacity> LatCentred{};
+    double LatMean = 0, LatCentredSum = 0, LatSyy = 0, LatMax = 0;
     alignas(64) std::array<double, kCapacity> Abscissa{}, Weight{};  // scratch of one pass
   };
 
