@@ -151,36 +151,42 @@ HWY_INLINE V Angle(D d, V dx, V dy) {
   return hn::Or(magnitude, sign);
 }
 
-// Latitude against the distance from the apex, over all points; the
-// latitude sums come ready. Only the last vector holds padding.
-void LatitudeSumsKernel(TConicScreen::TArrays& a, size_t count, double x0, double y0, TLineFitSums& s) {
-  const D d;
+// A line fit over all points whose values come centred with their sums
+// (the same for every apex); `abscissa(i, bad)` gives the vector of
+// abscissae at i and marks lanes it cannot give in `bad`. False, with the
+// sums unfinished, when a lane of a point is bad. Only the last vector
+// holds padding.
+template <class Abscissa>
+HWY_INLINE bool FitOverAllPoints(D d, TConicScreen::TArrays& a, size_t count, const TConicScreen::TValueSums& values,
+                                 const Abscissa& abscissa, TLineFitSums& s) {
   const size_t lanes = hn::Lanes(d), whole = count / lanes * lanes;
   const M tail = hn::FirstN(d, count - whole);
-  const V vx0 = hn::Set(d, x0), vy0 = hn::Set(d, y0);
-  const auto distance = [&](size_t i) {
-    const V dx = hn::Sub(hn::Load(d, a.X.data() + i), vx0), dy = hn::Sub(hn::Load(d, a.Y.data() + i), vy0);
-    return Distance(d, hn::MulAdd(dx, dx, hn::Mul(dy, dy)));
-  };
   V sum = hn::Zero(d), largest = hn::Zero(d), normSq = hn::Zero(d);
-  const auto pass1 = [&](size_t i, V r) {
-    hn::Store(r, d, a.Abscissa.data() + i);
-    sum = hn::Add(sum, r);
-    largest = hn::Max(largest, r);
-    normSq = hn::MulAdd(r, r, normSq);
+  M bad = hn::FirstN(d, 0);
+  const auto pass1 = [&](size_t i, V x) {
+    hn::Store(x, d, a.Abscissa.data() + i);
+    sum = hn::Add(sum, x);
+    largest = hn::Max(largest, hn::Abs(x));
+    normSq = hn::MulAdd(x, x, normSq);
   };
-  for (size_t i = 0; i < whole; i += lanes) pass1(i, distance(i));
-  if (whole < count) pass1(whole, hn::IfThenElseZero(tail, distance(whole)));
+  for (size_t i = 0; i < whole; i += lanes) pass1(i, abscissa(i, bad));
+  if (whole < count) {
+    M badTail = hn::FirstN(d, 0);
+    pass1(whole, hn::IfThenElseZero(tail, abscissa(whole, badTail)));
+    bad = hn::Or(bad, hn::And(tail, badTail));
+  }
+  if (!hn::AllFalse(d, bad)) return false;
   s.Count = static_cast<double>(count);
   s.XMax = Largest(d, largest);
   s.XNormSq = Sum(d, normSq);
-  s.YMax = a.LatMax;
-  s.Syy = a.LatSyy;
+  s.YMax = values.Max;
+  s.Syy = values.Syy;
 
+  const double* centred = values.Centred.data();
   const V mx = hn::Set(d, Sum(d, sum) / s.Count);
   V sxx = hn::Zero(d), sxy = hn::Zero(d), sx = hn::Zero(d);
   const auto pass2 = [&](size_t i, V xc) {
-    const V yc = hn::Load(d, a.LatCentred.data() + i);
+    const V yc = hn::Load(d, centred + i);
     sxx = hn::MulAdd(xc, xc, sxx);
     sxy = hn::MulAdd(xc, yc, sxy);
     sx = hn::Add(sx, xc);
@@ -189,13 +195,13 @@ void LatitudeSumsKernel(TConicScreen::TArrays& a, size_t count, double x0, doubl
   if (whole < count) pass2(whole, hn::IfThenElseZero(tail, hn::Sub(hn::Load(d, a.Abscissa.data() + whole), mx)));
   s.Sxx = Sum(d, sxx);
   s.K = s.Sxx > 0 ? Sum(d, sxy) / s.Sxx : 0.0;
-  s.C = (a.LatCentredSum - s.K * Sum(d, sx)) / s.Count;
+  s.C = (values.CentredSum - s.K * Sum(d, sx)) / s.Count;
 
   const V k = hn::Set(d, s.K), c = hn::Set(d, s.C);
   V see = hn::Zero(d), se = hn::Zero(d), sex = hn::Zero(d);
   const auto residual = [&](size_t i, V& xc) {
     xc = hn::Sub(hn::Load(d, a.Abscissa.data() + i), mx);
-    return hn::Sub(hn::NegMulAdd(k, xc, hn::Load(d, a.LatCentred.data() + i)), c);
+    return hn::Sub(hn::NegMulAdd(k, xc, hn::Load(d, centred + i)), c);
   };
   const auto pass3 = [&](V xc, V e) {
     see = hn::MulAdd(e, e, see);
@@ -214,6 +220,37 @@ void LatitudeSumsKernel(TConicScreen::TArrays& a, size_t count, double x0, doubl
   s.See = Sum(d, see);
   s.Se = Sum(d, se);
   s.Sex = Sum(d, sex);
+  return true;
+}
+
+// Latitude against the distance from the apex, over all points.
+void LatitudeSumsKernel(TConicScreen::TArrays& a, size_t count, double x0, double y0, TLineFitSums& s) {
+  const D d;
+  const V vx0 = hn::Set(d, x0), vy0 = hn::Set(d, y0);
+  FitOverAllPoints(
+      d, a, count, a.LatSums,
+      [&](size_t i, M&) {
+        const V dx = hn::Sub(hn::Load(d, a.X.data() + i), vx0), dy = hn::Sub(hn::Load(d, a.Y.data() + i), vy0);
+        return Distance(d, hn::MulAdd(dx, dx, hn::Mul(dy, dy)));
+      },
+      s);
+}
+
+// Longitude against the angle around the apex, with no point on the apex
+// row (false otherwise).
+void LongitudeOffRowSumsKernel(TConicScreen::TArrays& a, size_t count, double x0, double y0, TLineFitSums& s,
+                               bool& done) {
+  const D d;
+  const V vx0 = hn::Set(d, x0), vy0 = hn::Set(d, y0), one = hn::Set(d, 1.0);
+  done = FitOverAllPoints(
+      d, a, count, a.LonSums,
+      [&](size_t i, M& bad) {
+        const V dx = hn::Sub(hn::Load(d, a.X.data() + i), vx0), dy = hn::Sub(hn::Load(d, a.Y.data() + i), vy0);
+        const M onRow = hn::Eq(dy, hn::Zero(d));
+        bad = hn::Or(bad, onRow);
+        return Angle(d, dx, hn::IfThenElse(onRow, one, dy));
+      },
+      s);
 }
 
 // Longitude against the angle around the apex, over the points off the
@@ -257,6 +294,7 @@ namespace Zop_geomap {
 
 HWY_EXPORT(LatitudeSumsKernel);
 HWY_EXPORT(LongitudeSumsKernel);
+HWY_EXPORT(LongitudeOffRowSumsKernel);
 HWY_EXPORT(DistanceKernel);
 HWY_EXPORT(AngleKernel);
 
@@ -380,18 +418,21 @@ bool TConicScreen::SetPoints(std::span<const double> x, std::span<const double> 
     FA.Lon[i] = lon[i];
     FA.Valid[i] = 1.0;
   }
-  // The latitude sums of every apex, taken the way the kernels take theirs.
-  double sum = 0;
-  for (size_t i = 0; i < FCount; ++i) sum += FA.Lat[i];
-  FA.LatMean = FCount == 0 ? 0.0 : sum / static_cast<double>(FCount);
-  FA.LatCentredSum = FA.LatSyy = FA.LatMax = 0;
-  std::fill(FA.LatCentred.begin(), FA.LatCentred.end(), 0.0);
-  for (size_t i = 0; i < FCount; ++i) {
-    FA.LatCentred[i] = FA.Lat[i] - FA.LatMean;
-    FA.LatCentredSum += FA.LatCentred[i];
-    FA.LatSyy += FA.LatCentred[i] * FA.LatCentred[i];
-    FA.LatMax = std::max(FA.LatMax, std::fabs(FA.Lat[i]));
-  }
+  // The value sums of every apex.
+  const auto centre = [this](const std::array<double, kCapacity>& values, TValueSums& sums) {
+    double sum = 0;
+    for (size_t i = 0; i < FCount; ++i) sum += values[i];
+    const double mean = FCount == 0 ? 0.0 : sum / static_cast<double>(FCount);
+    sums = TValueSums{};
+    for (size_t i = 0; i < FCount; ++i) {
+      sums.Centred[i] = values[i] - mean;
+      sums.CentredSum += sums.Centred[i];
+      sums.Syy += sums.Centred[i] * sums.Centred[i];
+      sums.Max = std::max(sums.Max, std::fabs(values[i]));
+    }
+  };
+  centre(FA.Lat, FA.LatSums);
+  centre(FA.Lon, FA.LonSums);
   FUsable = FCount >= 3;
   return FUsable;
 }
@@ -405,7 +446,9 @@ TLineFitSums TConicScreen::LatitudeSums(double x0, double y0) {
 
 TLineFitSums TConicScreen::LongitudeSums(double x0, double y0) {
   TLineFitSums s;
-  HWY_DYNAMIC_DISPATCH(LongitudeSumsKernel)(FA, FPadded, x0, y0, s);
+  bool done = false;
+  HWY_DYNAMIC_DISPATCH(LongitudeOffRowSumsKernel)(FA, FCount, x0, y0, s, done);
+  if (!done) HWY_DYNAMIC_DISPATCH(LongitudeSumsKernel)(FA, FPadded, x0, y0, s);
   s.XRelativeError = kAngleError;
   return s;
 }

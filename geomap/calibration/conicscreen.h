@@ -83,12 +83,15 @@ class TConicScreen {
   TLineFitSums LatitudeSums(double x0, double y0);
   TLineFitSums LongitudeSums(double x0, double y0);
 
+  // Values about their mean (0 in the padding), the sum and the sum of
+  // squares of those, and the largest magnitude of the values.
+  struct TValueSums {
+    alignas(64) std::array<double, kCapacity> Centred{};
+    double CentredSum = 0, Syy = 0, Max = 0;
+  };
   struct TArrays {
     alignas(64) std::array<double, kCapacity> X{}, Y{}, Lat{}, Lon{}, Valid{};
-    // The latitudes about their mean (0 in the padding) and their sums, the
-    // same for every apex.
-    alignas(64) std::array<double, kCapacity> LatCentred{};
-    double LatMean = 0, LatCentredSum = 0, LatSyy = 0, LatMax = 0;
+    TValueSums LatSums, LonSums;
     alignas(64) std::array<double, kCapacity> Abscissa{}, Weight{};  // scratch of one pass
   };
 
