@@ -321,6 +321,10 @@ constexpr double kAngleError = 64 * kUnit;
 
 }  // namespace
 
+// Square roots are few and independent of one another (they are slow and
+// the bound is taken for every candidate): √(a·(1 ± g)) lies between
+// √a·(1 − g) and √a·(1 + g), √(a − b) ≥ √a − √b, √(a + b) ≤ √a + √b and
+// √(a² − b²) ≥ a − b for a ≥ b ≥ 0.
 TResidualRange ResidualRange(const TLineFitSums& s) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   const double m = s.Count;
@@ -329,52 +333,53 @@ TResidualRange ResidualRange(const TLineFitSums& s) {
   for (const double v : {s.XMax, s.YMax, s.Sxx, s.Syy, s.XNormSq, s.K, s.C, s.See, s.Se, s.Sex})
     if (!std::isfinite(v)) return {0.0, kInfinity};
   const double g = Hi(2 * (m + 8) * kUnit);  // any sum of m terms errs by less than g·Σ|term|
-  const double rootM = Hi(std::sqrt(m));
+  const double rootM = std::sqrt(m), rootMHi = Hi(rootM), rootMLo = Lo(rootM);
+  const double rootSee = std::sqrt(s.See), rootSxx = std::sqrt(s.Sxx), rootSyy = std::sqrt(s.Syy);
+  const double rootXNormSq = std::sqrt(s.XNormSq);
 
   // The pass's residual vector ê and the norms of its centred abscissae and
   // values.
-  const double eHi = Hi(std::sqrt(Hi(s.See * (1 + g)))), eLo = Lo(std::sqrt(Lo(s.See * (1 - g))));
-  const double xcHi = Hi(std::sqrt(Hi(s.Sxx * (1 + g)))), ycHi = Hi(std::sqrt(Hi(s.Syy * (1 + g))));
+  const double eHi = Hi(rootSee * (1 + g)), eLo = Lo(rootSee * (1 - g));
+  const double xcHi = Hi(rootSxx * (1 + g)), ycHi = Hi(rootSyy * (1 + g));
   // ê against the exact residual e of the pass's line (the same slope and
   // intercept taken exactly): below 5u·(|yc| + |K·xc| + |C|) per point.
-  const double rounding = Hi(8 * kUnit * Hi(ycHi + Hi(std::fabs(s.K) * xcHi) + Hi(std::fabs(s.C) * rootM)));
-  // The centred sum of squares of the pass's abscissae about their exact
-  // mean, which differs from the pass's mean by at most g·XMax.
+  const double rounding = Hi(8 * kUnit * Hi(ycHi + Hi(std::fabs(s.K) * xcHi) + Hi(std::fabs(s.C) * rootMHi)));
+  // The norm of the pass's abscissae about their exact mean, which differs
+  // from the pass's mean by at most g·XMax.
   const double meanShift = Hi(g * s.XMax);
-  const double sxx = Lo(Lo(s.Sxx * (1 - g) / Hi((1 + kUnit) * (1 + kUnit))) - Hi(m * Hi(meanShift * meanShift)));
-  if (!(sxx > 0)) return {0.0, kInfinity};
+  const double spreadPass = Lo(Lo(rootSxx * Lo((1 - g) * (1 - kUnit))) - Hi(rootMHi * meanShift));
+  if (!(spreadPass > 0)) return {0.0, kInfinity};
 
   // The exact abscissae: within ε of the pass's, so their spread is at
   // least that of the pass's less |ε|.
-  const double xNorm = Hi(std::sqrt(Hi(s.XNormSq * (1 + g))));
-  const double epsNorm = Hi(Hi(s.XRelativeError * xNorm) + Hi(rootM * 1e-290));
+  const double xNorm = Hi(rootXNormSq * (1 + g));
+  const double epsNorm = Hi(Hi(s.XRelativeError * xNorm) + Hi(rootMHi * 1e-290));
   const double xMax = Hi(Hi(s.XMax * (1 + s.XRelativeError)) + 1e-290);
-  const double spread = Lo(Lo(std::sqrt(sxx)) - epsNorm);
+  const double spread = Lo(spreadPass - epsNorm);
   if (!(spread > 0)) return {0.0, kInfinity};
-  const double sxxExact = Lo(spread * spread);
   // A spread this small against the abscissae leaves the exact slope to the
   // rounding of its sums: no bound.
-  if (!(sxxExact > Hi(1e-20 * m * Hi(xMax * xMax)))) return {0.0, kInfinity};
+  if (!(spread > Hi(1e-10 * rootMHi * xMax))) return {0.0, kInfinity};
   // A least-squares slope is at most √(Syy/Sxx), and the exact fit's slope,
   // from sums about rounded means, less than four times that; its
   // intercept less than twice the largest value and slope times abscissa.
-  const double syy = Hi(Hi(s.Syy * (1 + 3 * g)) + Hi(m * Hi(Hi(g * s.YMax) * Hi(g * s.YMax))));
-  const double slope = Hi(4 * Hi(std::sqrt(Hi(syy / sxxExact))));
+  const double yNorm = Hi(Hi(rootSyy * (1 + 2 * g)) + Hi(rootMHi * Hi(g * s.YMax)));
+  const double slope = Hi(4 * Hi(yNorm / spread));
   const double slopeTimesX = Hi(slope * xMax);
   const double intercept = Hi(2 * Hi(s.YMax + slopeTimesX));
   // The exact fit's residuals, each rounded three times: within
   // 4u·(|y| + |k·x| + |d|).
   const double residualRounding =
-      Hi(4 * kUnit * Hi(rootM * Hi(Hi(s.YMax + slopeTimesX) + intercept)) * (1 + g));
+      Hi(4 * kUnit * Hi(rootMHi * Hi(Hi(s.YMax + slopeTimesX) + intercept)) * (1 + g));
   // The exact fit's line against the least-squares line of the exact
   // abscissae: its slope errs by less than 5g·√(Syy/Sxx), its value at the
   // mean by less than 2g·(|yc| + |k|·|xc|)/√m + 2u·(|d| + |y| + |k·x|); the
   // sum of squares exceeds the least one by the square of what the two
   // move the residual vector (taken four times over).
-  const double xcExact = Hi(Hi(xcHi + epsNorm) + Hi(2 * rootM * meanShift));
-  const double ycExact = Hi(ycHi + Hi(2 * rootM * Hi(g * s.YMax)));
+  const double xcExact = Hi(Hi(xcHi + epsNorm) + Hi(2 * rootMHi * meanShift));
+  const double ycExact = Hi(ycHi + Hi(2 * rootMHi * Hi(g * s.YMax)));
   const double excess = Hi(4 * Hi(Hi(8 * g * Hi(ycExact + Hi(slope * xcExact))) +
-                                  Hi(4 * kUnit * rootM * Hi(intercept + Hi(s.YMax + slopeTimesX)))));
+                                  Hi(4 * kUnit * rootMHi * Hi(intercept + Hi(s.YMax + slopeTimesX)))));
 
   // The least-squares residual of the exact abscissae, S*, from above: that
   // of the pass's abscissae is at most |e| ≤ |ê| + rounding, and moving the
@@ -386,13 +391,11 @@ TResidualRange ResidualRange(const TLineFitSums& s) {
 
   // S* from below: S*(x) = |e|² − |P·e|², P the projection onto the span of
   // (1, x), |e| ≥ |ê| − rounding, |P·e| ≤ |P·ê| + rounding, and
-  // |P·ê|² = (Σ ê)²/m + (Σ ê·(x − x̄))²/Sxx.
-  const double sumE = Hi(std::fabs(s.Se) + Hi(g * rootM * eHi));
+  // |P·ê| ≤ |Σ ê|/√m + |Σ ê·(x − x̄)|/√Sxx.
+  const double sumE = Hi(std::fabs(s.Se) + Hi(g * rootMHi * eHi));
   const double sumEX = Hi(Hi(std::fabs(s.Sex) + Hi((g + 2 * kUnit) * eHi * xcHi)) + Hi(meanShift * sumE));
-  const double projection = Hi(std::sqrt(Hi(Hi(sumE * sumE / m) + Hi(sumEX * sumEX / sxx))));
-  const double eNorm = Lo(eLo - rounding), pNorm = Hi(projection + rounding);
-  if (!(eNorm > pNorm)) return {0.0, ceiling};
-  const double rootStar = Lo(std::sqrt(Lo(Lo(eNorm * eNorm) - Hi(pNorm * pNorm))));
+  const double projection = Hi(Hi(sumE / rootMLo) + Hi(sumEX / spreadPass));
+  const double rootStar = Lo(Lo(eLo - rounding) - Hi(projection + rounding));
   // For the exact abscissae, less |a|·|ε| with a their least-squares slope;
   // then the exact fit's rounding of each residual.
   const double norm = Lo(Lo(rootStar - Hi(slope * epsNorm)) - residualRounding);
