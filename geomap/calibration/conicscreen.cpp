@@ -109,15 +109,14 @@ HWY_INLINE V ReciprocalEstimate(D d, V v) {
 
 // √v for the sums of squares of integer differences (0 or at least 1, well
 // inside the range of float): the estimate of 1/√v refined by Newton steps
-// until its error is far below the unit roundoff, then one Newton step on
-// the root itself with an exact residual. Much faster than the square root
-// instruction, within a few units in the last place of it.
+// until its error is below 2^-54, times v. Much faster than the square root
+// instruction, within a few units in the last place of it. (v = 0 takes
+// the estimate of a tiny value instead of an infinite one: 0 times it is 0.)
 HWY_INLINE V Distance(D d, V v) {
-  const V half = hn::Set(d, 0.5), threeHalves = hn::Set(d, 1.5), halfV = hn::Mul(half, v);
-  V y = ReciprocalSqrtEstimate(d, v);
+  const V threeHalves = hn::Set(d, 1.5), halfV = hn::Mul(hn::Set(d, 0.5), v);
+  V y = ReciprocalSqrtEstimate(d, hn::Max(v, hn::Set(d, 1e-300)));
   for (int step = 0; step < kRefinements; ++step) y = hn::Mul(y, hn::NegMulAdd(hn::Mul(halfV, y), y, threeHalves));
-  const V r = hn::Mul(v, y);
-  return hn::IfThenZeroElse(hn::Eq(v, hn::Zero(d)), hn::MulAdd(hn::Mul(half, y), hn::NegMulAdd(r, r, v), r));
+  return hn::Mul(v, y);
 }
 
 // arctan t for 0 <= t <= 1. Where all t of the vector are below 1/16 the
@@ -309,7 +308,7 @@ double Lo(double v) { return v * (1.0 - 0x1p-40); }  // for v >= 0
 double Hi(double v) { return v * (1.0 + 0x1p-40); }  // for v >= 0
 
 // Relative error of the pass's distances against the exact ones: a few
-// units in the last place (the tests find at most 2), the fused sum of
+// units in the last place (the tests find under 4u), the fused sum of
 // squares within 2u of the rounded one.
 constexpr double kDistanceError = 32 * kUnit;
 // Of its arc tangents against std::atan of the rounded quotient: the

@@ -71,7 +71,7 @@ TEST(ConicScreen, DistancesAndAnglesStayWellInsideTheirMargins) {
       }
     }
     // The margins allow 32u and 64u.
-    EXPECT_LE(worstR, 4 * kUnit);
+    EXPECT_LE(worstR, 8 * kUnit);
     EXPECT_LE(worstT, 16 * kUnit);
   });
   // Distance 0: the apex on a point.
