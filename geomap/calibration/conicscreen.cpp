@@ -111,10 +111,10 @@ HWY_INLINE V ReciprocalEstimate(D d, V v) {
 // inside the range of float): the estimate of 1/√v refined by Newton steps
 // until its error is below 2^-54, times v. Much faster than the square root
 // instruction, within a few units in the last place of it. (v = 0 takes
-// the estimate of a tiny value instead of an infinite one: 0 times it is 0.)
+// the estimate for 1 instead of an infinite one: 0 times it is 0.)
 HWY_INLINE V Distance(D d, V v) {
   const V threeHalves = hn::Set(d, 1.5), halfV = hn::Mul(hn::Set(d, 0.5), v);
-  V y = ReciprocalSqrtEstimate(d, hn::Max(v, hn::Set(d, 1e-300)));
+  V y = ReciprocalSqrtEstimate(d, hn::Max(v, hn::Set(d, 1.0)));
   for (int step = 0; step < kRefinements; ++step) y = hn::Mul(y, hn::NegMulAdd(hn::Mul(halfV, y), y, threeHalves));
   return hn::Mul(v, y);
 }
@@ -414,6 +414,8 @@ bool TConicScreen::SetPoints(std::span<const double> x, std::span<const double> 
     // Values this large could overflow the sums of squares.
     for (const double v : {x[i], y[i], lat[i], lon[i]})
       if (!(std::fabs(v) < 1e100)) return false;
+    if (std::trunc(x[i]) != x[i] || std::trunc(y[i]) != y[i] || std::fabs(x[i]) > 0x1p40 || std::fabs(y[i]) > 0x1p40)
+      return false;
     FA.X[i] = x[i];
     FA.Y[i] = y[i];
     FA.Lat[i] = lat[i];
@@ -457,7 +459,9 @@ TLineFitSums TConicScreen::LongitudeSums(double x0, double y0) {
 
 TResidualRange TConicScreen::ObjectiveRange(double x0, double y0, double enough) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  if (!FUsable || !(std::fabs(x0) < 1e15 && std::fabs(y0) < 1e15)) return {-kInfinity, kInfinity};
+  if (!FUsable || !(std::fabs(x0) <= 0x1p40 && std::fabs(y0) <= 0x1p40) || std::trunc(x0) != x0 ||
+      std::trunc(y0) != y0)
+    return {-kInfinity, kInfinity};
   // The objective (Σ_lat + Σ_lon)/N: each part divided and the quotients
   // added, three roundings.
   const double n = static_cast<double>(FCount), down = Lo(1 - 4 * kUnit), up = Hi(1 + 4 * kUnit);

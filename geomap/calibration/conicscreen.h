@@ -69,12 +69,14 @@ class TConicScreen {
   static constexpr size_t kCapacity = 208;  // 200 points, padded
 
   // False (and no screening) when the values are not all finite and of a
-  // sensible size, or there are more points than the capacity.
+  // sensible size, the pixel positions not whole numbers below 2^40, or
+  // there are more points than the capacity.
   bool SetPoints(std::span<const double> x, std::span<const double> y, std::span<const double> lat,
                  std::span<const double> lon);
 
-  // Limits for the objective of the apex (x0, y0) as the exact evaluation
-  // computes it (-infinity and +infinity when none can be given). Once the
+  // Limits for the objective of the apex (x0, y0), whole numbers, as the
+  // exact evaluation computes it (-infinity and +infinity when none can be
+  // given). Once the
   // floor of the latitude part alone exceeds `enough`, the longitude part is
   // left out and the ceiling is +infinity.
   TResidualRange ObjectiveRange(double x0, double y0, double enough);

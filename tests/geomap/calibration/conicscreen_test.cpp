@@ -75,9 +75,11 @@ TEST(ConicScreen, DistancesAndAnglesStayWellInsideTheirMargins) {
     EXPECT_LE(worstT, 16 * kUnit);
   });
   // Distance 0: the apex on a point.
-  std::vector<double> zeros(16, 0.0), out(16, 1.0);
-  ScreenDistances(zeros.data(), zeros.data(), out.data(), 16);
-  for (const double v : out) EXPECT_EQ(v, 0.0);
+  ForEachVectorTarget([] {
+    std::vector<double> zeros(16, 0.0), out(16, 1.0);
+    ScreenDistances(zeros.data(), zeros.data(), out.data(), 16);
+    for (const double v : out) EXPECT_EQ(v, 0.0);
+  });
 }
 
 TConicScreen ScreenOf(const TCalibData& data) {
@@ -161,6 +163,10 @@ TEST(ConicScreen, RefusesValuesItCannotBound) {
   EXPECT_TRUE(screen.SetPoints(x, y, good, good));
   EXPECT_FALSE(screen.SetPoints(std::vector<double>(209, 1.0), std::vector<double>(209, 1.0),
                                 std::vector<double>(209, 1.0), std::vector<double>(209, 1.0)));
+  // Pixel positions and apexes must be whole numbers.
+  EXPECT_FALSE(screen.SetPoints(std::vector<double>{1, 2.5, 3}, y, good, good));
+  EXPECT_TRUE(screen.SetPoints(x, y, good, good));
+  EXPECT_EQ(screen.ObjectiveRange(0.5, 0, 1.0).Floor, -std::numeric_limits<double>::infinity());
 }
 
 }  // namespace
