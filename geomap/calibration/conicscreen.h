@@ -1,21 +1,27 @@
-// A cheap floor under the objective of a candidate apex of the conic fit.
+// Cheap limits for the objective of a candidate apex of the conic fit.
 //
-// The apex search compares the objective of each candidate with the best so
-// far and keeps a candidate only when it is strictly smaller, so a candidate
-// whose objective is surely above the best needs no exact evaluation. The
-// floor comes from a vector pass over the points (square roots, an arc
-// tangent polynomial of a few units in the last place, sums in any order)
-// and is pushed down by everything that pass may differ by from the exact
+// The apex search keeps, each round, the candidate of least objective (the
+// earliest among equal ones), so a candidate whose objective is surely
+// above another's needs no exact evaluation, and a round whose least
+// ceiling lies below every other floor is decided without any. The limits
+// come from a vector pass over the points (distances and arc tangents from
+// refined estimates within a few units in the last place, sums in any
+// order), widened by everything that pass may differ by from the exact
 // scalar evaluation:
 //
 // - The least-squares residual S* of a line fit is a lower limit for the
 //   residual of any line, so also for the line the exact fit computes,
 //   whatever its rounding. S* is bounded below from the vector pass's own
 //   near-optimal line: S* = |e|² − |P·e|², P the projection onto the span
-//   of (1, x), e its residual vector; |P·e| is tiny for a good line.
-// - Abscissae that differ by ε (the arc tangent's error) move the residual
-//   of a line of slope a by at most |a|·|ε|; the least-squares slope is at
-//   most √(Syy/Sxx) (Cauchy-Schwarz).
+//   of (1, x), e its residual vector; |P·e| is tiny for a good line. From
+//   above, S* is at most that line's residual.
+// - The exact fit's line misses the least-squares one only by the rounding
+//   of its sums (its slope by a few g·√(Syy/Sxx), g the relative error of a
+//   sum of the points); the residual exceeds S* by the square of what that
+//   moves the residual vector.
+// - Abscissae that differ by ε (the errors of the distances and arc
+//   tangents) move the residual of a line of slope a by at most |a|·|ε|;
+//   the least-squares slope is at most √(Syy/Sxx) (Cauchy-Schwarz).
 // - The exact evaluation rounds every residual: a few units in the last
 //   place of |y| + |k·x| + |d|, with k and d bounded as above.
 //
