@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/graphics/pixelorder.h"
+
 namespace Zop_qt {
 
 using namespace Zop_platform;
@@ -118,15 +120,9 @@ QRect ConvertToRgb32(const TBitmap& bitmap, const QRect& area, QImage& scratch) 
   const qsizetype stride = scratch.bytesPerLine();
   const int w = part.width();
   for (int y = 0; y < part.height(); ++y) {
-    const TColor* src = bitmap.ScanLine(part.top() + y) + part.left();
-    auto* dst = reinterpret_cast<QRgb*>(bits + y * stride);
-    // On the pixel values, not their bytes: the same on either byte order.
-    // A plain loop of shifts and masks, which the compiler turns into
-    // vector instructions.
-    for (int x = 0; x < w; ++x) {
-      const TColor c = src[x];
-      dst[x] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
-    }
+    // Qt's RGB32 pixel values are $FFRRGGBB.
+    ToOpaqueXrgb(bitmap.ScanLine(part.top() + y) + part.left(), reinterpret_cast<QRgb*>(bits + y * stride),
+                 static_cast<size_t>(w));
   }
   return part;
 }
