@@ -133,8 +133,11 @@ QRect DrawBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area, QI
   // In bands of about 64 KiB, so that Qt copies each band while our pass
   // has just left it in the cache: the converted frame never goes out to
   // memory and back.
+  // A painter that scales (a high-density screen) takes the part in one
+  // piece, so that the bands' edges cannot show as seams.
   constexpr int BandBytes = 64 * 1024;
-  const int rows = std::max(1, BandBytes / (4 * part.width()));
+  const bool unscaled = painter.deviceTransform().type() <= QTransform::TxTranslate;
+  const int rows = unscaled ? std::max(1, BandBytes / (4 * part.width())) : part.height();
   for (int top = part.top(); top <= part.bottom(); top += rows) {
     const QRect band =
         ConvertToRgb32(bitmap, QRect(part.left(), top, part.width(), std::min(rows, part.bottom() + 1 - top)), scratch);

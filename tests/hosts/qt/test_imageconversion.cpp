@@ -116,6 +116,32 @@ class ImageConversionTest : public QObject {
         else
           QCOMPARE(target.pixel(x, y), Marker);
   }
+
+  void aScalingPainterGetsThePartAsOneImageWould() {
+    // A fractional scale (a high-density screen) with smooth scaling: the
+    // same pixels as Qt's own drawing of the whole converted part, no seams
+    // where pieces of it would meet.
+    TBitmap b(1000, 90);
+    FillRandom(b, 9);
+    const QRect area(0, 3, 1000, 80);
+    QImage ours(1310, 120, QImage::Format_RGB32), qts(1310, 120, QImage::Format_RGB32);
+    ours.fill(Marker);
+    qts.fill(Marker);
+    QImage scratch;
+    {
+      QPainter painter(&ours);
+      painter.scale(1.3, 1.3);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      Zop_qt::DrawBitmap(painter, b, area, scratch);
+    }
+    {
+      QPainter painter(&qts);
+      painter.scale(1.3, 1.3);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(area.topLeft(), Zop_qt::CopyOfBitmap(b), area);
+    }
+    QCOMPARE(ours, qts);
+  }
 };
 
 QTEST_MAIN(ImageConversionTest)
