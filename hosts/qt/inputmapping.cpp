@@ -103,8 +103,9 @@ QImage ImageOverBitmap(const TBitmap& bitmap, QImage& scratch) {
 }
 
 QImage CopyOfBitmap(const TBitmap& bitmap) {
-  QImage scratch;
-  return ImageOverBitmap(bitmap, scratch).convertToFormat(QImage::Format_RGB32);
+  QImage copy;
+  ConvertToRgb32(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height()), copy);
+  return copy;
 }
 
 QRect ConvertToRgb32(const TBitmap& bitmap, const QRect& area, QImage& scratch) {

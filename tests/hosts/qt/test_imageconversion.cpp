@@ -117,6 +117,24 @@ class ImageConversionTest : public QObject {
           QCOMPARE(target.pixel(x, y), Marker);
   }
 
+  void aCopyHasTheWholeBitmapAndOutlivesIt() {
+    QImage copy;
+    {
+      TBitmap b(33, 7);
+      FillRandom(b, 3);
+      copy = Zop_qt::CopyOfBitmap(b);
+      QCOMPARE(copy.size(), QSize(33, 7));
+      QCOMPARE(copy.format(), QImage::Format_RGB32);
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 33; ++x) QCOMPARE(copy.pixel(x, y), Expected(b.ScanLine(y)[x]));
+      const QRgb before = copy.pixel(0, 0);
+      b.ScanLine(0)[0] = ~b.ScanLine(0)[0];
+      QCOMPARE(copy.pixel(0, 0), before);
+    }
+    QCOMPARE(copy.size(), QSize(33, 7));
+    QVERIFY(Zop_qt::CopyOfBitmap(TBitmap()).isNull());
+  }
+
   void aScalingPainterGetsThePartAsOneImageWould() {
     // A fractional scale (a high-density screen) with smooth scaling: the
     // same pixels as Qt's own drawing of the whole converted part, no seams
