@@ -7,7 +7,10 @@
 // scaled with averaging (AA: Qt's smooth transform for the peer) and by
 // picking pixels. Reported as a fraction of a 60 Hz frame and as the
 // peer's time over ours, in CPU time (on a loaded machine the wall time
-// holds the waits for a core as well) and in wall time.
+// holds the waits for a core as well) and in wall time. The CPU time is
+// the whole process's: Qt hands its smooth scaling and its conversions of
+// image formats to a pool of threads, whose work the benchmark thread's
+// own time would leave out.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -152,11 +155,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(names.back().c_str(), BM_MapWidgetDrag, c.Mag, c.AA)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->MinTime(0.5);
     names.push_back(Name("drawimage", c.Mag, c.AA));
     benchmark::RegisterBenchmark(names.back().c_str(), BM_PlainDrawImage, c.Mag, c.AA)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->MinTime(0.5);
   }
   benchmark::Initialize(&argc, argv);

@@ -176,20 +176,22 @@ void ControlWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   TControl* c = Control();
-  QImage image;
+  QRect shown;
   if (c) {
     RunPendingPaints(*c);
+    const TBitmap* pixels = &c->Surface();
     if (HasVisibleChildren(*c)) {
       FComposed.SetSize(c->Width(), c->Height());
       c->PaintTo(FComposed.Canvas(), 0, 0);
-      image = ImageOverBitmap(FComposed, FScratch);
-    } else {
-      image = ImageOverBitmap(c->Surface(), FScratch);
+      pixels = &FComposed;
     }
+    // Qt would convert our pixel layout on every paint, spread over its
+    // thread pool; one pass of our own over just the repainted part is
+    // cheaper, and Qt then copies the result as it is.
+    shown = DrawBitmap(painter, *pixels, event->rect(), FScratch);
   }
-  painter.drawImage(0, 0, image);
   // Where the surface does not reach yet (a resize still queued).
-  const QRegion rest = QRegion(event->rect()) - QRegion(0, 0, image.width(), image.height());
+  const QRegion rest = QRegion(event->rect()) - QRegion(shown);
   for (const QRect& r : rest) painter.fillRect(r, palette().window());
 }
 

@@ -82,7 +82,7 @@ class ControlWidget : public QWidget {
   Zop_platform::TComponentRef<Zop_platform::TControl> FControl;
   Zop_platform::TComponentRef<Zop_platform::TControl> FCaptured;
   Zop_platform::TBitmap FComposed;  // the control with its children
-  QImage FScratch;                  // converted pixels where the layouts differ
+  QImage FScratch;                  // the painted pixels in Qt's layout
   Zop_platform::TCursor FShownCursor = Zop_platform::crDefault;
 };
 

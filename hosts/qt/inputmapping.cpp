@@ -1,9 +1,13 @@
 #include "hosts/qt/inputmapping.h"
 
 #include <QBitmap>
+#include <QPainter>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
+
+#include "platform/graphics/pixelorder.h"
 
 namespace Zop_qt {
 
@@ -99,8 +103,48 @@ QImage ImageOverBitmap(const TBitmap& bitmap, QImage& scratch) {
 }
 
 QImage CopyOfBitmap(const TBitmap& bitmap) {
-  QImage scratch;
-  return ImageOverBitmap(bitmap, scratch).convertToFormat(QImage::Format_RGB32);
+  QImage copy;
+  ConvertToRgb32(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height()), copy);
+  return copy;
+}
+
+QRect ConvertToRgb32(const TBitmap& bitmap, const QRect& area, QImage& scratch) {
+  const QRect part = area & QRect(0, 0, bitmap.Width(), bitmap.Height());
+  if (part.isEmpty()) return part;
+  // The scratch only grows, so that a drag of a steady view allocates once;
+  // its data must not be shared, or writing would detach it into a copy.
+  if (scratch.format() != QImage::Format_RGB32 || scratch.width() < part.width() || scratch.height() < part.height() ||
+      !scratch.isDetached())
+    scratch = QImage(std::max(part.width(), scratch.width()), std::max(part.height(), scratch.height()),
+                     QImage::Format_RGB32);
+  uchar* bits = scratch.bits();
+  const qsizetype stride = scratch.bytesPerLine();
+  const int w = part.width();
+  for (int y = 0; y < part.height(); ++y) {
+    // Qt's RGB32 pixel values are $FFRRGGBB.
+    ToOpaqueXrgb(bitmap.ScanLine(part.top() + y) + part.left(), reinterpret_cast<QRgb*>(bits + y * stride),
+                 static_cast<size_t>(w));
+  }
+  return part;
+}
+
+QRect DrawBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& area, QImage& scratch) {
+  const QRect part = area & QRect(0, 0, bitmap.Width(), bitmap.Height());
+  if (part.isEmpty()) return part;
+  // In bands of about 64 KiB, so that Qt copies each band while our pass
+  // has just left it in the cache: the converted frame never goes out to
+  // memory and back.
+  // A painter that scales (a high-density screen) takes the part in one
+  // piece, so that the bands' edges cannot show as seams.
+  constexpr int BandBytes = 64 * 1024;
+  const bool unscaled = painter.deviceTransform().type() <= QTransform::TxTranslate;
+  const int rows = unscaled ? std::max(1, BandBytes / (4 * part.width())) : part.height();
+  for (int top = part.top(); top <= part.bottom(); top += rows) {
+    const QRect band =
+        ConvertToRgb32(bitmap, QRect(part.left(), top, part.width(), std::min(rows, part.bottom() + 1 - top)), scratch);
+    painter.drawImage(band.topLeft(), scratch, QRect(QPoint(0, 0), band.size()));
+  }
+  return part;
 }
 
 }  // namespace Zop_qt

@@ -35,12 +35,80 @@ int64_t NearestSource(const Axis& a, int64_t i, int64_t sourceSize) {
   return s >= 0 && s < sourceSize ? s : -1;
 }
 
+// Source pixel that destination index i lies in, for a whole enlargement
+// (dn a multiple of sn), or -1 outside the source bitmap.
+int64_t EnlargedSource(const Axis& a, int64_t i, int64_t sourceSize) {
+  const int64_t s = a.s0 + SourceSlot(a, i) / (a.dn / a.sn);
+  return s >= 0 && s < sourceSize ? s : -1;
+}
+
 // Writes one computed destination row segment through the raster operation.
 void PutRow(TColor* d, const TColor* row, size_t n, uint32_t rop) {
   if (rop == SRCCOPY) {
     std::memcpy(d, row, n * sizeof(TColor));
   } else {
     for (size_t c = 0; c < n; ++c) d[c] = ApplyRop(rop, row[c], d[c]);
+  }
+}
+
+// A copy in which every destination pixel takes one source pixel: column
+// x + c takes source column columns[c], row y + r source row rows[r] (-1:
+// none, the pixel is left; columns without come only at the ends of the
+// row). `keep` masks the pixels taken.
+struct PickedCopy {
+  TBitmap& dst;
+  const TBitmap& src;
+  int64_t x, y;
+  std::vector<int32_t> columns;
+  std::vector<int64_t> rows;
+  uint32_t rop;
+  TColor keep;
+};
+
+void CopyPicked(const PickedCopy& p) {
+  size_t runLo = 0, runHi = p.columns.size();
+  while (runLo < runHi && p.columns[runLo] < 0) ++runLo;
+  while (runHi > runLo && p.columns[runHi - 1] < 0) --runHi;
+  if (runLo == runHi) return;
+  const size_t cols = runHi - runLo;
+  const int32_t* columns = p.columns.data() + runLo;
+  // The most destination pixels whose source pixels always lie within one
+  // vector (every one for a widening); the vectors are worth it from four.
+  const size_t lanes = stretch_kernels::PickLanes();
+  size_t step = std::min(lanes, cols);
+  const auto fits = [&](size_t k) {
+    for (size_t c = 0; c + k <= cols; ++c)
+      if (static_cast<size_t>(std::abs(columns[c + k - 1] - columns[c])) >= lanes) return false;
+    return true;
+  };
+  while (step > 1 && !fits(step)) --step;
+  std::vector<int32_t> base, lane;
+  for (size_t c = 0; step >= 4 && c + lanes <= cols; c += step) {
+    const int32_t from = std::min(columns[c], columns[c + step - 1]);
+    if (static_cast<size_t>(from) + lanes > static_cast<size_t>(p.src.Width())) break;
+    base.push_back(from);
+    for (size_t i = 0; i < lanes; ++i)
+      lane.push_back(std::clamp<int32_t>(columns[c + i] - from, 0, static_cast<int32_t>(lanes - 1)));
+  }
+  const stretch_kernels::PickTaps taps{step, base.size(), base.data(), lane.data(), columns, p.keep};
+  // The last row taken: in the destination itself for a plain copy, else
+  // in `line` before the raster operation.
+  std::vector<TColor> line(p.rop == SRCCOPY ? 0 : cols);
+  const TColor* last = nullptr;
+  int64_t lastSource = -1;
+  for (size_t r = 0; r < p.rows.size(); ++r) {
+    const int64_t sy = p.rows[r];
+    if (sy < 0) continue;
+    TColor* d = p.dst.ScanLine(static_cast<int32_t>(p.y + static_cast<int64_t>(r))) + p.x + static_cast<int64_t>(runLo);
+    if (sy != lastSource) {
+      const TColor* s = p.src.ScanLine(static_cast<int32_t>(sy));
+      TColor* out = p.rop == SRCCOPY ? d : line.data();
+      stretch_kernels::PickRow(s, taps, cols, out);
+      last = out;
+      lastSource = sy;
+      if (p.rop == SRCCOPY) continue;
+    }
+    PutRow(d, last, cols, p.rop);
   }
 }
 
@@ -360,54 +428,10 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
   const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
   const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
   if (xlo >= xhi || ylo >= yhi) return;
-  std::vector<int32_t> map(static_cast<size_t>(xhi - xlo));
-  for (int64_t i = xlo; i < xhi; ++i)
-    map[static_cast<size_t>(i - xlo)] = static_cast<int32_t>(NearestSource(ax, i, src.Width()));
-  // Columns outside the source come only at the ends of the run.
-  size_t runLo = 0, runHi = map.size();
-  while (runLo < runHi && map[runLo] < 0) ++runLo;
-  while (runHi > runLo && map[runHi - 1] < 0) --runHi;
-  if (runLo == runHi) return;
-  const size_t cols = runHi - runLo;
-  const int32_t* columns = map.data() + runLo;
-  // The most destination pixels whose source pixels always lie within one
-  // vector (every one for a widening); the vectors are worth it from four.
-  const size_t lanes = stretch_kernels::PickLanes();
-  size_t step = std::min(lanes, cols);
-  const auto fits = [&](size_t k) {
-    for (size_t c = 0; c + k <= cols; ++c)
-      if (static_cast<size_t>(std::abs(columns[c + k - 1] - columns[c])) >= lanes) return false;
-    return true;
-  };
-  while (step > 1 && !fits(step)) --step;
-  std::vector<int32_t> base, lane;
-  for (size_t c = 0; step >= 4 && c + lanes <= cols; c += step) {
-    const int32_t from = std::min(columns[c], columns[c + step - 1]);
-    if (static_cast<size_t>(from) + lanes > static_cast<size_t>(src.Width())) break;
-    base.push_back(from);
-    for (size_t i = 0; i < lanes; ++i)
-      lane.push_back(std::clamp<int32_t>(columns[c + i] - from, 0, static_cast<int32_t>(lanes - 1)));
-  }
-  const stretch_kernels::PickTaps taps{step, base.size(), base.data(), lane.data(), columns};
-  // The last row taken: in the destination itself for a plain copy, else
-  // in `line` before the raster operation.
-  std::vector<TColor> line(rop == SRCCOPY ? 0 : cols);
-  const TColor* last = nullptr;
-  int64_t lastSource = -1;
-  for (int64_t i = ylo; i < yhi; ++i) {
-    const int64_t sy = NearestSource(ay, i, src.Height());
-    if (sy < 0) continue;
-    TColor* d = dst.ScanLine(static_cast<int32_t>(ay.d0 + i)) + ax.d0 + xlo + static_cast<int64_t>(runLo);
-    if (sy != lastSource) {
-      const TColor* s = src.ScanLine(static_cast<int32_t>(sy));
-      TColor* out = rop == SRCCOPY ? d : line.data();
-      stretch_kernels::PickRow(s, taps, cols, out);
-      last = out;
-      lastSource = sy;
-      if (rop == SRCCOPY) continue;
-    }
-    PutRow(d, last, cols, rop);
-  }
+  PickedCopy copy{dst, src, ax.d0 + xlo, ay.d0 + ylo, {}, {}, rop, ~TColor{0}};
+  for (int64_t i = xlo; i < xhi; ++i) copy.columns.push_back(static_cast<int32_t>(NearestSource(ax, i, src.Width())));
+  for (int64_t i = ylo; i < yhi; ++i) copy.rows.push_back(NearestSource(ay, i, src.Height()));
+  CopyPicked(copy);
 }
 
 void StretchAverage(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
@@ -440,6 +464,17 @@ void StretchAverage(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
         return;
       }
     }
+  }
+  // A whole enlargement on both axes puts every destination pixel inside a
+  // single source pixel, whose weight is then the whole: the area average
+  // is that pixel (the averages' top byte is 0).
+  if (ax.dn % ax.sn == 0 && ay.dn % ay.sn == 0) {
+    PickedCopy copy{dst, src, ax.d0 + xr.lo, ay.d0 + yr.lo, {}, {}, rop, 0xFFFFFF};
+    for (int64_t i = xr.lo; i < xr.hi; ++i)
+      copy.columns.push_back(static_cast<int32_t>(EnlargedSource(ax, i, src.Width())));
+    for (int64_t i = yr.lo; i < yr.hi; ++i) copy.rows.push_back(EnlargedSource(ay, i, src.Height()));
+    CopyPicked(copy);
+    return;
   }
   CopyAreaMean(dst, src, ax, ay, xr, yr, rop);
 }

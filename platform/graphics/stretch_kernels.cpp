@@ -293,12 +293,13 @@ void PickRow(const TColor* row, const PickTaps& taps, size_t columns, TColor* ou
   const hn::ScalableTag<uint32_t> d;
   const hn::RebindToSigned<decltype(d)> di;
   const size_t n = hn::Lanes(d);
+  const auto keep = hn::Set(d, taps.keep);
   for (size_t v = 0; v < taps.vectors; ++v, c += taps.step) {
     const auto at = hn::IndicesFromVec(d, hn::LoadU(di, taps.lane + v * n));
-    hn::StoreU(hn::TableLookupLanes(hn::LoadU(d, row + taps.base[v]), at), d, out + c);
+    hn::StoreU(hn::And(hn::TableLookupLanes(hn::LoadU(d, row + taps.base[v]), at), keep), d, out + c);
   }
 #endif
-  for (; c < columns; ++c) out[c] = row[taps.map[c]];
+  for (; c < columns; ++c) out[c] = row[taps.map[c]] & taps.keep;
 }
 
 }  // namespace HWY_NAMESPACE

@@ -90,15 +90,18 @@ size_t PickLanes();
 // destination pixels come from one vector of PickLanes() source pixels,
 // vector v reading them from base[v] on and giving destination pixel
 // v * step + i its lane lane[v * PickLanes() + i]; the pixels from
-// vectors * step on take row[map[c]] one by one.
+// vectors * step on take row[map[c]] one by one. Each pixel taken is
+// masked with `keep`.
 struct PickTaps {
   size_t step, vectors;
   const int32_t* base;
   const int32_t* lane;
   const int32_t* map;
+  TColor keep;
 };
 
-// out[c] = the source pixel of destination pixel c of `row`, for c < columns.
+// out[c] = the source pixel of destination pixel c of `row`, masked with
+// taps.keep, for c < columns.
 void PickRow(const TColor* row, const PickTaps& taps, size_t columns, TColor* out);
 
 }  // namespace Zop_platform::stretch_kernels

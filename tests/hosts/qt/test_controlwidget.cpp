@@ -52,7 +52,7 @@ class ControlWidgetTest : public QObject {
  private slots:
   void cleanup() { Zop_platform::Application().ClearMessages(); }
 
-  void theWidgetShowsTheSurfacePixelsWithoutACopy() {
+  void theWidgetShowsTheSurfacePixelsOpaque() {
     auto w = ShownMap();
     QVERIFY(w);
     const Zop_platform::TBitmap& surface = w->Map().Surface();

@@ -189,6 +189,41 @@ void RandomCases(uint32_t seed, int count) {
   }
 }
 
+// Area averages at whole enlargements (every destination pixel inside one
+// source pixel) on one axis or both, 1:1 among them, with source windows
+// past the image, offsets, clipping on every side and mirroring. The
+// source pixels' unused top byte is set: no average keeps it.
+void WholeEnlargementCases(uint32_t seed, int count) {
+  std::mt19937 rng(seed);
+  const uint32_t rops[] = {SRCCOPY, SRCCOPY, SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY};
+  for (int n = 0; n < count; ++n) {
+    const int32_t sw = 1 + static_cast<int32_t>(rng() % 70), sh = 1 + static_cast<int32_t>(rng() % 40);
+    const int32_t ws = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(sw + 4));
+    const int32_t hs = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(sh + 4));
+    const int32_t xs = static_cast<int32_t>(rng() % static_cast<uint32_t>(sw + 4)) - 3;
+    const int32_t ys = static_cast<int32_t>(rng() % static_cast<uint32_t>(sh + 4)) - 3;
+    // Whole factors on both axes, or now and then on one axis only.
+    const int32_t kx = 1 + static_cast<int32_t>(rng() % 5), ky = 1 + static_cast<int32_t>(rng() % 5);
+    int32_t wd = kx * ws, hd = ky * hs;
+    if (rng() % 6 == 0) (rng() % 2 ? wd : hd) += 1;
+    if (rng() % 5 == 0) wd = -wd;
+    if (rng() % 5 == 0) hd = -hd;
+    TBitmap src(sw, sh);
+    FillRandom(src, rng);
+    // The plain 1:1 copy takes pixels as they are; averages drop the top byte.
+    if (wd != ws || hd != hs)
+      for (int32_t y = 0; y < sh; ++y)
+        for (int32_t x = 0; x < sw; ++x) src.ScanLine(y)[x] |= (rng() & 0xFFu) << 24;
+    TBitmap dst(1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(std::abs(wd) + 20)),
+                1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(std::abs(hd) + 20)));
+    FillRandom(dst, rng);
+    const int32_t xd = static_cast<int32_t>(rng() % 21) - 10 + (wd < 0 ? -wd : 0);
+    const int32_t yd = static_cast<int32_t>(rng() % 21) - 10 + (hd < 0 ? -hd : 0);
+    Check(dst, src, {xd, yd, wd, hd, xs, ys, ws, hs, rops[rng() % std::size(rops)], true});
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 void ViewSizedCases() {
   // Rows long enough for every vector width, at 1/8 and 8 and between,
   // with odd sizes, a source window past the image and a mirrored copy.
@@ -204,6 +239,10 @@ void ViewSizedCases() {
       {0, 0, 100, 51, 0, 0, 800, 408, SRCCOPY, false},     {0, 0, 803, 411, 0, 0, 101, 52, SRCCOPY, false},
       {0, 0, 613, 337, 100, 50, 409, 225, SRCCOPY, false}, {612, 336, -613, -337, 100, 50, 409, 225, SRCPAINT, false},
       {0, 0, 803, 411, 0, 0, 1606, 822, SRCCOPY, false},
+      // The map view at magnification 2: a window doubled, over the image's
+      // edge and mirrored.
+      {0, 0, 1000, 800, 400, 300, 500, 400, SRCCOPY, true}, {-3, -1, 1000, 800, 700, -20, 500, 400, SRCCOPY, true},
+      {699, 0, -1000, 800, 17, 5, 500, 400, SRCCOPY, true}, {0, 0, 1200, 400, 1, 2, 400, 400, SRCAND, true},
   };
   for (const Case& c : cases) {
     TBitmap dst(700, 400);
@@ -217,6 +256,8 @@ TEST(StretchReference, RandomRatiosSizesAndClipping) { RandomCases(20261213, 150
 
 TEST(StretchReference, ViewSizedCopiesAtTheRatioEnds) { ViewSizedCases(); }
 
+TEST(StretchReference, WholeEnlargementsAverageToTheSourcePixel) { WholeEnlargementCases(4711, 1500); }
+
 // The kernels exist once per instruction set (vector widths 128 to 512
 // bits and a plain form); each must give the same pixels.
 TEST(StretchReference, EveryInstructionSetGivesTheSamePixels) {
@@ -224,6 +265,7 @@ TEST(StretchReference, EveryInstructionSetGivesTheSamePixels) {
     SCOPED_TRACE(hwy::TargetName(target));
     hwy::SetSupportedTargetsForTest(target);
     RandomCases(static_cast<uint32_t>(target), 300);
+    WholeEnlargementCases(static_cast<uint32_t>(target), 300);
     ViewSizedCases();
     hwy::SetSupportedTargetsForTest(0);
     if (HasFatalFailure()) return;
