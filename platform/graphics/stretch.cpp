@@ -441,7 +441,7 @@ void StretchAverage(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
   if (xr.Empty() || yr.Empty()) return;
   if (!ax.flip && !ay.flip && ax.sn % ax.dn == 0 && ay.sn % ay.dn == 0) {
     const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn;
-    if (fx * fy <= 256) {  // 16-bit lanes hold 256 sums of 255
+    if (fx <= 256 && fy <= 256 && fx * fy <= 256) {  // 16-bit lanes hold 256 sums of 255
       // The destination indices whose whole block lies inside the source.
       const auto inside = [](const Axis& a, int64_t f, Range r, int64_t size) {
         return Range{std::max(r.lo, (std::max<int64_t>(-a.s0, 0) + f - 1) / f),
