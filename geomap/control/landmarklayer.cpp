@@ -73,7 +73,7 @@ void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& captio
 
 }  // namespace
 
-TLandMarkSample DEreVuv::LandMarkSampleRatio(const TRenderView& view, const TLandMarkPlaces& places) const {
+TLandMarkSample DEreVuv::LandMarkSampleRatio(const TRenderView& view, TLandMarkPlaces& places) const {
   const int32_t n = FLMStore.FNumLandMarks;
   const int32_t limit = FLMStore.FLMRandSampleLimit;
   if (!(limit < n)) return {};
@@ -133,18 +133,16 @@ void DEreVuv::DrawSampledLandMarks(TCanvas& canvas, const TRenderView& view, con
   FShownIndices.clear();
   bool captioned = false;
   for (const uint32_t i : FLMPlaces.Chosen(FLMStore.FLMClassVisible, sample, TMapWindow(view))) {
-    const TLandMarkPlace& place = FLMPlaces.Places()[i];
     TPoint anchor;
     bool inside = false;
-    AnchorOfPixel(place.X, place.Y, view, anchor, inside);
+    AnchorOfPixel(FLMPlaces.X(i), FLMPlaces.Y(i), view, anchor, inside);
     if (!inside) continue;
-    const TLandMark& lm = FLMStore.FLandMarks[i];
-    FShownSymbols.push_back({anchor.X, anchor.Y, &lm.SymbolProps});
+    FShownSymbols.push_back({anchor.X, anchor.Y, FLMPlaces.SymbolOf(i)});
     FShownIndices.push_back(i);
-    captioned = captioned || !lm.Caption.Text.Empty();
+    captioned = captioned || FLMPlaces.Captioned(i);
   }
   // Captions lie between the symbols: then everything is drawn in order.
-  if (!captioned && FSymbolStamps.DrawAll(canvas, FShownSymbols)) return;
+  if (!captioned && FSymbolStamps.DrawAll(canvas, FLMPlaces.Symbols(), FShownSymbols)) return;
   for (size_t k = 0; k < FShownSymbols.size(); ++k)
     DrawShownLandMark(canvas, {FShownSymbols[k].X, FShownSymbols[k].Y}, FLMStore.FLandMarks[FShownIndices[k]]);
 }

@@ -2,10 +2,11 @@
 // one paint to the next, and the choice of those a paint draws. With many
 // landmarks, converting every position through the calibration and
 // reading it from its large record cost more than the rest of a paint; the
-// landmark layer reads these compact entries instead, and they are
-// converted anew only when the list or the calibration changed. The loops
-// over all landmarks decide without a jump per landmark, as their
-// decisions follow no pattern a processor could predict.
+// landmark layer reads these compact arrays instead (one per field, so the
+// loops over all landmarks run in vector steps), and they are converted
+// anew only when the list or the calibration changed. The per-landmark
+// yes-or-no facts are bit sets, combined a word of 64 landmarks at a time:
+// their decisions follow no pattern a processor could predict.
 #pragma once
 
 #include <array>
@@ -19,19 +20,10 @@
 
 namespace Zop_geomap {
 
-// One landmark of the list as the layer needs it to decide whether to draw it.
-struct TLandMarkPlace {
-  int32_t X = 0, Y = 0;  // map-image pixel, when Valid
-  uint8_t ClassFlag = 0;
-  bool Valid = false;  // the calibration converts the position to a pixel
-};
-
 // The thinning of one paint: the probability with which a landmark of a
-// visible class is drawn, and how many landmarks of visible classes the
-// list holds (each takes one decision when the probability is below 1).
+// visible class is drawn (each takes one decision when it is below 1).
 struct TLandMarkSample {
   double Ratio = 1.0;
-  int64_t VisibleCount = 0;
 };
 
 // The map-image pixels whose anchor can lie inside the view, that is,
@@ -52,12 +44,21 @@ class TLandMarkPlaces {
   // list order. They are converted again when the list's revision, count
   // or storage or any part of the calibration differs from the last call.
   void Update(const TLandMarkList& list, const TMapCalibration& calib);
-  const std::vector<TLandMarkPlace>& Places() const { return FPlaces; }
+
+  // Landmark i (0-based): its map-image pixel (when the calibration gave
+  // one), its symbol as an index into Symbols(), and whether it has a
+  // caption.
+  int32_t X(size_t i) const { return FX[i]; }
+  int32_t Y(size_t i) const { return FY[i]; }
+  uint32_t SymbolOf(size_t i) const { return FSymbolOf[i]; }
+  bool Captioned(size_t i) const { return (FCaptioned[i / 64] >> (i % 64)) & 1; }
+  // The distinct symbols of the list, in the order of their first use.
+  const std::vector<TSymbolProperties>& Symbols() const { return FSymbols; }
 
   // The thinning when more than `limit` landmarks are shown: limit / count
   // of the landmarks of visible classes that lie inside the quadrilateral
   // `view` (PositionInMap), when that count exceeds the limit.
-  TLandMarkSample Sample(const TClassVisibility& visible, const TCornerArray& view, int32_t limit) const;
+  TLandMarkSample Sample(const TClassVisibility& visible, const TCornerArray& view, int32_t limit);
 
   // The indices (0-based, in list order) of the landmarks to draw: of a
   // visible class, kept by the thinning, with a pixel, in `window`. The
@@ -67,16 +68,25 @@ class TLandMarkPlaces {
                                       const TMapWindow& window);
 
  private:
-  std::vector<TLandMarkPlace> FPlaces;
-  // The positions, degrees, apart from the rest: the count of the landmarks
-  // in the view runs over these alone.
-  std::vector<double> FLatitudes, FLongitudes;
+  // The landmarks of visible classes, as bits; worked out again only when
+  // the visibility or the places change.
+  const std::vector<uint64_t>& VisibleBits(const TClassVisibility& visible);
+
+  std::vector<int32_t> FX, FY;
+  std::vector<double> FLatitudes, FLongitudes;  // degrees
+  std::vector<uint8_t> FClasses;
+  std::vector<uint32_t> FSymbolOf;
+  std::vector<TSymbolProperties> FSymbols;
+  std::vector<uint64_t> FValid;      // bits: the calibration converts the position to a pixel
+  std::vector<uint64_t> FCaptioned;  // bits: the caption's text is not empty
   uint64_t FRevision = 0;
   int32_t FCount = -1;
   const TLandMark* FStorage = nullptr;
   std::optional<TMapCalibration> FCalib;  // the calibration the places were converted with
+  std::optional<TClassVisibility> FVisibleFor;  // the visibility FVisible holds
+  std::vector<uint64_t> FVisible;
   // Kept between paints so that no paint allocates them anew.
-  std::vector<uint8_t> FDecisions;
+  std::vector<uint64_t> FInside, FDecisions;
   std::vector<uint32_t> FChosen;
 };
 
