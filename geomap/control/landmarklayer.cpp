@@ -128,15 +128,12 @@ void DEreVuv::DrawLandMarksRaisingEvents(TCanvas& canvas, const TRenderView& vie
 
 void DEreVuv::DrawSampledLandMarks(TCanvas& canvas, const TRenderView& view, const TLandMarkSample& sample) {
   // Without a handler nothing sees the landmarks outside the view: only
-  // those in its window are placed.
+  // those inside it are placed.
   FShownSymbols.clear();
   FShownIndices.clear();
   bool captioned = false;
-  for (const uint32_t i : FLMPlaces.Chosen(FLMStore.FLMClassVisible, sample, TMapWindow(view))) {
-    TPoint anchor;
-    bool inside = false;
-    AnchorOfPixel(FLMPlaces.X(i), FLMPlaces.Y(i), view, anchor, inside);
-    if (!inside) continue;
+  for (const uint32_t i : FLMPlaces.Chosen(FLMStore.FLMClassVisible, sample, view)) {
+    const TPoint anchor = FLMPlaces.Anchor(i);
     FShownSymbols.push_back({anchor.X, anchor.Y, FLMPlaces.SymbolOf(i)});
     FShownIndices.push_back(i);
     captioned = captioned || FLMPlaces.Captioned(i);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
-#include <limits>
 #include <span>
 #include <unordered_map>
 
@@ -38,16 +37,6 @@ uint64_t BitsFrom(const std::vector<uint64_t>& bits, size_t at) {
 }
 
 }  // namespace
-
-TMapWindow::TMapWindow(const TRenderView& view) {
-  const auto bound = [&view](int32_t first, double viewPixel) {
-    return static_cast<int64_t>(std::clamp(first + viewPixel / view.Magnify, -9.0e18, 9.0e18));
-  };
-  Left = bound(view.TopLeft.X, 0.5) - 2;
-  Right = bound(view.TopLeft.X, view.Width - 0.5) + 2;
-  Top = bound(view.TopLeft.Y, 0.5) - 2;
-  Bottom = bound(view.TopLeft.Y, view.Height - 0.5) + 2;
-}
 
 void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& calib) {
   const int32_t n = list.FNumLandMarks;
@@ -114,18 +103,14 @@ TLandMarkSample TLandMarkPlaces::Sample(const TClassVisibility& visible, const T
 }
 
 const std::vector<uint32_t>& TLandMarkPlaces::Chosen(const TClassVisibility& visible, const TLandMarkSample& sample,
-                                                     const TMapWindow& window) {
+                                                     const TRenderView& view) {
   const std::vector<uint64_t>& shown = VisibleBits(visible);
   const size_t words = shown.size();
-  // The window in the range of the pixels; one beyond that range holds none.
-  static constexpr int64_t Low = std::numeric_limits<int32_t>::min(), High = std::numeric_limits<int32_t>::max();
-  FInside.assign(words, 0);
-  if (window.Left <= std::min(window.Right, High) && window.Top <= std::min(window.Bottom, High) &&
-      window.Right >= Low && window.Bottom >= Low) {
-    const auto clamped = [](int64_t v) { return static_cast<int32_t>(std::clamp(v, Low, High)); };
-    place_kernels::InsideWindow(FX.data(), FY.data(), FX.size(), clamped(window.Left), clamped(window.Top),
-                                clamped(window.Right), clamped(window.Bottom), FInside.data());
-  }
+  FInside.resize(words);
+  FAnchorX.resize(FX.size());
+  FAnchorY.resize(FY.size());
+  place_kernels::ViewAnchors(view, FX.data(), FY.data(), FX.size(), FAnchorX.data(), FAnchorY.data(),
+                             FInside.data());
   // The decisions of the thinning, drawn at once: the k-th goes to the k-th
   // landmark of a visible class, so each word of landmarks takes as many
   // decisions as it has visible ones, deposited on their bits. One word more

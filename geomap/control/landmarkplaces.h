@@ -26,16 +26,6 @@ struct TLandMarkSample {
   double Ratio = 1.0;
 };
 
-// The map-image pixels whose anchor can lie inside the view, that is,
-// whose view pixel Round((x - TopLeft.X) * Magnify) lies in 1..Width-1 (and
-// likewise for y), with a margin of two pixels for the rounding of these
-// bounds: what lies outside is not drawn, so its anchor is not computed.
-struct TMapWindow {
-  int64_t Left, Top, Right, Bottom;
-  explicit TMapWindow(const TRenderView& view);
-  bool Contains(int32_t x, int32_t y) const { return (x >= Left) & (x <= Right) & (y >= Top) & (y <= Bottom); }
-};
-
 using TClassVisibility = std::array<bool, LMClassCount>;
 
 class TLandMarkPlaces {
@@ -45,11 +35,8 @@ class TLandMarkPlaces {
   // or storage or any part of the calibration differs from the last call.
   void Update(const TLandMarkList& list, const TMapCalibration& calib);
 
-  // Landmark i (0-based): its map-image pixel (when the calibration gave
-  // one), its symbol as an index into Symbols(), and whether it has a
-  // caption.
-  int32_t X(size_t i) const { return FX[i]; }
-  int32_t Y(size_t i) const { return FY[i]; }
+  // Landmark i (0-based): its symbol as an index into Symbols(), and
+  // whether it has a caption.
   uint32_t SymbolOf(size_t i) const { return FSymbolOf[i]; }
   bool Captioned(size_t i) const { return (FCaptioned[i / 64] >> (i % 64)) & 1; }
   // The distinct symbols of the list, in the order of their first use.
@@ -61,11 +48,14 @@ class TLandMarkPlaces {
   TLandMarkSample Sample(const TClassVisibility& visible, const TCornerArray& view, int32_t limit);
 
   // The indices (0-based, in list order) of the landmarks to draw: of a
-  // visible class, kept by the thinning, with a pixel, in `window`. The
-  // thinning takes one BRandom decision for each landmark of a visible
-  // class, in list order, as the layer's rule has it.
+  // visible class, kept by the thinning, with a pixel whose anchor in
+  // `view` lies inside it (1 <= x < Width, 1 <= y < Height). The thinning
+  // takes one BRandom decision for each landmark of a visible class, in
+  // list order, as the layer's rule has it.
   const std::vector<uint32_t>& Chosen(const TClassVisibility& visible, const TLandMarkSample& sample,
-                                      const TMapWindow& window);
+                                      const TRenderView& view);
+  // The anchor (canvas pixel) of a landmark that the last Chosen returned.
+  Zop_platform::TPoint Anchor(size_t i) const { return {FAnchorX[i], FAnchorY[i]}; }
 
  private:
   // The landmarks of visible classes, as bits; worked out again only when
@@ -87,6 +77,7 @@ class TLandMarkPlaces {
   std::vector<uint64_t> FVisible;
   // Kept between paints so that no paint allocates them anew.
   std::vector<uint64_t> FInside, FDecisions;
+  std::vector<int32_t> FAnchorX, FAnchorY;
   std::vector<uint32_t> FChosen;
 };
 

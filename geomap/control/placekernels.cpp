@@ -61,19 +61,39 @@ void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const
       [&](size_t i) { return quad.Contains(lat[i], lon[i]); });
 }
 
-void InsideWindow(const int32_t* x, const int32_t* y, size_t n, int32_t left, int32_t top, int32_t right,
-                  int32_t bottom, uint64_t* bits) {
-  const hn::CappedTag<int32_t, 64> d;
+void ViewAnchors(const TRenderView& view, const int32_t* x, const int32_t* y, size_t n, int32_t* anchorX,
+                 int32_t* anchorY, uint64_t* inside) {
+  const hn::CappedTag<double, 64> d;
+  const hn::Rebind<int32_t, decltype(d)> di;
   using V = hn::Vec<decltype(d)>;
-  const V l = hn::Set(d, left), t = hn::Set(d, top), r = hn::Set(d, right), b = hn::Set(d, bottom);
+  const V low = hn::Set(d, -2147483648.0), high = hn::Set(d, 2147483647.0), one = hn::Set(d, 1.0);
+  const V magnify = hn::Set(d, view.Magnify);
+  // One axis: the view pixel rounded (halves to even) and saturated, the
+  // canvas pixel the origin off it, saturated, and the view pixel it stands
+  // for; all exact in doubles, as the integers involved stay below 2^33.
+  const auto axis = [&](const int32_t* from, size_t i, int32_t first, int32_t origin, int32_t size,
+                        int32_t* anchor) {
+    const V map = hn::PromoteTo(d, hn::LoadU(di, from + i));
+    const V rounded = hn::Min(hn::Max(hn::Round(hn::Mul(hn::Sub(map, hn::Set(d, first)), magnify)), low), high);
+    const V canvas = hn::Min(hn::Max(hn::Sub(rounded, hn::Set(d, origin)), low), high);
+    hn::StoreU(hn::DemoteTo(di, canvas), di, anchor + i);
+    const V viewPixel = hn::Add(canvas, hn::Set(d, origin));
+    return hn::And(hn::Not(hn::Lt(viewPixel, one)), hn::Lt(viewPixel, hn::Set(d, size)));
+  };
   FillBits(
-      d, n, bits,
+      d, n, inside,
       [&](size_t i) {
-        const V vx = hn::LoadU(d, x + i), vy = hn::LoadU(d, y + i);
-        const auto outside = hn::Or(hn::Or(hn::Lt(vx, l), hn::Lt(r, vx)), hn::Or(hn::Lt(vy, t), hn::Lt(b, vy)));
-        return hn::Not(outside);
+        const auto inX = axis(x, i, view.TopLeft.X, view.OriginX, view.Width, anchorX);
+        return hn::And(inX, axis(y, i, view.TopLeft.Y, view.OriginY, view.Height, anchorY));
       },
-      [&](size_t i) { return x[i] >= left && x[i] <= right && y[i] >= top && y[i] <= bottom; });
+      [&](size_t i) {
+        Zop_platform::TPoint p;
+        view.CanvasPixelOfMap(x[i], y[i], p);
+        anchorX[i] = p.X;
+        anchorY[i] = p.Y;
+        const int64_t vx = int64_t{p.X} + view.OriginX, vy = int64_t{p.Y} + view.OriginY;
+        return vx >= 1 && vx < view.Width && vy >= 1 && vy < view.Height;
+      });
 }
 
 }  // namespace HWY_NAMESPACE
@@ -112,16 +132,16 @@ uint64_t DepositBits(uint64_t value, uint64_t mask) {
 #endif
 
 HWY_EXPORT(InsideQuadrilateral);
-HWY_EXPORT(InsideWindow);
+HWY_EXPORT(ViewAnchors);
 
 void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const double* lon, size_t n,
                          uint64_t* bits) {
   HWY_DYNAMIC_DISPATCH(InsideQuadrilateral)(quad, lat, lon, n, bits);
 }
 
-void InsideWindow(const int32_t* x, const int32_t* y, size_t n, int32_t left, int32_t top, int32_t right,
-                  int32_t bottom, uint64_t* bits) {
-  HWY_DYNAMIC_DISPATCH(InsideWindow)(x, y, n, left, top, right, bottom, bits);
+void ViewAnchors(const TRenderView& view, const int32_t* x, const int32_t* y, size_t n, int32_t* anchorX,
+                 int32_t* anchorY, uint64_t* inside) {
+  HWY_DYNAMIC_DISPATCH(ViewAnchors)(view, x, y, n, anchorX, anchorY, inside);
 }
 
 }  // namespace Zop_geomap::place_kernels

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "geomap/calibration/calibration.h"
+#include "geomap/control/renderview.h"
 
 namespace Zop_geomap::place_kernels {
 
@@ -21,9 +22,11 @@ inline size_t BitWords(size_t n) { return (n + 63) / 64; }
 void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const double* lon, size_t n,
                          uint64_t* bits);
 
-// Whether left <= x[i] <= right and top <= y[i] <= bottom.
-void InsideWindow(const int32_t* x, const int32_t* y, size_t n, int32_t left, int32_t top, int32_t right,
-                  int32_t bottom, uint64_t* bits);
+// The anchors of map-image pixels (x[i], y[i]) in `view`
+// (TRenderView::CanvasPixelOfMap, to the bit), and whether each lies in
+// 1 <= x < Width, 1 <= y < Height of the view.
+void ViewAnchors(const TRenderView& view, const int32_t* x, const int32_t* y, size_t n, int32_t* anchorX,
+                 int32_t* anchorY, uint64_t* inside);
 
 // The low bits of `value`, one after the other, on the set bits of `mask`
 // from the lowest up (the others clear): the processor's deposit

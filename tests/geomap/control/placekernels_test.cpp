@@ -71,23 +71,37 @@ TEST(PlaceKernels, InsideQuadrilateralIsContainsForEveryPoint) {
   }
 }
 
-TEST(PlaceKernels, InsideWindowTakesBothBordersIn) {
+TEST(PlaceKernels, ViewAnchorsAreTheCanvasPixelsOfTheView) {
   constexpr int32_t Min = std::numeric_limits<int32_t>::min(), Max = std::numeric_limits<int32_t>::max();
   std::mt19937 rng(5);
   std::vector<int32_t> x, y;
-  for (int i = 0; i < 500; ++i) {
-    x.push_back(static_cast<int32_t>(rng() % 300) - 50);
-    y.push_back(static_cast<int32_t>(rng() % 300) - 50);
+  for (int i = 0; i < 700; ++i) {
+    x.push_back(static_cast<int32_t>(rng() % 2400) - 200);
+    y.push_back(static_cast<int32_t>(rng() % 1800) - 150);
     if (i % 41 == 0) x.push_back(i % 2 ? Min : Max), y.push_back(i % 3 ? 10 : Min);
   }
-  const int32_t windows[][4] = {{0, 0, 199, 149}, {-3, 7, 7, 7}, {Min, Min, Max, Max}, {10, 10, 9, 20}};
+  // Views at magnifications that round halves both ways, with origins that
+  // shift the canvas and one that saturates it.
+  std::vector<TRenderView> views(5);
+  views[0] = {{500, 350}, 1.0, 1000, 800, 0, 0};
+  views[1] = {{0, 0}, 0.5, 1000, 800, 0, 0};
+  views[2] = {{-7, 3}, 0.25, 250, 200, 40, -30};
+  views[3] = {{13, 11}, 1.5, 300, 200, 0, 0};
+  views[4] = {{0, 0}, 3.0, 500, 400, Min + 10, Max - 10};
   ForEachVectorTarget([&] {
-    for (const auto& win : windows) {
+    for (const TRenderView& view : views) {
       std::vector<uint64_t> bits(BitWords(x.size()));
-      InsideWindow(x.data(), y.data(), x.size(), win[0], win[1], win[2], win[3], bits.data());
-      for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_EQ(Bit(bits, i), x[i] >= win[0] && x[i] <= win[2] && y[i] >= win[1] && y[i] <= win[3])
-            << "point " << i << " in window " << win[0] << "," << win[1] << " .. " << win[2] << "," << win[3];
+      std::vector<int32_t> ax(x.size()), ay(x.size());
+      ViewAnchors(view, x.data(), y.data(), x.size(), ax.data(), ay.data(), bits.data());
+      for (size_t i = 0; i < x.size(); ++i) {
+        Zop_platform::TPoint p;
+        view.CanvasPixelOfMap(x[i], y[i], p);
+        const int64_t vx = int64_t{p.X} + view.OriginX, vy = int64_t{p.Y} + view.OriginY;
+        ASSERT_EQ(Bit(bits, i), vx >= 1 && vx < view.Width && vy >= 1 && vy < view.Height)
+            << "point " << i << " at magnification " << view.Magnify;
+        ASSERT_EQ(ax[i], p.X) << "point " << i << " at magnification " << view.Magnify;
+        ASSERT_EQ(ay[i], p.Y) << "point " << i << " at magnification " << view.Magnify;
+      }
     }
   });
 }
