@@ -24,8 +24,9 @@ constexpr int64_t MaxStampReach = 64;
 // Stamps kept at most; a map with more distinct symbols draws the rest.
 constexpr size_t MaxStamps = 256;
 // The rows of a band of DrawAll: a band of a view a thousand pixels wide
-// stays in the second-level cache.
-constexpr int32_t BandHeight = 16;
+// stays in the second-level cache, and most symbols lie within one band
+// (each band a symbol reaches costs it a pass with less foreseeable jumps).
+constexpr int32_t BandHeight = 64;
 
 // The kinds drawn only with lines and rectangles, for the given transparency.
 bool DrawnByLinesAndRectangles(const TSymbolProperties& symbol) {
