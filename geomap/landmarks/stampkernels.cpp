@@ -34,6 +34,8 @@ HWY_INLINE void LayChunk(const TStampChunk& chunk, TColor* row, int64_t x, int32
 
 void LayStamps(const TPlacedSymbol* places, const TBands& bands, const TStampShape* shapes, TColor* pixels,
                int32_t w, int32_t h) {
+  const hn::CappedTag<uint32_t, ChunkWidth> d;
+  const size_t step = hn::Lanes(d);
   for (size_t b = 0; b < bands.Count; ++b) {
     const int64_t bandTop = static_cast<int64_t>(b) * bands.Height;
     const int64_t bandBottom = std::min<int64_t>(bandTop + bands.Height, h) - 1;
@@ -46,6 +48,24 @@ void LayStamps(const TPlacedSymbol* places, const TBands& bands, const TStampSha
       if (first > last) continue;
       const uint32_t begin = shape.RowStart[first - (y + shape.Top)];
       const uint32_t end = shape.RowStart[last + 1 - (y + shape.Top)];
+      if (x + shape.Left >= 0 && x + shape.Right < w) {
+        // Every lane of every chunk lies in its row: a store per chunk,
+        // its mask read straight from the bits where the vector takes
+        // eight lanes or more.
+        TColor* centre = pixels + y * w + x;
+        const TStampChunk* chunks = shape.Chunks;
+        const int64_t* offsets = shape.Offsets;
+        for (uint32_t c = begin; c < end; ++c) {
+          const TStampChunk& chunk = chunks[c];
+          TColor* to = centre + offsets[c];
+          for (size_t i = 0; i < static_cast<size_t>(ChunkWidth); i += step) {
+            const auto mask = step >= 8 ? hn::LoadMaskBits(d, chunk.MaskBits + i / 8)
+                                        : hn::MaskFromVec(hn::Load(d, chunk.Mask + i));
+            hn::BlendedStore(hn::Load(d, chunk.Colors + i), mask, d, to + i);
+          }
+        }
+        continue;
+      }
       for (uint32_t c = begin; c < end; ++c) {
         const TStampChunk& chunk = shape.Chunks[c];
         LayChunk(chunk, pixels + (y + chunk.Dy) * w, x + chunk.Dx, w);

@@ -32,19 +32,24 @@ namespace Zop_geomap::stamp_kernels {
 inline constexpr int32_t ChunkWidth = 16;
 
 // Pixels Dx .. Dx + 15 of row Dy (relative to the centre): lane i is set
-// when Mask[i] is all ones, and takes Colors[i].
+// when Mask[i] is all ones (bit i of MaskBits, lowest bit of the first byte
+// first), and takes Colors[i].
 struct alignas(64) TStampChunk {
   Zop_platform::TColor Colors[ChunkWidth];
   uint32_t Mask[ChunkWidth];
+  uint8_t MaskBits[ChunkWidth / 8];
   int32_t Dy, Dx;
 };
 
 // A stamp's chunks, in rows from top to bottom, and the offsets their
 // sixteen lanes span: columns Left .. Right, rows Top .. Bottom. The chunks
-// of row Top + r are RowStart[r] .. RowStart[r + 1] - 1. Count may be 0.
+// of row Top + r are RowStart[r] .. RowStart[r + 1] - 1. Offsets[c] is
+// where chunk c starts, in pixels from the centre along the rows of the
+// bitmap laid on (Dy * w + Dx). Count may be 0.
 struct TStampShape {
   const TStampChunk* Chunks = nullptr;
   const uint32_t* RowStart = nullptr;
+  const int64_t* Offsets = nullptr;
   uint32_t Count = 0;
   int32_t Left = 0, Right = 0, Top = 0, Bottom = 0;
 };

@@ -145,11 +145,13 @@ TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
           chunk = &stamp.chunks.emplace_back();
           std::fill_n(chunk->Colors, ChunkWidth, TColor{0});
           std::fill_n(chunk->Mask, ChunkWidth, 0u);
+          std::fill_n(chunk->MaskBits, ChunkWidth / 8, uint8_t{0});
           chunk->Dy = dy;
           chunk->Dx = dx;
         }
         chunk->Colors[dx - chunk->Dx] = stamp.colors[static_cast<size_t>(run.first + j)];
         chunk->Mask[dx - chunk->Dx] = ~0u;
+        chunk->MaskBits[(dx - chunk->Dx) / 8] |= static_cast<uint8_t>(1u << ((dx - chunk->Dx) % 8));
       }
     }
   }
@@ -241,8 +243,11 @@ void TSymbolStamps::Draw(TCanvas& canvas, int32_t x, int32_t y, const TSymbolPro
 
 bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> symbols,
                             std::span<const TPlacedSymbol> places) {
+  TBitmap& bitmap = canvas.Bitmap();
+  const int64_t w = bitmap.Width(), h = bitmap.Height();
   FStampOfSymbol.assign(symbols.size(), nullptr);
   FShapes.resize(symbols.size());
+  FOffsets.resize(symbols.size());
   for (const TPlacedSymbol& placed : places) {
     if (placed.Symbol >= symbols.size())
       throw std::out_of_range("symbol stamps: a place names symbol " + std::to_string(placed.Symbol) + " of " +
@@ -251,15 +256,16 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> 
     if (stamp == nullptr) {
       stamp = StampOf(canvas, symbols[placed.Symbol]);
       if (stamp == nullptr) return false;
-      FShapes[placed.Symbol] = {stamp->chunks.data(), stamp->rowStart.data(),
+      std::vector<int64_t>& offsets = FOffsets[placed.Symbol];
+      offsets.clear();
+      for (const stamp_kernels::TStampChunk& chunk : stamp->chunks) offsets.push_back(chunk.Dy * w + chunk.Dx);
+      FShapes[placed.Symbol] = {stamp->chunks.data(), stamp->rowStart.data(), offsets.data(),
                                 static_cast<uint32_t>(stamp->chunks.size()), stamp->left, stamp->right, stamp->top,
                                 stamp->bottom};
     }
     if (!Placeable(*stamp, placed.X, placed.Y)) return false;
   }
   if (places.empty()) return true;
-  TBitmap& bitmap = canvas.Bitmap();
-  const int64_t w = bitmap.Width(), h = bitmap.Height();
   // Each place in every band its stamp reaches inside the bitmap: counted,
   // then listed in order.
   const size_t bands = static_cast<size_t>((std::max<int64_t>(h, 0) + BandHeight - 1) / BandHeight);

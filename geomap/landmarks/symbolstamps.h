@@ -79,6 +79,7 @@ class TSymbolStamps {
   // symbol of the table, once looked up.
   std::vector<const TStamp*> FStampOfSymbol;
   std::vector<stamp_kernels::TStampShape> FShapes;
+  std::vector<std::vector<int64_t>> FOffsets;  // TStampShape::Offsets of each symbol
   // and the places sorted into bands of rows (TBands).
   std::vector<uint32_t> FBandOrder, FBandStart;
 };
