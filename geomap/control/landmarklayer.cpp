@@ -129,15 +129,8 @@ void DEreVuv::DrawLandMarksRaisingEvents(TCanvas& canvas, const TRenderView& vie
 void DEreVuv::DrawSampledLandMarks(TCanvas& canvas, const TRenderView& view, const TLandMarkSample& sample) {
   // Without a handler nothing sees the landmarks outside the view: only
   // those inside it are placed.
-  FShownSymbols.clear();
-  FShownIndices.clear();
-  bool captioned = false;
-  for (const uint32_t i : FLMPlaces.Chosen(FLMStore.FLMClassVisible, sample, view)) {
-    const TPoint anchor = FLMPlaces.Anchor(i);
-    FShownSymbols.push_back({anchor.X, anchor.Y, FLMPlaces.SymbolOf(i)});
-    FShownIndices.push_back(i);
-    captioned = captioned || FLMPlaces.Captioned(i);
-  }
+  const bool captioned =
+      FLMPlaces.Choose(FLMStore.FLMClassVisible, sample, view, FShownSymbols, FShownIndices);
   // Captions lie between the symbols: then everything is drawn in order.
   if (!captioned && FSymbolStamps.DrawAll(canvas, FLMPlaces.Symbols(), FShownSymbols)) return;
   for (size_t k = 0; k < FShownSymbols.size(); ++k)

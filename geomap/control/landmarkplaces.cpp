@@ -102,8 +102,8 @@ TLandMarkSample TLandMarkPlaces::Sample(const TClassVisibility& visible, const T
   return sample;
 }
 
-const std::vector<uint32_t>& TLandMarkPlaces::Chosen(const TClassVisibility& visible, const TLandMarkSample& sample,
-                                                     const TRenderView& view) {
+bool TLandMarkPlaces::Choose(const TClassVisibility& visible, const TLandMarkSample& sample, const TRenderView& view,
+                             std::vector<TPlacedSymbol>& placed, std::vector<uint32_t>& indices) {
   const std::vector<uint64_t>& shown = VisibleBits(visible);
   const size_t words = shown.size();
   FInside.resize(words);
@@ -122,7 +122,9 @@ const std::vector<uint32_t>& TLandMarkPlaces::Chosen(const TClassVisibility& vis
     FDecisions.assign(BitWords(count) + 1, 0);
     Zop_math1::BRandomBits(sample.Ratio, count, FDecisions);
   }
-  FChosen.clear();
+  placed.clear();
+  indices.clear();
+  uint64_t captioned = 0;
   size_t decision = 0;
   for (size_t w = 0; w < words; ++w) {
     uint64_t kept = shown[w];
@@ -131,10 +133,15 @@ const std::vector<uint32_t>& TLandMarkPlaces::Chosen(const TClassVisibility& vis
       decision += static_cast<size_t>(std::popcount(kept));
       kept = place_kernels::DepositBits(decisions, kept);
     }
-    for (kept &= FValid[w] & FInside[w]; kept != 0; kept &= kept - 1)
-      FChosen.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(kept))));
+    kept &= FValid[w] & FInside[w];
+    captioned |= kept & FCaptioned[w];
+    for (; kept != 0; kept &= kept - 1) {
+      const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(kept));
+      placed.push_back({FAnchorX[i], FAnchorY[i], FSymbolOf[i]});
+      indices.push_back(static_cast<uint32_t>(i));
+    }
   }
-  return FChosen;
+  return captioned != 0;
 }
 
 }  // namespace Zop_geomap

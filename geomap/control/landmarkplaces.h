@@ -17,6 +17,7 @@
 #include "geomap/calibration/calibration.h"
 #include "geomap/control/renderview.h"
 #include "geomap/landmarks/landmarklist.h"
+#include "geomap/landmarks/stampkernels.h"
 
 namespace Zop_geomap {
 
@@ -35,10 +36,6 @@ class TLandMarkPlaces {
   // or storage or any part of the calibration differs from the last call.
   void Update(const TLandMarkList& list, const TMapCalibration& calib);
 
-  // Landmark i (0-based): its symbol as an index into Symbols(), and
-  // whether it has a caption.
-  uint32_t SymbolOf(size_t i) const { return FSymbolOf[i]; }
-  bool Captioned(size_t i) const { return (FCaptioned[i / 64] >> (i % 64)) & 1; }
   // The distinct symbols of the list, in the order of their first use.
   const std::vector<TSymbolProperties>& Symbols() const { return FSymbols; }
 
@@ -47,15 +44,15 @@ class TLandMarkPlaces {
   // `view` (PositionInMap), when that count exceeds the limit.
   TLandMarkSample Sample(const TClassVisibility& visible, const TCornerArray& view, int32_t limit);
 
-  // The indices (0-based, in list order) of the landmarks to draw: of a
-  // visible class, kept by the thinning, with a pixel whose anchor in
-  // `view` lies inside it (1 <= x < Width, 1 <= y < Height). The thinning
-  // takes one BRandom decision for each landmark of a visible class, in
-  // list order, as the layer's rule has it.
-  const std::vector<uint32_t>& Chosen(const TClassVisibility& visible, const TLandMarkSample& sample,
-                                      const TRenderView& view);
-  // The anchor (canvas pixel) of a landmark that the last Chosen returned.
-  Zop_platform::TPoint Anchor(size_t i) const { return {FAnchorX[i], FAnchorY[i]}; }
+  // The landmarks to draw, in list order: of a visible class, kept by the
+  // thinning, with a pixel whose anchor in `view` lies inside it
+  // (1 <= x < Width, 1 <= y < Height). Each as its anchor (canvas pixel)
+  // with its symbol (an index into Symbols()) in `placed`, and its index
+  // (0-based) in `indices`; true when one of them has a caption. The
+  // thinning takes one BRandom decision for each landmark of a visible
+  // class, in list order, as the layer's rule has it.
+  bool Choose(const TClassVisibility& visible, const TLandMarkSample& sample, const TRenderView& view,
+              std::vector<TPlacedSymbol>& placed, std::vector<uint32_t>& indices);
 
  private:
   // The landmarks of visible classes, as bits; worked out again only when
@@ -78,7 +75,6 @@ class TLandMarkPlaces {
   // Kept between paints so that no paint allocates them anew.
   std::vector<uint64_t> FInside, FDecisions;
   std::vector<int32_t> FAnchorX, FAnchorY;
-  std::vector<uint32_t> FChosen;
 };
 
 }  // namespace Zop_geomap

@@ -248,6 +248,20 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> 
   FStampOfSymbol.assign(symbols.size(), nullptr);
   FShapes.resize(symbols.size());
   FOffsets.resize(symbols.size());
+  // Each place in every band its stamp reaches inside the bitmap: counted
+  // while the stamps are looked up, then listed in order.
+  const size_t bands = static_cast<size_t>((std::max<int64_t>(h, 0) + BandHeight - 1) / BandHeight);
+  FBandStart.assign(bands + 1, 0);
+  const auto bandsOf = [&](const TPlacedSymbol& placed, int64_t& first, int64_t& last) {
+    const stamp_kernels::TStampShape& shape = FShapes[placed.Symbol];
+    const int64_t top = std::max<int64_t>(placed.Y + int64_t{shape.Top}, 0);
+    const int64_t bottom = std::min<int64_t>(placed.Y + int64_t{shape.Bottom}, h - 1);
+    const bool shown = shape.Count > 0 && top <= bottom && placed.X + int64_t{shape.Right} >= 0 &&
+                       placed.X + int64_t{shape.Left} < w;
+    first = top / BandHeight;
+    last = shown ? bottom / BandHeight : first - 1;
+  };
+  int64_t first = 0, last = 0;
   for (const TPlacedSymbol& placed : places) {
     if (placed.Symbol >= symbols.size())
       throw std::out_of_range("symbol stamps: a place names symbol " + std::to_string(placed.Symbol) + " of " +
@@ -264,26 +278,10 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> 
                                 stamp->bottom};
     }
     if (!Placeable(*stamp, placed.X, placed.Y)) return false;
-  }
-  if (places.empty()) return true;
-  // Each place in every band its stamp reaches inside the bitmap: counted,
-  // then listed in order.
-  const size_t bands = static_cast<size_t>((std::max<int64_t>(h, 0) + BandHeight - 1) / BandHeight);
-  FBandStart.assign(bands + 1, 0);
-  const auto bandsOf = [&](const TPlacedSymbol& placed, int64_t& first, int64_t& last) {
-    const stamp_kernels::TStampShape& shape = FShapes[placed.Symbol];
-    const int64_t top = std::max<int64_t>(placed.Y + int64_t{shape.Top}, 0);
-    const int64_t bottom = std::min<int64_t>(placed.Y + int64_t{shape.Bottom}, h - 1);
-    const bool shown = shape.Count > 0 && top <= bottom && placed.X + int64_t{shape.Right} >= 0 &&
-                       placed.X + int64_t{shape.Left} < w;
-    first = top / BandHeight;
-    last = shown ? bottom / BandHeight : first - 1;
-  };
-  int64_t first = 0, last = 0;
-  for (const TPlacedSymbol& placed : places) {
     bandsOf(placed, first, last);
     for (int64_t b = first; b <= last; ++b) ++FBandStart[static_cast<size_t>(b) + 1];
   }
+  if (places.empty()) return true;
   for (size_t b = 0; b < bands; ++b) FBandStart[b + 1] += FBandStart[b];
   FBandOrder.resize(FBandStart[bands]);
   for (size_t k = 0; k < places.size(); ++k) {
