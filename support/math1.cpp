@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/io/ascii.h"
 #include "support/mersenne64.h"
@@ -306,9 +309,22 @@ void BRandomSeries(double p, std::span<uint8_t> outcomes) {
     std::fill(outcomes.begin(), outcomes.end(), uint8_t{p >= 1.0});
     return;
   }
-  const uint64_t threshold = BRandomThreshold(p);
-  TMersenneTwister64& generator = BRandomGenerator();
-  for (uint8_t& outcome : outcomes) outcome = generator() < threshold;
+  std::vector<uint64_t> bits((outcomes.size() + 63) / 64);
+  BRandomBits(p, outcomes.size(), bits);
+  for (size_t k = 0; k < outcomes.size(); ++k) outcomes[k] = static_cast<uint8_t>((bits[k / 64] >> (k % 64)) & 1);
+}
+
+void BRandomBits(double p, size_t count, std::span<uint64_t> bits) {
+  const size_t words = (count + 63) / 64;
+  if (bits.size() < words)
+    throw std::invalid_argument("BRandomBits: " + std::to_string(count) + " decisions need " + std::to_string(words) +
+                                " words, not " + std::to_string(bits.size()));
+  if (p >= 1.0 || !(p > 0.0)) {
+    std::fill_n(bits.begin(), words, p >= 1.0 ? ~uint64_t{0} : 0);
+    if (count % 64 != 0 && p >= 1.0) bits[words - 1] = (uint64_t{1} << (count % 64)) - 1;
+    return;
+  }
+  BRandomGenerator().BitsBelow(BRandomThreshold(p), count, bits.data());
 }
 
 void ExChange(int32_t& a, int32_t& b) { std::swap(a, b); }

@@ -83,6 +83,10 @@ bool BRandom(double p);
 // and from the same generator: what a loop of BRandom calls would give,
 // without a call per decision.
 void BRandomSeries(double p, std::span<uint8_t> outcomes);
+// The same decisions as bits: bit k % 64 of bits[k / 64] for k < count, the
+// bits of the last word beyond count cleared. std::invalid_argument when
+// `bits` has fewer than (count + 63) / 64 words.
+void BRandomBits(double p, size_t count, std::span<uint64_t> bits);
 // For 0 < p < 1: BRandom(p) is true exactly when the generator's output
 // lies below this. 0 for p <= 0 or NaN, the largest output for p >= 1 (where
 // BRandom draws nothing).

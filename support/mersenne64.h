@@ -1,8 +1,8 @@
 // The 64-bit Mersenne Twister: the engine and the outputs of
 // std::mt19937_64, with the state renewed a block of 312 numbers at a time
-// without a branch on the random bits, so that the long series of random
-// decisions the landmark layer takes on each paint costs a few
-// instructions a number.
+// in vector steps without a branch on the random bits, and long series of
+// comparisons drawn in bulk, so that the random decisions the landmark
+// layer takes on each paint cost a fraction of an instruction each.
 #pragma once
 
 #include <array>
@@ -24,17 +24,25 @@ class TMersenneTwister64 {
     return Temper(FState[FNext++]);
   }
 
+  // Bit k % 64 of bits[k / 64], for k < count, := whether the k-th next
+  // output lies below `threshold`; the bits of the last word beyond count
+  // are cleared. The generator moves on by count outputs, as count calls
+  // would move it. `bits` holds at least (count + 63) / 64 words.
+  void BitsBelow(uint64_t threshold, size_t count, uint64_t* bits);
+
   friend bool operator==(const TMersenneTwister64&, const TMersenneTwister64&) = default;
 
- private:
-  static constexpr size_t StateSize = 312;
-
+  // The output of a state word.
   static result_type Temper(uint64_t y) {
     y ^= (y >> 29) & 0x5555555555555555u;
     y ^= (y << 17) & 0x71D67FFFEDA60000u;
     y ^= (y << 37) & 0xFFF7EEE000000000u;
     return y ^ (y >> 43);
   }
+
+ private:
+  static constexpr size_t StateSize = 312;
+
   // The next 312 words of the state.
   void Twist();
 

@@ -281,15 +281,18 @@ class TMapQuadrilateral {
            (Side(FEdges[3], lat, lon) * s0 > 0);
   }
 
- private:
   // The edge p -> q as (p.Latit - q.Latit, q.Longit, p.Longit - q.Longit, q.Latit).
   struct TEdge {
     double dLat, lon, dLon, lat;
   };
   // Side of the point relative to the edge (the sign of a cross product).
+  // Array forms of Contains repeat this arithmetic operation for operation.
   static double Side(const TEdge& e, double lat, double lon) {
     return e.dLat * (e.lon - lon) + e.dLon * (lat - e.lat);
   }
+  const TEdge (&Edges() const)[4] { return FEdges; }
+
+ private:
   TEdge FEdges[4];
 };
 

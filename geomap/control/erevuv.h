@@ -602,7 +602,7 @@ class DEreVuv : public TMapControlState {
   // The probability with which a landmark is drawn: limit / count when more
   // than LMRandomDisplayThreshold landmarks of visible classes lie in the
   // view, else 1.
-  TLandMarkSample LandMarkSampleRatio(const TRenderView& view, const TLandMarkPlaces& places) const;
+  TLandMarkSample LandMarkSampleRatio(const TRenderView& view, TLandMarkPlaces& places) const;
   // The canvas pixel of a landmark; false when its position has no pixel.
   // `inside`: the anchor lies within 1 <= x < Width, 1 <= y < Height of the view.
   bool LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const;

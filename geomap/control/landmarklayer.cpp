@@ -73,7 +73,7 @@ void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& captio
 
 }  // namespace
 
-TLandMarkSample DEreVuv::LandMarkSampleRatio(const TRenderView& view, const TLandMarkPlaces& places) const {
+TLandMarkSample DEreVuv::LandMarkSampleRatio(const TRenderView& view, TLandMarkPlaces& places) const {
   const int32_t n = FLMStore.FNumLandMarks;
   const int32_t limit = FLMStore.FLMRandSampleLimit;
   if (!(limit < n)) return {};
@@ -128,23 +128,11 @@ void DEreVuv::DrawLandMarksRaisingEvents(TCanvas& canvas, const TRenderView& vie
 
 void DEreVuv::DrawSampledLandMarks(TCanvas& canvas, const TRenderView& view, const TLandMarkSample& sample) {
   // Without a handler nothing sees the landmarks outside the view: only
-  // those in its window are placed.
-  FShownSymbols.clear();
-  FShownIndices.clear();
-  bool captioned = false;
-  for (const uint32_t i : FLMPlaces.Chosen(FLMStore.FLMClassVisible, sample, TMapWindow(view))) {
-    const TLandMarkPlace& place = FLMPlaces.Places()[i];
-    TPoint anchor;
-    bool inside = false;
-    AnchorOfPixel(place.X, place.Y, view, anchor, inside);
-    if (!inside) continue;
-    const TLandMark& lm = FLMStore.FLandMarks[i];
-    FShownSymbols.push_back({anchor.X, anchor.Y, &lm.SymbolProps});
-    FShownIndices.push_back(i);
-    captioned = captioned || !lm.Caption.Text.Empty();
-  }
+  // those inside it are placed.
+  const bool captioned =
+      FLMPlaces.Choose(FLMStore.FLMClassVisible, sample, view, FShownSymbols, FShownIndices);
   // Captions lie between the symbols: then everything is drawn in order.
-  if (!captioned && FSymbolStamps.DrawAll(canvas, FShownSymbols)) return;
+  if (!captioned && FSymbolStamps.DrawAll(canvas, FLMPlaces.Symbols(), FShownSymbols)) return;
   for (size_t k = 0; k < FShownSymbols.size(); ++k)
     DrawShownLandMark(canvas, {FShownSymbols[k].X, FShownSymbols[k].Y}, FLMStore.FLandMarks[FShownIndices[k]]);
 }

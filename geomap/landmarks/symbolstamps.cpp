@@ -2,9 +2,10 @@
 #include "geomap/landmarks/symbolstamps.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "geomap/landmarks/symbols.h"
 
@@ -22,6 +23,10 @@ namespace {
 constexpr int64_t MaxStampReach = 64;
 // Stamps kept at most; a map with more distinct symbols draws the rest.
 constexpr size_t MaxStamps = 256;
+// The rows of a band of DrawAll: a band of a view a thousand pixels wide
+// stays in the second-level cache, and most symbols lie within one band
+// (each band a symbol reaches costs it a pass with less foreseeable jumps).
+constexpr int32_t BandHeight = 64;
 
 // The kinds drawn only with lines and rectangles, for the given transparency.
 bool DrawnByLinesAndRectangles(const TSymbolProperties& symbol) {
@@ -125,32 +130,44 @@ TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
       stamp.runs.push_back(run);
     }
   }
-  // The rows as bit masks, for drawing from the last symbol to the first;
-  // a 64-bit word read from the byte of a row's first pixel holds 57 of them.
-  stamp.inRows = true;
+  // The runs of each row in chunks: each chunk starts at the first pixel
+  // that no chunk before it holds and takes the set pixels of the sixteen
+  // from there.
+  using stamp_kernels::ChunkWidth;
   for (size_t i = 0; i < stamp.runs.size();) {
-    const TRun& head = stamp.runs[i];
-    TRow row{head.dy, head.dx, 0, static_cast<int32_t>(stamp.rowColors.size())};
-    for (; i < stamp.runs.size() && stamp.runs[i].dy == head.dy; ++i) {
+    const int32_t dy = stamp.runs[i].dy;
+    stamp_kernels::TStampChunk* chunk = nullptr;
+    for (; i < stamp.runs.size() && stamp.runs[i].dy == dy; ++i) {
       const TRun& run = stamp.runs[i];
-      const int32_t offset = run.dx - head.dx;
-      if (offset + run.length > 57) {
-        stamp.rows.clear();
-        stamp.inRows = false;
-        break;
-      }
-      stamp.rowColors.resize(static_cast<size_t>(row.first + offset + run.length), 0);
       for (int32_t j = 0; j < run.length; ++j) {
-        row.mask |= uint64_t{1} << (offset + j);
-        stamp.rowColors[static_cast<size_t>(row.first + offset + j)] = stamp.colors[static_cast<size_t>(run.first + j)];
+        const int32_t dx = run.dx + j;
+        if (chunk == nullptr || dx >= chunk->Dx + ChunkWidth) {
+          chunk = &stamp.chunks.emplace_back();
+          std::fill_n(chunk->Colors, ChunkWidth, TColor{0});
+          std::fill_n(chunk->Mask, ChunkWidth, 0u);
+          std::fill_n(chunk->MaskBits, ChunkWidth / 8, uint8_t{0});
+          chunk->Dy = dy;
+          chunk->Dx = dx;
+        }
+        chunk->Colors[dx - chunk->Dx] = stamp.colors[static_cast<size_t>(run.first + j)];
+        chunk->Mask[dx - chunk->Dx] = ~0u;
+        chunk->MaskBits[(dx - chunk->Dx) / 8] |= static_cast<uint8_t>(1u << ((dx - chunk->Dx) % 8));
       }
     }
-    if (!stamp.inRows) break;
-    stamp.rows.push_back(row);
-    stamp.left = std::min(stamp.left, row.dx);
-    stamp.right = std::max(stamp.right, row.dx + 63 - std::countl_zero(row.mask));
-    stamp.top = std::min(stamp.top, row.dy);
-    stamp.bottom = std::max(stamp.bottom, row.dy);
+  }
+  for (size_t i = 0; i < stamp.chunks.size(); ++i) {
+    const stamp_kernels::TStampChunk& chunk = stamp.chunks[i];
+    stamp.left = i == 0 ? chunk.Dx : std::min(stamp.left, chunk.Dx);
+    stamp.right = i == 0 ? chunk.Dx + ChunkWidth - 1 : std::max(stamp.right, chunk.Dx + ChunkWidth - 1);
+    stamp.top = i == 0 ? chunk.Dy : std::min(stamp.top, chunk.Dy);
+    stamp.bottom = i == 0 ? chunk.Dy : std::max(stamp.bottom, chunk.Dy);
+  }
+  // The chunks are in rows from the top; rows without one start where the
+  // next row does.
+  stamp.rowStart.assign(static_cast<size_t>(stamp.bottom - stamp.top) + 2, 0);
+  for (size_t r = 0, i = 0; r < stamp.rowStart.size(); ++r) {
+    for (; i < stamp.chunks.size() && stamp.chunks[i].Dy < stamp.top + static_cast<int32_t>(r); ++i) {}
+    stamp.rowStart[r] = static_cast<uint32_t>(i);
   }
   // The state left behind: set by the symbol when both trials end alike,
   // kept from before when each ends as it began; anything else is refused.
@@ -224,76 +241,66 @@ void TSymbolStamps::Draw(TCanvas& canvas, int32_t x, int32_t y, const TSymbolPro
   LeaveCanvas(canvas, *stamp, x, y);
 }
 
-bool TSymbolStamps::DrawAll(TCanvas& canvas, const std::vector<TPlacedSymbol>& symbols) {
+bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> symbols,
+                            std::span<const TPlacedSymbol> places) {
   TBitmap& bitmap = canvas.Bitmap();
-  FOrder.clear();
-  for (const TPlacedSymbol& placed : symbols) {
-    const TStamp* stamp = StampOf(canvas, *placed.Symbol);
-    if (stamp == nullptr || !stamp->inRows || !Placeable(*stamp, placed.X, placed.Y)) return false;
-    FOrder.push_back(stamp);
-  }
-  if (symbols.empty()) return true;
   const int64_t w = bitmap.Width(), h = bitmap.Height();
-  // Eight spare bytes at the end of each row: the bits of a row of a stamp
-  // are read and written as one 64-bit word from the byte of its first bit.
-  const size_t coverStride = (static_cast<size_t>(w) + 7) / 8 + 8;
-  FCover.assign(coverStride * static_cast<size_t>(h), 0);
-  // A row's fresh pixels: those of `mask` that the cover word at coverAt,
-  // read from bit `shift`, does not hold yet; they are marked and written.
-  const auto layRow = [](uint8_t* coverAt, unsigned shift, uint64_t mask, TColor* pixels, const TColor* colors) {
-    uint64_t cover = 0;
-    std::memcpy(&cover, coverAt, sizeof cover);
-    uint64_t fresh = mask & ~(cover >> shift);
-    if (fresh == 0) return;
-    cover |= mask << shift;
-    std::memcpy(coverAt, &cover, sizeof cover);
-    for (; fresh != 0; fresh &= fresh - 1) {
-      const int i = std::countr_zero(fresh);
-      pixels[i] = colors[i];
-    }
+  FStampOfSymbol.assign(symbols.size(), nullptr);
+  FShapes.resize(symbols.size());
+  FOffsets.resize(symbols.size());
+  // Each place in every band its stamp reaches inside the bitmap: counted
+  // while the stamps are looked up, then listed in order.
+  const size_t bands = static_cast<size_t>((std::max<int64_t>(h, 0) + BandHeight - 1) / BandHeight);
+  FBandStart.assign(bands + 1, 0);
+  const auto bandsOf = [&](const TPlacedSymbol& placed, int64_t& first, int64_t& last) {
+    const stamp_kernels::TStampShape& shape = FShapes[placed.Symbol];
+    const int64_t top = std::max<int64_t>(placed.Y + int64_t{shape.Top}, 0);
+    const int64_t bottom = std::min<int64_t>(placed.Y + int64_t{shape.Bottom}, h - 1);
+    const bool shown = shape.Count > 0 && top <= bottom && placed.X + int64_t{shape.Right} >= 0 &&
+                       placed.X + int64_t{shape.Left} < w;
+    first = top / BandHeight;
+    last = shown ? bottom / BandHeight : first - 1;
   };
-  for (size_t k = symbols.size(); k-- > 0;) {
-    const TStamp& stamp = *FOrder[k];
-    const int64_t x = symbols[k].X, y = symbols[k].Y;
-    if (x + stamp.left >= 0 && x + stamp.right < w && y + stamp.top >= 0 && y + stamp.bottom < h) {
-      // Wholly inside: no row is cut.
-      uint8_t* coverCentre = FCover.data() + static_cast<size_t>(y) * coverStride;
-      TColor* pixelCentre = bitmap.ScanLine(static_cast<int32_t>(y));
-      const TColor* colors = stamp.rowColors.data();
-      for (const TRow& row : stamp.rows) {
-        const auto bit = static_cast<size_t>(x + row.dx);
-        layRow(coverCentre + row.dy * static_cast<ptrdiff_t>(coverStride) + bit / 8, bit % 8, row.mask,
-               pixelCentre + row.dy * w + static_cast<ptrdiff_t>(bit), colors + row.first);
-      }
-      continue;
+  int64_t first = 0, last = 0;
+  for (const TPlacedSymbol& placed : places) {
+    if (placed.Symbol >= symbols.size())
+      throw std::out_of_range("symbol stamps: a place names symbol " + std::to_string(placed.Symbol) + " of " +
+                              std::to_string(symbols.size()));
+    const TStamp*& stamp = FStampOfSymbol[placed.Symbol];
+    if (stamp == nullptr) {
+      stamp = StampOf(canvas, symbols[placed.Symbol]);
+      if (stamp == nullptr) return false;
+      std::vector<int64_t>& offsets = FOffsets[placed.Symbol];
+      offsets.clear();
+      for (const stamp_kernels::TStampChunk& chunk : stamp->chunks) offsets.push_back(chunk.Dy * w + chunk.Dx);
+      FShapes[placed.Symbol] = {stamp->chunks.data(), stamp->rowStart.data(), offsets.data(),
+                                static_cast<uint32_t>(stamp->chunks.size()), stamp->left, stamp->right, stamp->top,
+                                stamp->bottom};
     }
-    for (const TRow& row : stamp.rows) {
-      const int64_t py = y + row.dy;
-      if (py < 0 || py >= h) continue;
-      // The row's pixels cut to the bitmap.
-      int64_t left = x + row.dx;
-      uint64_t mask = row.mask;
-      const TColor* rowColors = stamp.rowColors.data() + row.first;
-      if (left < 0) {
-        if (left <= -64) continue;
-        mask >>= -left;
-        rowColors -= left;
-        left = 0;
-      }
-      if (w - left < 64) mask &= w - left <= 0 ? 0 : (uint64_t{1} << (w - left)) - 1;
-      const auto bit = static_cast<size_t>(left);
-      layRow(FCover.data() + static_cast<size_t>(py) * coverStride + bit / 8, bit % 8, mask,
-             bitmap.ScanLine(static_cast<int32_t>(py)) + bit, rowColors);
-    }
+    if (!Placeable(*stamp, placed.X, placed.Y)) return false;
+    bandsOf(placed, first, last);
+    for (int64_t b = first; b <= last; ++b) ++FBandStart[static_cast<size_t>(b) + 1];
   }
+  if (places.empty()) return true;
+  for (size_t b = 0; b < bands; ++b) FBandStart[b + 1] += FBandStart[b];
+  FBandOrder.resize(FBandStart[bands]);
+  for (size_t k = 0; k < places.size(); ++k) {
+    bandsOf(places[k], first, last);
+    for (int64_t b = first; b <= last; ++b) FBandOrder[FBandStart[static_cast<size_t>(b)]++] = static_cast<uint32_t>(k);
+  }
+  // Each start moved on to the next band's: shifted back.
+  for (size_t b = bands; b > 0; --b) FBandStart[b] = FBandStart[b - 1];
+  FBandStart[0] = 0;
+  stamp_kernels::LayStamps(places.data(), {FBandOrder.data(), FBandStart.data(), bands, BandHeight}, FShapes.data(),
+                           bitmap.Bits(), static_cast<int32_t>(w), static_cast<int32_t>(h));
   // The canvas as drawing in order leaves it: each part of its state from
   // the last symbol that sets it.
   bool penColor = false, penPos = false, brush = false;
-  for (size_t k = symbols.size(); k-- > 0 && !(penColor && penPos && brush);) {
-    const TStamp& stamp = *FOrder[k];
+  for (size_t k = places.size(); k-- > 0 && !(penColor && penPos && brush);) {
+    const TStamp& stamp = *FStampOfSymbol[places[k].Symbol];
     if (!penColor && stamp.setsPenColor) canvas.Pen().SetColor(stamp.penColor), penColor = true;
     if (!penPos && stamp.setsPenPos)
-      canvas.MoveTo(symbols[k].X + stamp.penPos.X, symbols[k].Y + stamp.penPos.Y), penPos = true;
+      canvas.MoveTo(places[k].X + stamp.penPos.X, places[k].Y + stamp.penPos.Y), penPos = true;
     if (!brush && stamp.setsBrush) {
       canvas.Brush().SetColor(stamp.brushColor);
       canvas.Brush().SetStyle(stamp.brushStyle);

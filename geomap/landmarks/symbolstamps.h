@@ -15,18 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geomap/landmarks/landmarkrecords.h"
+#include "geomap/landmarks/stampkernels.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {
-
-// A symbol to draw at a pixel.
-struct TPlacedSymbol {
-  int32_t X = 0, Y = 0;
-  const TSymbolProperties* Symbol = nullptr;
-};
 
 class TSymbolStamps {
  public:
@@ -34,13 +30,13 @@ class TSymbolStamps {
   // and leaves the canvas's pen colour, brush and pen position as it would.
   void Draw(Zop_platform::TCanvas& canvas, int32_t x, int32_t y, const TSymbolProperties& symbol);
 
-  // Draws the symbols in order, each on top of those before, and leaves the
-  // canvas as drawing them in turn leaves it - when every one of them has a
-  // stamp; false, with nothing drawn, otherwise.
-  // The symbols are laid from the last to the first, each setting only the
-  // pixels that no later one covers: where thousands of symbols overlap,
-  // most of them touch no pixel at all.
-  bool DrawAll(Zop_platform::TCanvas& canvas, const std::vector<TPlacedSymbol>& symbols);
+  // Draws symbols[p.Symbol] centred on each place p in order, each on top
+  // of those before, and leaves the canvas as drawing them in turn leaves
+  // it - when every one of them has a stamp; false, with nothing drawn,
+  // otherwise. A place whose Symbol lies outside the table is refused with
+  // std::out_of_range. Each distinct symbol is looked up once per call.
+  bool DrawAll(Zop_platform::TCanvas& canvas, std::span<const TSymbolProperties> symbols,
+               std::span<const TPlacedSymbol> places);
 
   // The number of symbols kept (a stamp or the finding that none serves).
   size_t Count() const { return FStamps.size(); }
@@ -51,22 +47,15 @@ class TSymbolStamps {
   struct TRun {
     int32_t dy, dx, length, first;
   };
-  // Row dy (relative to the centre) sets the pixels dx + i for the bits i
-  // of mask, with colours [first + i] of the stamp.
-  struct TRow {
-    int32_t dy, dx;
-    uint64_t mask;
-    int32_t first;
-  };
   struct TStamp {
     TSymbolProperties symbol;
     bool usable = false;  // false: the symbol is always drawn
     std::vector<TRun> runs;
     std::vector<Zop_platform::TColor> colors;
-    std::vector<TRow> rows;
-    bool inRows = false;  // false when a row is too wide for its mask
-    int32_t left = 0, top = 0, right = 0, bottom = 0;  // the pixels of the rows lie within these offsets
-    std::vector<Zop_platform::TColor> rowColors;
+    // The runs again as chunks of sixteen pixels, for laying many symbols.
+    std::vector<stamp_kernels::TStampChunk> chunks;
+    std::vector<uint32_t> rowStart;  // TStampShape::RowStart
+    int32_t left = 0, right = 0, top = 0, bottom = 0;  // the offsets the chunks' lanes span
     // The canvas after the symbol: the pen colour and position (relative to
     // the centre) when the symbol set them, and the brush likewise.
     bool setsPenColor = false, setsPenPos = false, setsBrush = false;
@@ -86,10 +75,13 @@ class TSymbolStamps {
 
   std::vector<TStamp> FStamps;  // reserved once: the stamps never move
   size_t FLast = 0;             // the stamp used last: landmarks in a row mostly share one
-  // Scratch of DrawAll, kept between calls: the stamp of each symbol, and
-  // one bit per pixel of the bitmap for "a later symbol set it".
-  std::vector<const TStamp*> FOrder;
-  std::vector<uint8_t> FCover;
+  // Scratch of DrawAll, kept between calls: the stamp and the shape of each
+  // symbol of the table, once looked up.
+  std::vector<const TStamp*> FStampOfSymbol;
+  std::vector<stamp_kernels::TStampShape> FShapes;
+  std::vector<std::vector<int64_t>> FOffsets;  // TStampShape::Offsets of each symbol
+  // and the places sorted into bands of rows (TBands).
+  std::vector<uint32_t> FBandOrder, FBandStart;
 };
 
 }  // namespace Zop_geomap

@@ -5,9 +5,11 @@
 #include "geomap/landmarks/symbolstamps.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "geomap/landmarks/symbols.h"
@@ -90,24 +92,31 @@ TEST(SymbolStamps, DrawTheSamePixelsAndLeaveTheSameCanvas) {
   EXPECT_GT(stamps.Count(), 0u);
 }
 
-TEST(SymbolStamps, OverlappingSymbolsLaidBackToFrontEndAsDrawnInOrder) {
-  // Symbols of lines and rectangles only, so that every one has a stamp.
+TEST(SymbolStamps, OverlappingSymbolsEndAsDrawnInOrder) {
+  // Symbols of lines and rectangles only, so that every one has a stamp;
+  // among them the transparent arrows, wider than one chunk of a row.
   std::vector<TSymbolProperties> kinds;
   for (const TSymbolProperties& s : EverySymbol())
-    if ((s.Kind == lmPlus || s.Kind == lmCross || s.Kind == lmSquare || s.Kind == lmCrossBox) && s.Size < 7)
+    if (((s.Kind == lmPlus || s.Kind == lmCross || s.Kind == lmSquare || s.Kind == lmCrossBox) && s.Size < 7) ||
+        (s.Kind == lmArrowFrom && s.Transparent))
       kinds.push_back(s);
   std::mt19937 rng(11);
-  for (int round = 0; round < 20; ++round) {
-    std::vector<TPlacedSymbol> placed;
-    for (int i = 0; i < 60; ++i)
-      placed.push_back({static_cast<int32_t>(rng() % (kW + 10)) - 5, static_cast<int32_t>(rng() % (kH + 10)) - 5,
-                        &kinds[rng() % kinds.size()]});
-    Sheet got, want;
-    TSymbolStamps stamps;
-    ASSERT_TRUE(stamps.DrawAll(got.canvas, placed));
-    for (const TPlacedSymbol& p : placed) DrawLandMarkSymbolOnCanvas(want.canvas, p.X, p.Y, *p.Symbol);
-    ExpectSame(got, want, "round " + std::to_string(round));
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (int round = 0; round < 20; ++round) {
+      std::vector<TPlacedSymbol> placed;
+      for (int i = 0; i < 60; ++i)
+        placed.push_back({static_cast<int32_t>(rng() % (kW + 10)) - 5, static_cast<int32_t>(rng() % (kH + 10)) - 5,
+                          static_cast<uint32_t>(rng() % kinds.size())});
+      Sheet got, want;
+      TSymbolStamps stamps;
+      ASSERT_TRUE(stamps.DrawAll(got.canvas, kinds, placed));
+      for (const TPlacedSymbol& p : placed) DrawLandMarkSymbolOnCanvas(want.canvas, p.X, p.Y, kinds[p.Symbol]);
+      ExpectSame(got, want, "round " + std::to_string(round));
+    }
   }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(SymbolStamps, RefuseWhatTheyCannotStandFor) {
@@ -121,13 +130,18 @@ TEST(SymbolStamps, RefuseWhatTheyCannotStandFor) {
   plus.Size = 5;
   const Sheet before;
   // A circle is filled from floating-point edges: no stamp, nothing drawn.
-  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, {{10, 10, &plus}, {20, 20, &circle}}));
+  const TSymbolProperties table[] = {plus, circle};
+  const TPlacedSymbol plusThenCircle[] = {{10, 10, 0}, {20, 20, 1}}, plusAlone[] = {{10, 10, 0}};
+  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, table, plusThenCircle));
   // A wide or dashed pen draws other pixels than the stamp holds.
   sheet.canvas.Pen().SetWidth(3);
-  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, {{10, 10, &plus}}));
+  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, table, plusAlone));
   sheet.canvas.Pen().SetWidth(1);
   sheet.canvas.Pen().SetStyle(Zop_platform::psDash);
-  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, {{10, 10, &plus}}));
+  EXPECT_FALSE(stamps.DrawAll(sheet.canvas, table, plusAlone));
+  // A place naming a symbol beyond the table.
+  const TPlacedSymbol beyond[] = {{10, 10, 2}};
+  EXPECT_THROW(stamps.DrawAll(sheet.canvas, table, beyond), std::out_of_range);
   for (int32_t y = 0; y < kH; ++y)
     for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(sheet.bitmap.ScanLine(y)[x], before.bitmap.ScanLine(y)[x]);
   // A symbol too large for a stamp is still drawn, line by line.

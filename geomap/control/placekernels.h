@@ -1,0 +1,38 @@
+// The loops over every landmark position that a paint runs, in vector form
+// for the instruction sets of this processor family (chosen once at run
+// time) and in plain form elsewhere. Internal to the control unit.
+//
+// Each gives one bit per position: bit i % 64 of word i / 64, the words
+// covering ceil(n / 64) * 64 bits with the bits beyond n cleared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "geomap/calibration/calibration.h"
+#include "geomap/control/renderview.h"
+
+namespace Zop_geomap::place_kernels {
+
+// The number of words that hold n bits.
+inline size_t BitWords(size_t n) { return (n + 63) / 64; }
+
+// Whether (lat[i], lon[i]) lies inside `quad` (TMapQuadrilateral::Contains,
+// to the bit).
+void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const double* lon, size_t n,
+                         uint64_t* bits);
+
+// The anchors of map-image pixels (x[i], y[i]) in `view`
+// (TRenderView::CanvasPixelOfMap, to the bit), and whether each lies in
+// 1 <= x < Width, 1 <= y < Height of the view.
+void ViewAnchors(const TRenderView& view, const int32_t* x, const int32_t* y, size_t n, int32_t* anchorX,
+                 int32_t* anchorY, uint64_t* inside);
+
+// The low bits of `value`, one after the other, on the set bits of `mask`
+// from the lowest up (the others clear): the processor's deposit
+// instruction where it has one.
+uint64_t DepositBits(uint64_t value, uint64_t mask);
+// The same, bit by bit.
+uint64_t DepositBitsPlain(uint64_t value, uint64_t mask);
+
+}  // namespace Zop_geomap::place_kernels
