@@ -4,7 +4,6 @@
 #include "geobasics/geobasics.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "tests/common/vectortargets.h"
+
 using namespace Zop_geobasics;
+
+using zop_test::ForEachVectorTarget;
 
 namespace {
 
@@ -60,19 +63,6 @@ void GeoPoints(std::vector<double>& lat, std::vector<double>& lon) {
       lat.push_back(s[0]), lon.push_back(s[1]);
     }
   }
-}
-
-// Runs `body` once for every vector target compiled in that this machine
-// runs (SSE4, AVX2, AVX-512, ...), so that each one is held to the scalar
-// forms, not only the widest.
-template <class Body>
-void ForEachVectorTarget(const Body& body) {
-  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
-    body();
-  }
-  hwy::SetSupportedTargetsForTest(0);
 }
 
 const TGeoEllipsoid kEllipsoids[] = {gelWGS84, gelClrk66, gelSphere, gelAiry30};

@@ -6,7 +6,6 @@
 #include "support/mersenne64.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cstdint>
 #include <random>
@@ -15,22 +14,11 @@
 #include <vector>
 
 #include "support/math1.h"
+#include "tests/common/vectortargets.h"
 
 using Zop_math1::TMersenneTwister64;
 
-namespace {
-
-template <class Body>
-void ForEachVectorTarget(const Body& body) {
-  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
-    body();
-  }
-  hwy::SetSupportedTargetsForTest(0);
-}
-
-}  // namespace
+using zop_test::ForEachVectorTarget;
 
 TEST(MersenneTwister64Vectors, RenewTheStateAsTheStandardEngine) {
   ForEachVectorTarget([] {

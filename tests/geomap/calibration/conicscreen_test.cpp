@@ -12,26 +12,18 @@
 #include <string>
 #include <vector>
 
-#include <hwy/targets.h>
 
 #include "conic_plain.h"
 #include "synthetic_maps.h"
+#include "tests/common/vectortargets.h"
 
 using namespace calib_test;
+
+using zop_test::ForEachVectorTarget;
 
 namespace {
 
 constexpr double kUnit = 0x1p-53;
-
-template <class Body>
-void ForEachVectorTarget(const Body& body) {
-  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
-    body();
-  }
-  hwy::SetSupportedTargetsForTest(0);
-}
 
 // Integer differences of all sizes an apex search meets, and a few exact
 // cases (equal magnitudes, zeros, ±1).

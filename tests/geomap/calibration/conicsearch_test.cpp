@@ -13,10 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include <hwy/targets.h>
-
 #include "conic_plain.h"
 #include "synthetic_maps.h"
+#include "tests/common/vectortargets.h"
 
 using namespace calib_test;
 
@@ -159,13 +158,10 @@ TEST(ConicSearch, RandomPointSetsMatchOnEveryVectorTarget) {
 
   std::vector<TConicPars> wanted;
   for (const TCase& c : cases) wanted.push_back(PlainConicSearch(c.Data, 1000, 800, TConicPars{}));
-  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
+  zop_test::ForEachVectorTarget([&] {
     for (size_t c = 0; c < cases.size(); ++c) {
       const TMapCalibration fitted = Fitted(cmConicConformal, cases[c].Data);
       for (int k = 1; k <= 6; ++k) EXPECT_EQ(fitted.ConicPars()[k], wanted[c][k]) << cases[c].What << ", value " << k;
     }
-  }
-  hwy::SetSupportedTargetsForTest(0);
+  });
 }

@@ -6,27 +6,20 @@
 #include "geomap/control/placekernels.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "tests/common/vectortargets.h"
+
 using namespace Zop_geomap;
 using namespace Zop_geomap::place_kernels;
 
-namespace {
+using zop_test::ForEachVectorTarget;
 
-template <class Body>
-void ForEachVectorTarget(const Body& body) {
-  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
-    body();
-  }
-  hwy::SetSupportedTargetsForTest(0);
-}
+namespace {
 
 bool Bit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
 

@@ -5,7 +5,6 @@
 #include "geomap/landmarks/symbolstamps.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cstdint>
 #include <random>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "geomap/landmarks/symbols.h"
+#include "tests/common/vectortargets.h"
 
 using namespace Zop_geomap;
 using Zop_platform::TBitmap;
@@ -101,9 +101,7 @@ TEST(SymbolStamps, OverlappingSymbolsEndAsDrawnInOrder) {
         (s.Kind == lmArrowFrom && s.Transparent))
       kinds.push_back(s);
   std::mt19937 rng(11);
-  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
+  zop_test::ForEachVectorTarget([&] {
     for (int round = 0; round < 20; ++round) {
       std::vector<TPlacedSymbol> placed;
       for (int i = 0; i < 60; ++i)
@@ -115,8 +113,7 @@ TEST(SymbolStamps, OverlappingSymbolsEndAsDrawnInOrder) {
       for (const TPlacedSymbol& p : placed) DrawLandMarkSymbolOnCanvas(want.canvas, p.X, p.Y, kinds[p.Symbol]);
       ExpectSame(got, want, "round " + std::to_string(round));
     }
-  }
-  hwy::SetSupportedTargetsForTest(0);
+  });
 }
 
 TEST(SymbolStamps, RefuseWhatTheyCannotStandFor) {
