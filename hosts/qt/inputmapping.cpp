@@ -91,14 +91,9 @@ QImage ImageOverBitmap(const TBitmap& bitmap, QImage& scratch) {
   if constexpr (std::endian::native == std::endian::little) {
     return QImage(bits, w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGBX8888);
   } else {
-    if (scratch.width() != w || scratch.height() != h || scratch.format() != QImage::Format_RGB32)
-      scratch = QImage(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-      const TColor* src = bitmap.ScanLine(y);
-      auto* dst = reinterpret_cast<QRgb*>(scratch.scanLine(y));
-      for (int x = 0; x < w; ++x) dst[x] = qRgb(GetRValue(src[x]), GetGValue(src[x]), GetBValue(src[x]));
-    }
-    return scratch;
+    // The scratch may be larger than the bitmap: the image is its corner.
+    ConvertToRgb32(bitmap, QRect(0, 0, w, h), scratch);
+    return QImage(scratch.constBits(), w, h, scratch.bytesPerLine(), QImage::Format_RGB32);
   }
 }
 
