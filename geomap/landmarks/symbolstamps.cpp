@@ -27,6 +27,13 @@ constexpr size_t MaxStamps = 256;
 // stays in the second-level cache, and most symbols lie within one band
 // (each band a symbol reaches costs it a pass with less foreseeable jumps).
 constexpr int32_t BandHeight = 64;
+// The colour table of the tile forms: one-byte numbers, 0 for no colour.
+constexpr size_t MaxTileColours = 256;
+// The tile forms of all stamps together (the largest stamp's is 160 KiB),
+// and the tile plane (a view of 4096 x 4096 pixels); beyond these the
+// symbols are laid as pixels band by band.
+constexpr size_t MaxTileFormBytes = size_t{8} << 20;
+constexpr int64_t MaxPlaneBytes = int64_t{16} << 20;
 
 // The kinds drawn only with lines and rectangles, for the given transparency.
 bool DrawnByLinesAndRectangles(const TSymbolProperties& symbol) {
@@ -192,7 +199,7 @@ TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
   return stamp;
 }
 
-const TSymbolStamps::TStamp* TSymbolStamps::StampOf(const TCanvas& canvas, const TSymbolProperties& symbol) {
+TSymbolStamps::TStamp* TSymbolStamps::StampOf(const TCanvas& canvas, const TSymbolProperties& symbol) {
   if (!PenKeepsItsPixels(canvas)) return nullptr;
   if (FLast < FStamps.size() && FStamps[FLast].symbol == symbol) return &FStamps[FLast];
   for (size_t i = 0; i < FStamps.size(); ++i)
@@ -241,15 +248,99 @@ void TSymbolStamps::Draw(TCanvas& canvas, int32_t x, int32_t y, const TSymbolPro
   LeaveCanvas(canvas, *stamp, x, y);
 }
 
-bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> symbols,
-                            std::span<const TPlacedSymbol> places) {
-  TBitmap& bitmap = canvas.Bitmap();
+bool TSymbolStamps::MakeTileForm(TStamp& stamp) {
+  using stamp_kernels::TileSide;
+  if (stamp.tileForm != TStamp::TTileForm::NotTried) return stamp.tileForm == TStamp::TTileForm::Made;
+  stamp.tileForm = TStamp::TTileForm::Refused;
+  // The colour numbers first: all of them or none.
+  std::vector<uint8_t> numbers(stamp.colors.size());
+  std::vector<TColor> palette = FPalette;
+  for (size_t i = 0; i < stamp.colors.size(); ++i) {
+    const auto at = std::find(palette.begin() + 1, palette.end(), stamp.colors[i]);
+    if (at == palette.end() && palette.size() == MaxTileColours) return false;
+    if (at == palette.end()) palette.push_back(stamp.colors[i]);
+    numbers[i] = static_cast<uint8_t>(std::find(palette.begin() + 1, palette.end(), stamp.colors[i]) - palette.begin());
+  }
+  stamp_kernels::TTileStamp& tiles = stamp.tiles;
+  int32_t right = 0, bottom = 0;
+  for (size_t i = 0; i < stamp.runs.size(); ++i) {
+    const TRun& run = stamp.runs[i];
+    tiles.Left = i == 0 ? run.dx : std::min(tiles.Left, run.dx);
+    right = i == 0 ? run.dx + run.length - 1 : std::max(right, run.dx + run.length - 1);
+    tiles.Top = i == 0 ? run.dy : std::min(tiles.Top, run.dy);
+    bottom = i == 0 ? run.dy : std::max(bottom, run.dy);
+  }
+  if (stamp.runs.empty()) {
+    stamp.tileForm = TStamp::TTileForm::Made;  // nothing to lay
+    return true;
+  }
+  const int32_t width = right - tiles.Left + 1, height = bottom - tiles.Top + 1;
+  // Enough tiles for the symbol at any phase.
+  tiles.Columns = static_cast<uint32_t>((width + 2 * TileSide - 2) / TileSide);
+  tiles.Rows = static_cast<uint32_t>((height + 2 * TileSide - 2) / TileSide);
+  tiles.PaddedRows = TileSide * tiles.Rows + stamp_kernels::TilePadAbove;
+  const size_t columnBytes = size_t{tiles.PaddedRows} * TileSide;
+  const size_t bytes = TileSide * tiles.Columns * columnBytes;
+  if (FTileFormBytes + bytes > MaxTileFormBytes) return false;
+  stamp.tileColumns.assign(bytes, 0);
+  for (int32_t p = 0; p < TileSide; ++p) {
+    uint8_t* phase = stamp.tileColumns.data() + static_cast<size_t>(p) * tiles.Columns * columnBytes;
+    for (const TRun& run : stamp.runs)
+      for (int32_t j = 0; j < run.length; ++j) {
+        const int32_t column = run.dx + j - tiles.Left + p;
+        const int32_t row = run.dy - tiles.Top + stamp_kernels::TilePadAbove;
+        phase[static_cast<size_t>(column / TileSide) * columnBytes + static_cast<size_t>(row) * TileSide +
+              static_cast<size_t>(column % TileSide)] = numbers[static_cast<size_t>(run.first + j)];
+      }
+  }
+  tiles.Data = stamp.tileColumns.data();
+  FPalette = std::move(palette);
+  FTileFormBytes += bytes;
+  stamp.tileForm = TStamp::TTileForm::Made;
+  return true;
+}
+
+bool TSymbolStamps::DrawAllByTiles(TBitmap& bitmap, std::span<const TPlacedSymbol> places) {
+  using stamp_kernels::TileSide;
   const int64_t w = bitmap.Width(), h = bitmap.Height();
-  FStampOfSymbol.assign(symbols.size(), nullptr);
-  FShapes.resize(symbols.size());
-  FOffsets.resize(symbols.size());
-  // Each place in every band its stamp reaches inside the bitmap: counted
-  // while the stamps are looked up, then listed in order.
+  const int64_t across = (w + TileSide - 1) / TileSide, down = (h + TileSide - 1) / TileSide;
+  const int64_t bytes = across * down * stamp_kernels::TileBytes;
+  if (w <= 0 || h <= 0 || bytes > MaxPlaneBytes) return false;
+  FTileStamps.resize(FStampOfSymbol.size());
+  for (size_t s = 0; s < FStampOfSymbol.size(); ++s) {
+    if (FStampOfSymbol[s] == nullptr) continue;
+    if (!MakeTileForm(*FStampOfSymbol[s])) return false;
+    FTileStamps[s] = FStampOfSymbol[s]->tiles;
+  }
+  if (static_cast<size_t>(bytes) > FPlaneBytes) {
+    // Zeros, as the plane is between calls.
+    FPlaneStorage.assign(static_cast<size_t>(bytes) + stamp_kernels::TileBytes - 1, 0);
+    const auto address = reinterpret_cast<uintptr_t>(FPlaneStorage.data());
+    FPlane = FPlaneStorage.data() + (-address & (stamp_kernels::TileBytes - 1));
+    FPlaneBytes = static_cast<size_t>(bytes);
+  }
+  const auto tilesAcross = static_cast<int32_t>(across), tilesDown = static_cast<int32_t>(down);
+  stamp_kernels::LayTiles(places.data(), places.size(), FTileStamps.data(), FPlane, tilesAcross, tilesDown);
+  stamp_kernels::PaintTiles(FPlane, tilesAcross, tilesDown, FPalette.data(), FPalette.size(), bitmap.Bits(),
+                            static_cast<int32_t>(w), static_cast<int32_t>(h));
+  return true;
+}
+
+void TSymbolStamps::DrawAllByBands(TBitmap& bitmap, std::span<const TPlacedSymbol> places) {
+  const int64_t w = bitmap.Width(), h = bitmap.Height();
+  FShapes.resize(FStampOfSymbol.size());
+  FOffsets.resize(FStampOfSymbol.size());
+  for (size_t s = 0; s < FStampOfSymbol.size(); ++s) {
+    const TStamp* stamp = FStampOfSymbol[s];
+    if (stamp == nullptr) continue;
+    std::vector<int64_t>& offsets = FOffsets[s];
+    offsets.clear();
+    for (const stamp_kernels::TStampChunk& chunk : stamp->chunks) offsets.push_back(chunk.Dy * w + chunk.Dx);
+    FShapes[s] = {stamp->chunks.data(), stamp->rowStart.data(), offsets.data(),
+                  static_cast<uint32_t>(stamp->chunks.size()), stamp->left, stamp->right, stamp->top, stamp->bottom};
+  }
+  // Each place in every band its stamp reaches inside the bitmap: counted,
+  // then listed in order.
   const size_t bands = static_cast<size_t>((std::max<int64_t>(h, 0) + BandHeight - 1) / BandHeight);
   FBandStart.assign(bands + 1, 0);
   const auto bandsOf = [&](const TPlacedSymbol& placed, int64_t& first, int64_t& last) {
@@ -263,25 +354,9 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> 
   };
   int64_t first = 0, last = 0;
   for (const TPlacedSymbol& placed : places) {
-    if (placed.Symbol >= symbols.size())
-      throw std::out_of_range("symbol stamps: a place names symbol " + std::to_string(placed.Symbol) + " of " +
-                              std::to_string(symbols.size()));
-    const TStamp*& stamp = FStampOfSymbol[placed.Symbol];
-    if (stamp == nullptr) {
-      stamp = StampOf(canvas, symbols[placed.Symbol]);
-      if (stamp == nullptr) return false;
-      std::vector<int64_t>& offsets = FOffsets[placed.Symbol];
-      offsets.clear();
-      for (const stamp_kernels::TStampChunk& chunk : stamp->chunks) offsets.push_back(chunk.Dy * w + chunk.Dx);
-      FShapes[placed.Symbol] = {stamp->chunks.data(), stamp->rowStart.data(), offsets.data(),
-                                static_cast<uint32_t>(stamp->chunks.size()), stamp->left, stamp->right, stamp->top,
-                                stamp->bottom};
-    }
-    if (!Placeable(*stamp, placed.X, placed.Y)) return false;
     bandsOf(placed, first, last);
     for (int64_t b = first; b <= last; ++b) ++FBandStart[static_cast<size_t>(b) + 1];
   }
-  if (places.empty()) return true;
   for (size_t b = 0; b < bands; ++b) FBandStart[b + 1] += FBandStart[b];
   FBandOrder.resize(FBandStart[bands]);
   for (size_t k = 0; k < places.size(); ++k) {
@@ -293,6 +368,22 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> 
   FBandStart[0] = 0;
   stamp_kernels::LayStamps(places.data(), {FBandOrder.data(), FBandStart.data(), bands, BandHeight}, FShapes.data(),
                            bitmap.Bits(), static_cast<int32_t>(w), static_cast<int32_t>(h));
+}
+
+bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> symbols,
+                            std::span<const TPlacedSymbol> places) {
+  FStampOfSymbol.assign(symbols.size(), nullptr);
+  for (const TPlacedSymbol& placed : places) {
+    if (placed.Symbol >= symbols.size())
+      throw std::out_of_range("symbol stamps: a place names symbol " + std::to_string(placed.Symbol) + " of " +
+                              std::to_string(symbols.size()));
+    TStamp*& stamp = FStampOfSymbol[placed.Symbol];
+    if (stamp == nullptr) stamp = StampOf(canvas, symbols[placed.Symbol]);
+    if (stamp == nullptr || !Placeable(*stamp, placed.X, placed.Y)) return false;
+  }
+  if (places.empty()) return true;
+  TBitmap& bitmap = canvas.Bitmap();
+  if (!DrawAllByTiles(bitmap, places)) DrawAllByBands(bitmap, places);
   // The canvas as drawing in order leaves it: each part of its state from
   // the last symbol that sets it.
   bool penColor = false, penPos = false, brush = false;

@@ -20,6 +20,7 @@
 
 #include "geomap/landmarks/landmarkrecords.h"
 #include "geomap/landmarks/stampkernels.h"
+#include "geomap/landmarks/tilekernels.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {
@@ -56,6 +57,11 @@ class TSymbolStamps {
     std::vector<stamp_kernels::TStampChunk> chunks;
     std::vector<uint32_t> rowStart;  // TStampShape::RowStart
     int32_t left = 0, right = 0, top = 0, bottom = 0;  // the offsets the chunks' lanes span
+    // The runs again as numbers into the colour table in tile columns, for
+    // laying a crowd of symbols; made on first use there.
+    enum class TTileForm : uint8_t { NotTried, Made, Refused } tileForm = TTileForm::NotTried;
+    std::vector<uint8_t> tileColumns;
+    stamp_kernels::TTileStamp tiles;
     // The canvas after the symbol: the pen colour and position (relative to
     // the centre) when the symbol set them, and the brush likewise.
     bool setsPenColor = false, setsPenPos = false, setsBrush = false;
@@ -64,9 +70,18 @@ class TSymbolStamps {
     Zop_platform::TPoint penPos{0, 0};
   };
 
+  // Gives `stamp` its tile form unless done before; false when it has none
+  // (the colour table is full, or the tile forms would take too much memory).
+  bool MakeTileForm(TStamp& stamp);
+  // Lays the places through the tile plane; false, with nothing drawn,
+  // when a symbol has no tile form or the bitmap is too large for a plane.
+  bool DrawAllByTiles(Zop_platform::TBitmap& bitmap, std::span<const TPlacedSymbol> places);
+  // Lays the places band by band, straight as pixels.
+  void DrawAllByBands(Zop_platform::TBitmap& bitmap, std::span<const TPlacedSymbol> places);
+
   // The stamp of `symbol`, made on first use; null when the canvas's pen
   // does not allow stamps or no more symbols are kept.
-  const TStamp* StampOf(const Zop_platform::TCanvas& canvas, const TSymbolProperties& symbol);
+  TStamp* StampOf(const Zop_platform::TCanvas& canvas, const TSymbolProperties& symbol);
   static TStamp Make(const TSymbolProperties& symbol);
   // Whether the stamp may stand for the drawing centred on (x, y).
   static bool Placeable(const TStamp& stamp, int32_t x, int32_t y);
@@ -77,11 +92,20 @@ class TSymbolStamps {
   size_t FLast = 0;             // the stamp used last: landmarks in a row mostly share one
   // Scratch of DrawAll, kept between calls: the stamp and the shape of each
   // symbol of the table, once looked up.
-  std::vector<const TStamp*> FStampOfSymbol;
+  std::vector<TStamp*> FStampOfSymbol;
   std::vector<stamp_kernels::TStampShape> FShapes;
   std::vector<std::vector<int64_t>> FOffsets;  // TStampShape::Offsets of each symbol
   // and the places sorted into bands of rows (TBands).
   std::vector<uint32_t> FBandOrder, FBandStart;
+  // The colours of the tile forms; number 0 stands for a pixel not set.
+  std::vector<Zop_platform::TColor> FPalette{0};
+  size_t FTileFormBytes = 0;  // all tile forms together
+  std::vector<stamp_kernels::TTileStamp> FTileStamps;  // the tile form of each symbol of the table
+  // The tile plane, all zeros between calls (aligned to a cache line
+  // within the storage).
+  std::vector<uint8_t> FPlaneStorage;
+  uint8_t* FPlane = nullptr;
+  size_t FPlaneBytes = 0;
 };
 
 }  // namespace Zop_geomap

@@ -116,6 +116,63 @@ TEST(SymbolStamps, OverlappingSymbolsEndAsDrawnInOrder) {
   });
 }
 
+TEST(SymbolStamps, CrowdsEndAsDrawnInOrderCallAfterCall) {
+  // One set of stamps for bitmaps of several sizes, most not whole tiles
+  // of eight pixels: what a call lays aside for the next must not show.
+  const std::vector<std::pair<int32_t, int32_t>> sizes = {{61, 47}, {13, 9}, {64, 64}, {8, 3}, {61, 47}, {100, 17}};
+  std::vector<TSymbolProperties> kinds;
+  for (const TSymbolProperties& s : EverySymbol())
+    if ((s.Kind == lmCross || s.Kind == lmCrossBox || s.Kind == lmPlus) && s.Direction == 0) kinds.push_back(s);
+  std::mt19937 rng(5);
+  zop_test::ForEachVectorTarget([&] {
+    TSymbolStamps stamps;
+    for (const auto& [w, h] : sizes) {
+      TBitmap got(w, h), want(w, h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) got.ScanLine(y)[x] = want.ScanLine(y)[x] = static_cast<TColor>(x * 3 + y);
+      TCanvas gotCanvas(got), wantCanvas(want);
+      std::vector<TPlacedSymbol> placed;
+      for (int i = 0; i < 40; ++i)
+        placed.push_back({static_cast<int32_t>(rng() % static_cast<uint32_t>(w + 20)) - 10,
+                          static_cast<int32_t>(rng() % static_cast<uint32_t>(h + 20)) - 10,
+                          static_cast<uint32_t>(rng() % kinds.size())});
+      ASSERT_TRUE(stamps.DrawAll(gotCanvas, kinds, placed));
+      for (const TPlacedSymbol& p : placed) DrawLandMarkSymbolOnCanvas(wantCanvas, p.X, p.Y, kinds[p.Symbol]);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          ASSERT_EQ(got.ScanLine(y)[x], want.ScanLine(y)[x]) << w << "x" << h << " at " << x << "," << y;
+    }
+  });
+}
+
+TEST(SymbolStamps, CrowdsOfManyColoursEndAsDrawnInOrder) {
+  // More colours than a vector holds, then more than one-byte numbers can
+  // name: the symbols past that are laid another way, with the same
+  // result, alone and among others.
+  std::vector<TSymbolProperties> kinds;
+  for (uint32_t i = 0; i < 150; ++i) {
+    TSymbolProperties s;
+    s.Kind = i % 2 == 0 ? lmCross : lmPlus;
+    s.Size = 3;
+    s.FGColor = 0x010000 * (i + 1);
+    s.BGColor = 0x000100 * (i + 1) + 7;
+    kinds.push_back(s);
+  }
+  std::mt19937 rng(9);
+  TSymbolStamps stamps;
+  const std::pair<size_t, size_t> ranges[] = {{0, 10}, {0, 150}, {120, 150}, {0, 10}};
+  for (const auto& [first, end] : ranges) {
+    Sheet got, want;
+    std::vector<TPlacedSymbol> placed;
+    for (int i = 0; i < 300; ++i)
+      placed.push_back({static_cast<int32_t>(rng() % (kW + 6)) - 3, static_cast<int32_t>(rng() % (kH + 6)) - 3,
+                        static_cast<uint32_t>(first + rng() % (end - first))});
+    ASSERT_TRUE(stamps.DrawAll(got.canvas, kinds, placed));
+    for (const TPlacedSymbol& p : placed) DrawLandMarkSymbolOnCanvas(want.canvas, p.X, p.Y, kinds[p.Symbol]);
+    ExpectSame(got, want, "symbols " + std::to_string(first) + " to " + std::to_string(end));
+  }
+}
+
 TEST(SymbolStamps, RefuseWhatTheyCannotStandFor) {
   Sheet sheet;
   TSymbolStamps stamps;
