@@ -102,6 +102,11 @@ inline void CopyRun(const TColor* from, TColor* to, int32_t n) {
   std::memcpy(to + n - 4, block, sizeof block);
 }
 
+[[noreturn]] __attribute__((noinline, cold)) void ThrowUnknownSymbol(uint32_t symbol, size_t count) {
+  throw std::out_of_range("symbol stamps: a place names symbol " + std::to_string(symbol) + " of " +
+                          std::to_string(count));
+}
+
 }  // namespace
 
 TSymbolStamps::TStamp TSymbolStamps::Make(const TSymbolProperties& symbol) {
@@ -210,7 +215,7 @@ TSymbolStamps::TStamp* TSymbolStamps::StampOf(const TCanvas& canvas, const TSymb
   return &FStamps[FLast = FStamps.size() - 1];
 }
 
-bool TSymbolStamps::Placeable(const TStamp& stamp, int32_t x, int32_t y) {
+inline bool TSymbolStamps::Placeable(const TStamp& stamp, int32_t x, int32_t y) {
   // Far from the ends of the coordinate range, where no position of the
   // drawing saturates; lines and rectangles cut by the bitmap's edge keep
   // the pixels they have inside it, so the stamp is cut there likewise.
@@ -374,19 +379,23 @@ bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> 
                             std::span<const TPlacedSymbol> places) {
   FStampOfSymbol.assign(symbols.size(), nullptr);
   for (const TPlacedSymbol& placed : places) {
-    if (placed.Symbol >= symbols.size())
-      throw std::out_of_range("symbol stamps: a place names symbol " + std::to_string(placed.Symbol) + " of " +
-                              std::to_string(symbols.size()));
+    if (placed.Symbol >= symbols.size()) ThrowUnknownSymbol(placed.Symbol, symbols.size());
     TStamp*& stamp = FStampOfSymbol[placed.Symbol];
-    if (stamp == nullptr) stamp = StampOf(canvas, symbols[placed.Symbol]);
-    if (stamp == nullptr || !Placeable(*stamp, placed.X, placed.Y)) return false;
+    if (stamp == nullptr && (stamp = StampOf(canvas, symbols[placed.Symbol])) == nullptr) return false;
+    if (!Placeable(*stamp, placed.X, placed.Y)) return false;
   }
   if (places.empty()) return true;
   TBitmap& bitmap = canvas.Bitmap();
   if (!DrawAllByTiles(bitmap, places)) DrawAllByBands(bitmap, places);
   // The canvas as drawing in order leaves it: each part of its state from
-  // the last symbol that sets it.
-  bool penColor = false, penPos = false, brush = false;
+  // the last symbol that sets it. A part no symbol sets is not looked for.
+  bool penColor = true, penPos = true, brush = true;
+  for (const TStamp* stamp : FStampOfSymbol)
+    if (stamp != nullptr) {
+      penColor = penColor && !stamp->setsPenColor;
+      penPos = penPos && !stamp->setsPenPos;
+      brush = brush && !stamp->setsBrush;
+    }
   for (size_t k = places.size(); k-- > 0 && !(penColor && penPos && brush);) {
     const TStamp& stamp = *FStampOfSymbol[places[k].Symbol];
     if (!penColor && stamp.setsPenColor) canvas.Pen().SetColor(stamp.penColor), penColor = true;

@@ -114,41 +114,58 @@ void LayTiles(const TPlacedSymbol* places, size_t count, const TTileStamp* stamp
   }
 }
 
-void PaintTiles(uint8_t* plane, int32_t tilesAcross, int32_t tilesDown, const TColor* palette, size_t paletteSize,
-                TColor* pixels, int32_t w, int32_t h) {
+// Row r of a tile over `row`, its first `columns` pixels: each number
+// that is not zero as its colour.
+template <class D, class Colours>
+HWY_INLINE void PaintTileRow(D d, const uint8_t* numbers, TColor* row, size_t columns, const Colours& colours) {
+  const hn::Rebind<uint8_t, D> dNumber;
+  for (size_t i = 0; i < columns; i += hn::Lanes(d)) {
+    const auto number = hn::PromoteTo(d, hn::LoadU(dNumber, numbers + i));
+    auto set = hn::Ne(number, hn::Zero(d));
+    if (columns < static_cast<size_t>(TileSide)) set = hn::And(set, hn::FirstN(d, columns - i));
+    hn::BlendedStore(colours(number), set, d, row + i);
+  }
+}
+
+template <class D, class Colours>
+void PaintTilesWith(D d, uint8_t* plane, int32_t tilesAcross, int32_t tilesDown, TColor* pixels, int32_t w, int32_t h,
+                    const Colours& colours) {
   const hn::CappedTag<uint8_t, TileBytes> d8;
-  const hn::CappedTag<uint32_t, TileSide> d;
-  const hn::Rebind<uint8_t, decltype(d)> dIndex;
-  const hn::RebindToSigned<decltype(d)> di;
-  const size_t lanes = hn::Lanes(d);
-  // A table held in one vector where the colours fit, else loads by index.
-  const bool inVector = paletteSize <= lanes;
-  HWY_ALIGN uint32_t table[TileSide] = {};
-  if (inVector) std::copy_n(palette, paletteSize, table);
-  const auto tableVec = hn::Load(d, table);
-  const auto colours = [&](auto index) {
-    return inVector ? hn::TableLookupLanes(tableVec, hn::IndicesFromVec(d, index))
-                    : hn::GatherIndex(d, palette, hn::BitCast(di, index));
-  };
   for (int32_t ty = 0; ty < tilesDown; ++ty) {
     const int32_t rows = std::min(TileSide, h - ty * TileSide);
-    for (int32_t tx = 0; tx < tilesAcross; ++tx) {
-      uint8_t* tile = plane + (static_cast<size_t>(ty) * tilesAcross + tx) * TileBytes;
+    uint8_t* tile = plane + static_cast<size_t>(ty) * tilesAcross * TileBytes;
+    TColor* origin = pixels + static_cast<size_t>(ty) * TileSide * w;
+    for (int32_t tx = 0; tx < tilesAcross; ++tx, tile += TileBytes, origin += TileSide) {
       auto any = hn::Zero(d8);
       for (size_t i = 0; i < static_cast<size_t>(TileBytes); i += hn::Lanes(d8)) any = hn::Or(any, hn::LoadU(d8, tile + i));
       if (hn::AllTrue(d8, hn::Eq(any, hn::Zero(d8)))) continue;
       const int32_t columns = std::min(TileSide, w - tx * TileSide);
-      for (int32_t r = 0; r < rows; ++r) {
-        TColor* row = pixels + (static_cast<size_t>(ty) * TileSide + r) * w + static_cast<size_t>(tx) * TileSide;
-        for (size_t i = 0; i < static_cast<size_t>(columns); i += lanes) {
-          const auto index = hn::PromoteTo(d, hn::LoadU(dIndex, tile + r * TileSide + i));
-          const auto set = hn::And(hn::Ne(index, hn::Zero(d)), hn::FirstN(d, static_cast<size_t>(columns) - i));
-          hn::BlendedStore(colours(index), set, d, row + i);
-        }
-      }
+      // Whole tiles, nearly all of them, with loops of fixed length.
+      if (rows == TileSide && columns == TileSide)
+        for (int32_t r = 0; r < TileSide; ++r) PaintTileRow(d, tile + r * TileSide, origin + r * w, TileSide, colours);
+      else
+        for (int32_t r = 0; r < rows; ++r)
+          PaintTileRow(d, tile + r * TileSide, origin + r * w, static_cast<size_t>(columns), colours);
       for (size_t i = 0; i < static_cast<size_t>(TileBytes); i += hn::Lanes(d8)) hn::StoreU(hn::Zero(d8), d8, tile + i);
     }
   }
+}
+
+void PaintTiles(uint8_t* plane, int32_t tilesAcross, int32_t tilesDown, const TColor* palette, size_t paletteSize,
+                TColor* pixels, int32_t w, int32_t h) {
+  const hn::CappedTag<uint32_t, TileSide> d;
+  // A table held in one vector where the colours fit, else loads by number.
+  if (paletteSize <= hn::Lanes(d)) {
+    HWY_ALIGN uint32_t table[TileSide] = {};
+    std::copy_n(palette, paletteSize, table);
+    const auto tableVec = hn::Load(d, table);
+    PaintTilesWith(d, plane, tilesAcross, tilesDown, pixels, w, h,
+                   [&](auto number) { return hn::TableLookupLanes(tableVec, hn::IndicesFromVec(d, number)); });
+    return;
+  }
+  const hn::RebindToSigned<decltype(d)> di;
+  PaintTilesWith(d, plane, tilesAcross, tilesDown, pixels, w, h,
+                 [&](auto number) { return hn::GatherIndex(d, palette, hn::BitCast(di, number)); });
 }
 
 }  // namespace HWY_NAMESPACE
