@@ -312,11 +312,16 @@ bool TSymbolStamps::DrawAllByTiles(TBitmap& bitmap, std::span<const TPlacedSymbo
   const int64_t bytes = across * down * stamp_kernels::TileBytes;
   if (w <= 0 || h <= 0 || bytes > MaxPlaneBytes) return false;
   FTileStamps.resize(FStampOfSymbol.size());
+  uint64_t tilesPerPlace = 0;
   for (size_t s = 0; s < FStampOfSymbol.size(); ++s) {
     if (FStampOfSymbol[s] == nullptr) continue;
     if (!MakeTileForm(*FStampOfSymbol[s])) return false;
     FTileStamps[s] = FStampOfSymbol[s]->tiles;
+    tilesPerPlace = std::max<uint64_t>(tilesPerPlace, uint64_t{FTileStamps[s].Columns} * FTileStamps[s].Rows);
   }
+  // The pass over the plane pays only when the symbols cover it about once
+  // or more; fewer are laid as pixels at once.
+  if (places.size() * tilesPerPlace < static_cast<uint64_t>(across * down)) return false;
   if (static_cast<size_t>(bytes) > FPlaneBytes) {
     // Zeros, as the plane is between calls.
     FPlaneStorage.assign(static_cast<size_t>(bytes) + stamp_kernels::TileBytes - 1, 0);
