@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <limits>
 #include <span>
 #include <unordered_map>
 
+#include "geomap/calibration/pixelround.h"
 #include "geomap/control/placekernels.h"
 #include "support/math1.h"
 
@@ -28,15 +30,54 @@ struct TSymbolHash {
 
 void SetBit(std::vector<uint64_t>& bits, size_t i, bool value) { bits[i / 64] |= uint64_t{value} << (i % 64); }
 
-// The 64 bits of `bits` from bit `at`, lowest first; `bits` has a word
-// beyond the one that holds bit `at`.
-uint64_t BitsFrom(const std::vector<uint64_t>& bits, size_t at) {
-  const size_t shift = at % 64;
-  const uint64_t low = bits[at / 64] >> shift;
-  return shift == 0 ? low : low | bits[at / 64 + 1] << (64 - shift);
+// The map-image pixels whose anchors in `view` lie in 1 <= v < size along
+// one axis (v the view pixel of the anchor), as lo..hi (empty when lo > hi).
+// The anchor rule - scale, round, saturate, shift by the origin, saturate -
+// never falls as the map pixel rises, so they form one range, found by
+// bisection with the rule itself.
+struct TAxisRange {
+  int64_t lo, hi;
+};
+
+TAxisRange AnchoredRange(const TRenderView& view, bool vertical) {
+  const auto viewPixel = [&](int64_t m) {
+    const double map = static_cast<double>(m);
+    Zop_platform::TPoint p;
+    view.CanvasPixelOfMap(vertical ? 0.0 : map, vertical ? map : 0.0, p);
+    return vertical ? int64_t{p.Y} + view.OriginY : int64_t{p.X} + view.OriginX;
+  };
+  // The least map pixel whose view pixel reaches `bound`; one past the
+  // 32-bit range when none does.
+  const auto least = [&](int64_t bound) {
+    int64_t lo = std::numeric_limits<int32_t>::min(), hi = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (viewPixel(mid) >= bound)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  return {least(1), least(vertical ? view.Height : view.Width) - 1};
 }
 
 }  // namespace
+
+TCornerArray ViewCorners(const TRenderView& view, const TMapCalibration& calib) {
+  // The view's corners in the order of TCorners: top left, bottom left,
+  // bottom right, top right.
+  const Zop_platform::TPoint viewCorners[4] = {{0, 0}, {0, view.Height}, {view.Width, view.Height}, {view.Width, 0}};
+  TCornerArray corners{};
+  for (size_t i = 0; i < 4; ++i) {
+    const Zop_platform::TPoint p{SaturatedSum(RoundToPixelSaturated(viewCorners[i].X / view.Magnify), view.TopLeft.X),
+                                 SaturatedSum(RoundToPixelSaturated(viewCorners[i].Y / view.Magnify), view.TopLeft.Y)};
+    bool valid = false;
+    corners[i].Latit = calib.CalcLatitude(p, valid);
+    corners[i].Longit = calib.CalcLongitude(p, valid);
+  }
+  return corners;
+}
 
 void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& calib) {
   const int32_t n = list.FNumLandMarks;
@@ -69,6 +110,16 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
     if (added) FSymbols.push_back(lm.SymbolProps);
     FSymbolOf[i] = at->second;
   }
+  FXLo = FYLo = std::numeric_limits<int32_t>::max();
+  FXHi = FYHi = std::numeric_limits<int32_t>::min();
+  for (size_t i = 0; i < size; ++i) {
+    if (((FValid[i / 64] >> (i % 64)) & 1) == 0) continue;
+    FXLo = std::min(FXLo, FX[i]);
+    FXHi = std::max(FXHi, FX[i]);
+    FYLo = std::min(FYLo, FY[i]);
+    FYHi = std::max(FYHi, FY[i]);
+  }
+  FGrid.Build(FLatitudes.data(), FLongitudes.data(), FClasses.data(), size);
   FCount = n;
   FStorage = storage;
   FRevision = list.Revision();
@@ -86,18 +137,17 @@ const std::vector<uint64_t>& TLandMarkPlaces::VisibleBits(const TClassVisibility
   } else {
     for (size_t i = 0; i < n; ++i) SetBit(FVisible, i, visible[FClasses[i]]);
   }
+  FVisibleCount = 0;
+  for (const uint64_t word : FVisible) FVisibleCount += static_cast<size_t>(std::popcount(word));
+  FGrid.SetVisibility(visible);
   FVisibleFor = visible;
   return FVisible;
 }
 
 TLandMarkSample TLandMarkPlaces::Sample(const TClassVisibility& visible, const TCornerArray& view, int32_t limit) {
-  const std::vector<uint64_t>& shown = VisibleBits(visible);
-  FInside.resize(shown.size());
-  place_kernels::InsideQuadrilateral(TMapQuadrilateral(view), FLatitudes.data(), FLongitudes.data(),
-                                     FLatitudes.size(), FInside.data());
+  VisibleBits(visible);
+  const int64_t inView = FGrid.CountInside(TMapQuadrilateral(view));
   TLandMarkSample sample;
-  int64_t inView = 0;
-  for (size_t w = 0; w < shown.size(); ++w) inView += std::popcount(shown[w] & FInside[w]);
   if (limit < inView) sample.Ratio = static_cast<double>(limit) / static_cast<double>(inView);
   return sample;
 }
@@ -106,41 +156,52 @@ bool TLandMarkPlaces::Choose(const TClassVisibility& visible, const TLandMarkSam
                              std::vector<TPlacedSymbol>& placed, std::vector<uint32_t>& indices) {
   const std::vector<uint64_t>& shown = VisibleBits(visible);
   const size_t words = shown.size();
-  FInside.resize(words);
-  FAnchorX.resize(FX.size());
-  FAnchorY.resize(FY.size());
-  place_kernels::ViewAnchors(view, FX.data(), FY.data(), FX.size(), FAnchorX.data(), FAnchorY.data(),
-                             FInside.data());
   // The decisions of the thinning, drawn at once: the k-th goes to the k-th
-  // landmark of a visible class, so each word of landmarks takes as many
-  // decisions as it has visible ones, deposited on their bits. One word more
+  // landmark of a visible class, whether in the view or not. One word more
   // than they fill, for reading the last ones 64 at a time.
   const bool thinned = sample.Ratio < 1.0;
   if (thinned) {
-    size_t count = 0;
-    for (const uint64_t word : shown) count += static_cast<size_t>(std::popcount(word));
-    FDecisions.assign(BitWords(count) + 1, 0);
-    Zop_math1::BRandomBits(sample.Ratio, count, FDecisions);
+    FDecisions.assign(BitWords(FVisibleCount) + 1, 0);
+    Zop_math1::BRandomBits(sample.Ratio, FVisibleCount, FDecisions);
   }
   placed.clear();
   indices.clear();
-  uint64_t captioned = 0;
-  size_t decision = 0;
-  for (size_t w = 0; w < words; ++w) {
-    uint64_t kept = shown[w];
-    if (thinned) {
-      const uint64_t decisions = BitsFrom(FDecisions, decision);
-      decision += static_cast<size_t>(std::popcount(kept));
-      kept = place_kernels::DepositBits(decisions, kept);
-    }
-    kept &= FValid[w] & FInside[w];
-    captioned |= kept & FCaptioned[w];
-    for (; kept != 0; kept &= kept - 1) {
-      const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(kept));
-      placed.push_back({FAnchorX[i], FAnchorY[i], FSymbolOf[i]});
-      indices.push_back(static_cast<uint32_t>(i));
-    }
+  const TAxisRange xs = AnchoredRange(view, false), ys = AnchoredRange(view, true);
+  if (xs.lo > xs.hi || ys.lo > ys.hi || FXLo > FXHi) return false;
+  // The positions inside the view, unless all are.
+  const uint64_t* inside = nullptr;
+  if (FXLo < xs.lo || FXHi > xs.hi || FYLo < ys.lo || FYHi > ys.hi) {
+    FInside.resize(words);
+    place_kernels::InsideRectangle(FX.data(), FY.data(), FX.size(), static_cast<int32_t>(xs.lo),
+                                   static_cast<int32_t>(xs.hi), static_cast<int32_t>(ys.lo),
+                                   static_cast<int32_t>(ys.hi), FInside.data());
+    inside = FInside.data();
   }
+  FKept.resize(words);
+  const size_t count = place_kernels::KeepWords(shown.data(), thinned ? FDecisions.data() : nullptr, FValid.data(),
+                                                inside, words, FKept.data());
+  indices.resize(count);
+  uint64_t captioned = 0;
+  size_t k = 0;
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t kept = FKept[w];
+    captioned |= kept & FCaptioned[w];
+    for (; kept != 0; kept &= kept - 1) indices[k++] = static_cast<uint32_t>(w * 64 + std::countr_zero(kept));
+  }
+  // The anchors of those drawn only.
+  FKeptX.resize(count);
+  FKeptY.resize(count);
+  for (k = 0; k < count; ++k) {
+    FKeptX[k] = FX[indices[k]];
+    FKeptY[k] = FY[indices[k]];
+  }
+  FAnchorX.resize(count);
+  FAnchorY.resize(count);
+  FAnchorInside.resize(BitWords(count));
+  place_kernels::ViewAnchors(view, FKeptX.data(), FKeptY.data(), count, FAnchorX.data(), FAnchorY.data(),
+                             FAnchorInside.data());
+  placed.resize(count);
+  for (k = 0; k < count; ++k) placed[k] = {FAnchorX[k], FAnchorY[k], FSymbolOf[indices[k]]};
   return captioned != 0;
 }
 

@@ -6,7 +6,10 @@
 // loops over all landmarks run in vector steps), and they are converted
 // anew only when the list or the calibration changed. The per-landmark
 // yes-or-no facts are bit sets, combined a word of 64 landmarks at a time:
-// their decisions follow no pattern a processor could predict.
+// their decisions follow no pattern a processor could predict. A paint
+// reads no more than it must: the count inside the view comes from a grid
+// of the positions (TLandMarkGrid), and only the landmarks drawn are
+// converted to anchors.
 #pragma once
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
+#include "geomap/control/landmarkgrid.h"
 #include "geomap/control/renderview.h"
 #include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/stampkernels.h"
@@ -27,7 +31,9 @@ struct TLandMarkSample {
   double Ratio = 1.0;
 };
 
-using TClassVisibility = std::array<bool, LMClassCount>;
+// The latitudes and longitudes of the corners of `view` under `calib`: the
+// quadrilateral whose landmarks the thinning counts.
+TCornerArray ViewCorners(const TRenderView& view, const TMapCalibration& calib);
 
 class TLandMarkPlaces {
  public:
@@ -66,15 +72,18 @@ class TLandMarkPlaces {
   std::vector<TSymbolProperties> FSymbols;
   std::vector<uint64_t> FValid;      // bits: the calibration converts the position to a pixel
   std::vector<uint64_t> FCaptioned;  // bits: the caption's text is not empty
+  int32_t FXLo = 0, FXHi = -1, FYLo = 0, FYHi = -1;  // the pixels of the valid positions lie within
+  TLandMarkGrid FGrid;
   uint64_t FRevision = 0;
   int32_t FCount = -1;
   const TLandMark* FStorage = nullptr;
   std::optional<TMapCalibration> FCalib;  // the calibration the places were converted with
   std::optional<TClassVisibility> FVisibleFor;  // the visibility FVisible holds
   std::vector<uint64_t> FVisible;
+  size_t FVisibleCount = 0;  // bits set in FVisible
   // Kept between paints so that no paint allocates them anew.
-  std::vector<uint64_t> FInside, FDecisions;
-  std::vector<int32_t> FAnchorX, FAnchorY;
+  std::vector<uint64_t> FInside, FKept, FDecisions, FAnchorInside;
+  std::vector<int32_t> FKeptX, FKeptY, FAnchorX, FAnchorY;
 };
 
 }  // namespace Zop_geomap
