@@ -11,7 +11,7 @@ namespace Zop_geomap {
 
 namespace {
 
-// Cells in whole vectors of the box kernel.
+// Boxes in whole vectors of the box kernel.
 constexpr size_t BoxBlock = 8;
 constexpr size_t MaxCellsPerAxis = 1024;
 
@@ -64,14 +64,22 @@ void TLandMarkGrid::Build(const double* lat, const double* lon, const uint8_t* c
     return static_cast<size_t>(std::clamp(std::round(count), 1.0, static_cast<double>(MaxCellsPerAxis)));
   };
   const TBands rows(latSpan, bands(height, width)), cols(lonSpan, bands(width, height));
-  FCells = rows.count * cols.count;
+  // Cells numbered block by block, so that a block's cells, and their
+  // landmarks, follow one another.
+  const size_t blockCols = (cols.count + BlockSide - 1) / BlockSide;
+  FBlocks = (rows.count + BlockSide - 1) / BlockSide * blockCols;
+  FCells = FBlocks * CellsPerBlock;
+  const auto cellAt = [&](size_t row, size_t col) {
+    const size_t block = row / BlockSide * blockCols + col / BlockSide;
+    return block * CellsPerBlock + row % BlockSide * BlockSide + col % BlockSide;
+  };
 
   // Counting sort by cell, stable: each cell keeps the list order.
   std::vector<uint32_t> cellOf(n);
   FStart.assign(FCells + 2, 0);
   for (size_t i = 0; i < n; ++i) {
     const bool finite = std::isfinite(lat[i]) && std::isfinite(lon[i]);
-    cellOf[i] = static_cast<uint32_t>(finite ? rows.Of(lat[i]) * cols.count + cols.Of(lon[i]) : FCells);
+    cellOf[i] = static_cast<uint32_t>(finite ? cellAt(rows.Of(lat[i]), cols.Of(lon[i])) : FCells);
     ++FStart[cellOf[i] + 1];
   }
   for (size_t c = 0; c <= FCells; ++c) FStart[c + 1] += FStart[c];
@@ -86,46 +94,74 @@ void TLandMarkGrid::Build(const double* lat, const double* lon, const uint8_t* c
     FClass[at] = classes[i];
   }
 
-  const size_t padded = (FCells + BoxBlock - 1) / BoxBlock * BoxBlock;
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  FLatLo.assign(padded, nan);
-  FLatHi.assign(padded, nan);
-  FLonLo.assign(padded, nan);
-  FLonHi.assign(padded, nan);
-  for (size_t c = 0; c < FCells; ++c) {
-    if (FStart[c] == FStart[c + 1]) continue;
-    const auto [latLo, latHi] = std::minmax_element(FLat.begin() + FStart[c], FLat.begin() + FStart[c + 1]);
-    const auto [lonLo, lonHi] = std::minmax_element(FLon.begin() + FStart[c], FLon.begin() + FStart[c + 1]);
-    FLatLo[c] = *latLo;
-    FLatHi[c] = *latHi;
-    FLonLo[c] = *lonLo;
-    FLonHi[c] = *lonHi;
-  }
-  FStatus.resize(padded);
+  // The boxes of the cells and of the blocks: the landmarks of a block
+  // are those of its cells, one run.
+  FCellBoxes.Assign(FCells);
+  FBlockBoxes.Assign((FBlocks + BoxBlock - 1) / BoxBlock * BoxBlock);
+  for (size_t c = 0; c < FCells; ++c) FCellBoxes.Enclose(c, FLat.data(), FLon.data(), FStart[c], FStart[c + 1]);
+  for (size_t b = 0; b < FBlocks; ++b)
+    FBlockBoxes.Enclose(b, FLat.data(), FLon.data(), FStart[b * CellsPerBlock], FStart[(b + 1) * CellsPerBlock]);
+  FCellStatus.resize(FCells);
+  FBlockStatus.resize(FBlockBoxes.latLo.size());
   SetVisibility(FVisible);
+}
+
+void TLandMarkGrid::TBoxes::Assign(size_t count) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  latLo.assign(count, nan);
+  latHi.assign(count, nan);
+  lonLo.assign(count, nan);
+  lonHi.assign(count, nan);
+}
+
+void TLandMarkGrid::TBoxes::Enclose(size_t box, const double* lat, const double* lon, uint32_t from, uint32_t to) {
+  if (from == to) return;
+  const auto [lat0, lat1] = std::minmax_element(lat + from, lat + to);
+  const auto [lon0, lon1] = std::minmax_element(lon + from, lon + to);
+  latLo[box] = *lat0;
+  latHi[box] = *lat1;
+  lonLo[box] = *lon0;
+  lonHi[box] = *lon1;
+}
+
+void TLandMarkGrid::TBoxes::Classify(const TMapQuadrilateral& quad, size_t from, size_t count, int8_t* status) const {
+  place_kernels::ClassifyBoxes(quad, latLo.data() + from, latHi.data() + from, lonLo.data() + from,
+                               lonHi.data() + from, count, status + from);
 }
 
 void TLandMarkGrid::SetVisibility(const TClassVisibility& visible) {
   FVisible = visible;
   FShown.assign(FCells, 0);
-  for (size_t c = 0; c < FCells; ++c)
+  FBlockShown.assign(FBlocks, 0);
+  // A word beyond the last, for reading bits in runs that straddle words.
+  FShownBits.assign(place_kernels::BitWords(FClass.size()) + 1, 0);
+  for (size_t j = 0; j < FClass.size(); ++j) FShownBits[j / 64] |= uint64_t{FVisible[FClass[j]]} << (j % 64);
+  for (size_t c = 0; c < FCells; ++c) {
     for (uint32_t j = FStart[c]; j < FStart[c + 1]; ++j) FShown[c] += FVisible[FClass[j]];
+    FBlockShown[c / CellsPerBlock] += FShown[c];
+  }
 }
 
 int64_t TLandMarkGrid::CountInside(const TMapQuadrilateral& quad) {
-  place_kernels::ClassifyBoxes(quad, FLatLo.data(), FLatHi.data(), FLonLo.data(), FLonHi.data(), FStatus.size(),
-                               FStatus.data());
   const auto tested = [&](uint32_t from, uint32_t to) {
-    int64_t count = 0;
-    for (uint32_t j = from; j < to; ++j) count += quad.Contains(FLat[j], FLon[j]) & FVisible[FClass[j]];
-    return count;
+    return static_cast<int64_t>(
+        place_kernels::CountInsideShown(quad, FLat.data(), FLon.data(), FShownBits.data(), from, to));
   };
   int64_t count = tested(FStart[FCells], FStart[FCells + 1]);
-  for (size_t c = 0; c < FCells; ++c) {
-    if (FStatus[c] > 0)
-      count += FShown[c];
-    else if (FStatus[c] == 0)
-      count += tested(FStart[c], FStart[c + 1]);
+  FBlockBoxes.Classify(quad, 0, FBlockStatus.size(), FBlockStatus.data());
+  for (size_t b = 0; b < FBlocks; ++b) {
+    const size_t first = b * CellsPerBlock;
+    if (FBlockStatus[b] > 0) {
+      count += FBlockShown[b];
+    } else if (FBlockStatus[b] == 0 && FStart[first] != FStart[first + CellsPerBlock]) {
+      FCellBoxes.Classify(quad, first, CellsPerBlock, FCellStatus.data());
+      for (size_t c = first; c < first + CellsPerBlock; ++c) {
+        if (FCellStatus[c] > 0)
+          count += FShown[c];
+        else if (FCellStatus[c] == 0)
+          count += tested(FStart[c], FStart[c + 1]);
+      }
+    }
   }
   return count;
 }

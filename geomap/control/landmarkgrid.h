@@ -32,24 +32,37 @@ class TLandMarkGrid {
   // quad.Contains is true.
   int64_t CountInside(const TMapQuadrilateral& quad);
 
-  // Cells of about this many landmarks: fewer cells to classify against
-  // more landmarks tested in the cells on an edge.
+  // Cells of about this many landmarks, in square blocks of BlockSide x
+  // BlockSide cells: the blocks are classified first, and the cells of a
+  // block only when it lies on an edge.
   static constexpr size_t LandMarksPerCell = 16;
+  static constexpr size_t BlockSide = 8, CellsPerBlock = BlockSide * BlockSide;
 
  private:
+  // Boxes in latitude and longitude of runs of landmarks; those of no
+  // landmark are NaN, never decided.
+  struct TBoxes {
+    std::vector<double> latLo, latHi, lonLo, lonHi;
+    void Assign(size_t count);
+    // The box of the landmarks from .. to - 1 as box `box`.
+    void Enclose(size_t box, const double* lat, const double* lon, uint32_t from, uint32_t to);
+    // ClassifyBoxes of the boxes from .. from + count - 1 to status[from ..].
+    void Classify(const TMapQuadrilateral& quad, size_t from, size_t count, int8_t* status) const;
+  };
+
   // Cell c holds the landmarks FStart[c] .. FStart[c + 1] - 1 of the cell
-  // order; the last, FCells, those apart.
-  size_t FCells = 0;
+  // order; block b the cells b * CellsPerBlock on; FStart[FCells] on, the
+  // landmarks apart.
+  size_t FBlocks = 0, FCells = 0;
   std::vector<uint32_t> FStart;
-  // The boxes of the cells, FCells rounded up to whole vectors; empty
-  // cells have boxes of NaN, never decided (and never tested: empty).
-  std::vector<double> FLatLo, FLatHi, FLonLo, FLonHi;
+  TBoxes FCellBoxes, FBlockBoxes;  // the block boxes rounded up to whole vectors
   // The landmarks in cell order (within a cell, in list order).
   std::vector<double> FLat, FLon;
   std::vector<uint8_t> FClass;
-  std::vector<uint32_t> FShown;  // per cell: landmarks of visible classes
+  std::vector<uint32_t> FShown, FBlockShown;  // landmarks of visible classes
+  std::vector<uint64_t> FShownBits;           // bits, in cell order: of a visible class
   TClassVisibility FVisible{};
-  std::vector<int8_t> FStatus;   // kept between calls
+  std::vector<int8_t> FCellStatus, FBlockStatus;  // kept between calls
 };
 
 }  // namespace Zop_geomap

@@ -144,6 +144,22 @@ const std::vector<uint64_t>& TLandMarkPlaces::VisibleBits(const TClassVisibility
   return FVisible;
 }
 
+void TLandMarkPlaces::AnchorTables(const TRenderView& view, int32_t x0, size_t spanX, int32_t y0, size_t spanY) {
+  // The pixels x0.., y0.. side by side, the shorter axis repeating its last.
+  const size_t span = std::max(spanX, spanY);
+  FTableX.resize(span);
+  FTableY.resize(span);
+  for (size_t k = 0; k < span; ++k) {
+    FTableX[k] = static_cast<int32_t>(x0 + static_cast<int64_t>(std::min(k, spanX - 1)));
+    FTableY[k] = static_cast<int32_t>(y0 + static_cast<int64_t>(std::min(k, spanY - 1)));
+  }
+  FAnchorX.resize(span);
+  FAnchorY.resize(span);
+  FTableInside.resize(BitWords(span));
+  place_kernels::ViewAnchors(view, FTableX.data(), FTableY.data(), span, FAnchorX.data(), FAnchorY.data(),
+                             FTableInside.data());
+}
+
 TLandMarkSample TLandMarkPlaces::Sample(const TClassVisibility& visible, const TCornerArray& view, int32_t limit) {
   VisibleBits(visible);
   const int64_t inView = FGrid.CountInside(TMapQuadrilateral(view));
@@ -164,44 +180,63 @@ bool TLandMarkPlaces::Choose(const TClassVisibility& visible, const TLandMarkSam
     FDecisions.assign(BitWords(FVisibleCount) + 1, 0);
     Zop_math1::BRandomBits(sample.Ratio, FVisibleCount, FDecisions);
   }
-  placed.clear();
-  indices.clear();
+  // The pixels both of the view and of some valid position, lo..hi per axis.
   const TAxisRange xs = AnchoredRange(view, false), ys = AnchoredRange(view, true);
-  if (xs.lo > xs.hi || ys.lo > ys.hi || FXLo > FXHi) return false;
+  const int64_t x0 = std::max<int64_t>(xs.lo, FXLo), x1 = std::min<int64_t>(xs.hi, FXHi);
+  const int64_t y0 = std::max<int64_t>(ys.lo, FYLo), y1 = std::min<int64_t>(ys.hi, FYHi);
+  if (x0 > x1 || y0 > y1) {
+    placed.clear();
+    indices.clear();
+    return false;
+  }
   // The positions inside the view, unless all are.
   const uint64_t* inside = nullptr;
-  if (FXLo < xs.lo || FXHi > xs.hi || FYLo < ys.lo || FYHi > ys.hi) {
+  if (x0 != FXLo || x1 != FXHi || y0 != FYLo || y1 != FYHi) {
     FInside.resize(words);
-    place_kernels::InsideRectangle(FX.data(), FY.data(), FX.size(), static_cast<int32_t>(xs.lo),
-                                   static_cast<int32_t>(xs.hi), static_cast<int32_t>(ys.lo),
-                                   static_cast<int32_t>(ys.hi), FInside.data());
+    place_kernels::InsideRectangle(FX.data(), FY.data(), FX.size(), static_cast<int32_t>(x0),
+                                   static_cast<int32_t>(x1), static_cast<int32_t>(y0), static_cast<int32_t>(y1),
+                                   FInside.data());
     inside = FInside.data();
   }
   FKept.resize(words);
   const size_t count = place_kernels::KeepWords(shown.data(), thinned ? FDecisions.data() : nullptr, FValid.data(),
                                                 inside, words, FKept.data());
+  // Resized, not cleared first: every element is written below, and the
+  // elements kept from the last paint need not be cleared.
   indices.resize(count);
-  uint64_t captioned = 0;
-  size_t k = 0;
-  for (size_t w = 0; w < words; ++w) {
-    uint64_t kept = FKept[w];
-    captioned |= kept & FCaptioned[w];
-    for (; kept != 0; kept &= kept - 1) indices[k++] = static_cast<uint32_t>(w * 64 + std::countr_zero(kept));
-  }
-  // The anchors of those drawn only.
-  FKeptX.resize(count);
-  FKeptY.resize(count);
-  for (k = 0; k < count; ++k) {
-    FKeptX[k] = FX[indices[k]];
-    FKeptY[k] = FY[indices[k]];
-  }
-  FAnchorX.resize(count);
-  FAnchorY.resize(count);
-  FAnchorInside.resize(BitWords(count));
-  place_kernels::ViewAnchors(view, FKeptX.data(), FKeptY.data(), count, FAnchorX.data(), FAnchorY.data(),
-                             FAnchorInside.data());
   placed.resize(count);
-  for (k = 0; k < count; ++k) placed[k] = {FAnchorX[k], FAnchorY[k], FSymbolOf[indices[k]]};
+  const auto spanX = static_cast<size_t>(x1 - x0 + 1), spanY = static_cast<size_t>(y1 - y0 + 1);
+  // One pass over the kept landmarks in list order, with everything it
+  // reads in locals: the stores could otherwise alias the members.
+  uint64_t captioned = 0;
+  const auto emit = [&](const auto& anchorOf) {
+    uint32_t* index = indices.data();
+    TPlacedSymbol* place = placed.data();
+    const uint64_t *keptWords = FKept.data(), *captionWords = FCaptioned.data();
+    const uint32_t* symbolOf = FSymbolOf.data();
+    for (size_t w = 0; w < words; ++w) {
+      uint64_t kept = keptWords[w];
+      captioned |= kept & captionWords[w];
+      for (; kept != 0; kept &= kept - 1) {
+        const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(kept));
+        *index++ = static_cast<uint32_t>(i);
+        const Zop_platform::TPoint p = anchorOf(i);
+        *place++ = {p.X, p.Y, symbolOf[i]};
+      }
+    }
+  };
+  const int32_t *x = FX.data(), *y = FY.data();
+  if (spanX <= MaxAnchorTable && spanY <= MaxAnchorTable) {
+    AnchorTables(view, static_cast<int32_t>(x0), spanX, static_cast<int32_t>(y0), spanY);
+    const int32_t *tableX = FAnchorX.data(), *tableY = FAnchorY.data();
+    emit([&](size_t i) { return Zop_platform::TPoint{tableX[x[i] - x0], tableY[y[i] - y0]}; });
+  } else {
+    emit([&](size_t i) {
+      Zop_platform::TPoint p;
+      view.CanvasPixelOfMap(x[i], y[i], p);
+      return p;
+    });
+  }
   return captioned != 0;
 }
 

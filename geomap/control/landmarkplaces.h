@@ -64,6 +64,12 @@ class TLandMarkPlaces {
   // The landmarks of visible classes, as bits; worked out again only when
   // the visibility or the places change.
   const std::vector<uint64_t>& VisibleBits(const TClassVisibility& visible);
+  // The anchors in `view` of the map pixels x0 .. x0 + spanX - 1 in
+  // FAnchorX, of y0 .. y0 + spanY - 1 in FAnchorY.
+  void AnchorTables(const TRenderView& view, int32_t x0, size_t spanX, int32_t y0, size_t spanY);
+  // Beyond this many pixels of the view along an axis (at magnifications
+  // far below 1 with landmarks spread far) each anchor is worked out alone.
+  static constexpr size_t MaxAnchorTable = size_t{1} << 16;
 
   std::vector<int32_t> FX, FY;
   std::vector<double> FLatitudes, FLongitudes;  // degrees
@@ -82,8 +88,8 @@ class TLandMarkPlaces {
   std::vector<uint64_t> FVisible;
   size_t FVisibleCount = 0;  // bits set in FVisible
   // Kept between paints so that no paint allocates them anew.
-  std::vector<uint64_t> FInside, FKept, FDecisions, FAnchorInside;
-  std::vector<int32_t> FKeptX, FKeptY, FAnchorX, FAnchorY;
+  std::vector<uint64_t> FInside, FKept, FDecisions, FTableInside;
+  std::vector<int32_t> FTableX, FTableY, FAnchorX, FAnchorY;
 };
 
 }  // namespace Zop_geomap

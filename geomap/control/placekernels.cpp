@@ -65,6 +65,33 @@ void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const
       [&](size_t i) { return quad.Contains(lat[i], lon[i]); });
 }
 
+size_t CountInsideShown(const TMapQuadrilateral& quad, const double* lat, const double* lon, const uint64_t* shown,
+                        size_t from, size_t to) {
+  const hn::CappedTag<double, 64> d;
+  using V = hn::Vec<decltype(d)>;
+  const size_t lanes = hn::Lanes(d);
+  const auto& edges = quad.Edges();
+  const V zero = hn::Zero(d);
+  // The `lanes` bits of `shown` from bit i on.
+  const auto shownFrom = [&](size_t i) {
+    const size_t shift = i % 64;
+    const uint64_t low = shown[i / 64] >> shift;
+    const uint64_t bits = shift + lanes > 64 ? low | shown[i / 64 + 1] << (64 - shift) : low;
+    return lanes == 64 ? bits : bits & ((uint64_t{1} << lanes) - 1);
+  };
+  size_t count = 0, i = from;
+  for (; i + lanes <= to; i += lanes) {
+    const V la = hn::LoadU(d, lat + i), lo = hn::LoadU(d, lon + i);
+    const V s0 = Side(d, edges[0], la, lo);
+    const auto inside = hn::And(hn::And(hn::Gt(hn::Mul(Side(d, edges[1], la, lo), s0), zero),
+                                        hn::Gt(hn::Mul(Side(d, edges[2], la, lo), s0), zero)),
+                                hn::Gt(hn::Mul(Side(d, edges[3], la, lo), s0), zero));
+    count += hwy::PopCount(MaskBits(d, inside) & shownFrom(i));
+  }
+  for (; i < to; ++i) count += quad.Contains(lat[i], lon[i]) & ((shown[i / 64] >> (i % 64)) & 1);
+  return count;
+}
+
 // Contains is (Side1 * Side0 > 0) & (Side2 * Side0 > 0) & (Side3 * Side0 > 0)
 // in doubles. Each Side is affine in the point, so over a box its exact
 // value is least and greatest at two opposite corners, found from the
@@ -239,6 +266,7 @@ uint64_t DepositBits(uint64_t value, uint64_t mask) {
 
 HWY_EXPORT(InsideQuadrilateral);
 HWY_EXPORT(ViewAnchors);
+HWY_EXPORT(CountInsideShown);
 HWY_EXPORT(ClassifyBoxes);
 HWY_EXPORT(InsideRectangle);
 HWY_EXPORT(KeepWords);
@@ -251,6 +279,11 @@ void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const
 void ViewAnchors(const TRenderView& view, const int32_t* x, const int32_t* y, size_t n, int32_t* anchorX,
                  int32_t* anchorY, uint64_t* inside) {
   HWY_DYNAMIC_DISPATCH(ViewAnchors)(view, x, y, n, anchorX, anchorY, inside);
+}
+
+size_t CountInsideShown(const TMapQuadrilateral& quad, const double* lat, const double* lon, const uint64_t* shown,
+                        size_t from, size_t to) {
+  return HWY_DYNAMIC_DISPATCH(CountInsideShown)(quad, lat, lon, shown, from, to);
 }
 
 void ClassifyBoxes(const TMapQuadrilateral& quad, const double* latLo, const double* latHi, const double* lonLo,

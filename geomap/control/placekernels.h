@@ -28,6 +28,12 @@ void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const
 void ViewAnchors(const TRenderView& view, const int32_t* x, const int32_t* y, size_t n, int32_t* anchorX,
                  int32_t* anchorY, uint64_t* inside);
 
+// The number of i in from .. to - 1 for which (lat[i], lon[i]) lies
+// inside `quad` (TMapQuadrilateral::Contains, to the bit) and bit i of
+// `shown` is set.
+size_t CountInsideShown(const TMapQuadrilateral& quad, const double* lat, const double* lon, const uint64_t* shown,
+                        size_t from, size_t to);
+
 // Whether each box (latLo[i]..latHi[i], lonLo[i]..lonHi[i]) lies surely
 // inside `quad` (status[i] = 1: TMapQuadrilateral::Contains is true for
 // every point of it, rounding included), surely outside (-1: false for
