@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "geomap/control/placekernels.h"
 
@@ -93,16 +94,16 @@ size_t CountInsideShown(const TMapQuadrilateral& quad, const double* lat, const 
 }
 
 // Contains is (Side1 * Side0 > 0) & (Side2 * Side0 > 0) & (Side3 * Side0 > 0)
-// in doubles. Each Side is affine in the point, so over a box its exact
-// value is least and greatest at two opposite corners, found from the
-// signs of its coefficients. The computed Side differs from the exact one
-// by less than err = 2^-50 E + 1e-300, E = |dLat| (|lon of edge| + |lon|)
-// + |dLon| (|lat| + |lat of edge|): three roundings of terms below E
-// (3.01 u E, u = 2^-53) and underflows below 2^-1073. So every point's
-// computed Side lies within [Side(low corner) - 2 err, Side(high corner)
-// + 2 err], and its sign is sure where that range excludes 0. A product of
-// two sure signs alike is positive unless it underflows to 0, which a
-// lower bound of the magnitudes rules out.
+// in doubles. Rounding never reverses an order (a <= b gives fl(a) <=
+// fl(b)), so each operation of Side, and Side as computed, rises or falls
+// with the latitude and with the longitude as the exact Side does: with
+// the latitude when dLon > 0, against the longitude when dLat > 0. Over a
+// box the computed Side of every point so lies between its computed values
+// at two opposite corners, with no margin for rounding; where both are
+// finite, so is every value between. The sign of a Side is sure where
+// that range excludes 0; and the product of two Sides of sure and alike
+// signs is at least the (rounded) product of the least magnitudes, so it
+// is positive when that is: the test of an underflow to 0.
 void ClassifyBoxes(const TMapQuadrilateral& quad, const double* latLo, const double* latHi, const double* lonLo,
                    const double* lonHi, size_t n, int8_t* status) {
   const hn::CappedTag<double, 8> d;
@@ -110,31 +111,25 @@ void ClassifyBoxes(const TMapQuadrilateral& quad, const double* latLo, const dou
   using M = hn::Mask<decltype(d)>;
   const size_t lanes = hn::Lanes(d);
   const auto& edges = quad.Edges();
-  const V twoEps = hn::Set(d, 0x1p-49), twoTiny = hn::Set(d, 2e-300), half = hn::Set(d, 0.5);
-  const V productFloor = hn::Set(d, 1e-290);
+  const V zero = hn::Zero(d), huge = hn::Set(d, std::numeric_limits<double>::max());
   for (size_t i = 0; i < n; i += lanes) {
     const V la0 = hn::LoadU(d, latLo + i), la1 = hn::LoadU(d, latHi + i);
     const V lo0 = hn::LoadU(d, lonLo + i), lo1 = hn::LoadU(d, lonHi + i);
-    const V absLat = hn::Max(hn::Abs(la0), hn::Abs(la1)), absLon = hn::Max(hn::Abs(lo0), hn::Abs(lo1));
     M positive[4], negative[4];
-    V least[4];  // a lower bound of |Side| where its sign is sure
+    V least[4];  // the least |Side| over the box where its sign is sure
     for (size_t k = 0; k < 4; ++k) {
       const TMapQuadrilateral::TEdge& e = edges[k];
-      // Side rises with the latitude when dLon > 0, falls with the longitude when dLat > 0.
       const V low = Side(d, e, e.dLon > 0 ? la0 : la1, e.dLat > 0 ? lo1 : lo0);
       const V high = Side(d, e, e.dLon > 0 ? la1 : la0, e.dLat > 0 ? lo0 : lo1);
-      const V bound = hn::Add(hn::Mul(hn::Set(d, std::fabs(e.dLat)), hn::Add(hn::Set(d, std::fabs(e.lon)), absLon)),
-                              hn::Mul(hn::Set(d, std::fabs(e.dLon)), hn::Add(absLat, hn::Set(d, std::fabs(e.lat)))));
-      const V twoErr = hn::Add(hn::Mul(bound, twoEps), twoTiny);
-      positive[k] = hn::Gt(low, twoErr);
-      negative[k] = hn::Lt(high, hn::Neg(twoErr));
-      // Halved: the subtraction rounds, by far less than half.
-      least[k] = hn::Mul(half, hn::IfThenElse(positive[k], hn::Sub(low, twoErr),
-                                              hn::IfThenElseZero(negative[k], hn::Sub(hn::Neg(high), twoErr))));
+      // Both finite (NaN fails every comparison).
+      const M finite = hn::And(hn::Le(hn::Abs(low), huge), hn::Le(hn::Abs(high), huge));
+      positive[k] = hn::And(finite, hn::Gt(low, zero));
+      negative[k] = hn::And(finite, hn::Lt(high, zero));
+      least[k] = hn::IfThenElse(positive[k], low, hn::IfThenElseZero(negative[k], hn::Neg(high)));
     }
     const auto insideBy = [&](size_t k) {
       const M alike = hn::Or(hn::And(positive[0], positive[k]), hn::And(negative[0], negative[k]));
-      return hn::And(alike, hn::Gt(hn::Mul(least[0], least[k]), productFloor));
+      return hn::And(alike, hn::Gt(hn::Mul(least[0], least[k]), zero));
     };
     const auto outsideBy = [&](size_t k) {
       return hn::Or(hn::And(positive[0], negative[k]), hn::And(negative[0], positive[k]));
