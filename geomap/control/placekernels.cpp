@@ -37,6 +37,13 @@ HWY_INLINE void FillBits(D d, size_t n, uint64_t* bits, const Test& test, const 
   const size_t lanes = hn::Lanes(d);
   std::fill_n(bits, BitWords(n), uint64_t{0});
   size_t i = 0;
+  // A word at a time in a register: OR-ing each vector's bits into memory
+  // would chain every step through the same word.
+  for (; i + 64 <= n; i += 64) {
+    uint64_t word = 0;
+    for (size_t j = 0; j < 64; j += lanes) word |= MaskBits(d, test(i + j)) << j;
+    bits[i / 64] = word;
+  }
   for (; i + lanes <= n; i += lanes) bits[i / 64] |= MaskBits(d, test(i)) << (i % 64);
   for (; i < n; ++i) bits[i / 64] |= uint64_t{one(i)} << (i % 64);
 }
