@@ -1,9 +1,10 @@
 // The landmarks grouped by where they lie in latitude and longitude, for
 // counting those inside a view's quadrilateral without testing each: a
-// cell whose box lies surely inside (rounding included) adds the number of
-// its landmarks of visible classes, one surely outside adds none, and only
-// the landmarks of cells on an edge are tested one by one, with the very
-// test a single landmark takes. The count is so the same to the landmark.
+// cell whose box lies surely inside adds the number of its landmarks of
+// visible classes, one surely outside adds none, and only the landmarks of
+// cells on an edge are tested one by one, with TMapQuadrilateral::Contains
+// (in vector form, to the bit). The count is so the same to the landmark;
+// a box is sure only where rounding cannot tell otherwise (ClassifyBoxes).
 // Internal to the control unit.
 #pragma once
 

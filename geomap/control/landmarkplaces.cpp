@@ -42,7 +42,7 @@ struct TAxisRange {
 TAxisRange AnchoredRange(const TRenderView& view, bool vertical) {
   const auto viewPixel = [&](int64_t m) {
     const double map = static_cast<double>(m);
-    Zop_platform::TPoint p;
+    Zop_platform::TPoint p{0, 0};
     view.CanvasPixelOfMap(vertical ? 0.0 : map, vertical ? map : 0.0, p);
     return vertical ? int64_t{p.Y} + view.OriginY : int64_t{p.X} + view.OriginX;
   };

@@ -83,22 +83,25 @@ TChoice PlacesChoice(TLandMarkPlaces& places, const TLandMarkList& list, const T
   return c;
 }
 
-void ExpectSameChoice(TLandMarkPlaces& places, const TLandMarkList& list, const TMapCalibration& calib,
+// Gives the plain choice.
+TChoice ExpectSameChoice(TLandMarkPlaces& places, const TLandMarkList& list, const TMapCalibration& calib,
                       const TClassVisibility& visible, const TRenderView& view, int32_t limit,
                       const std::string& what) {
   const TMersenneTwister64 start = BRandomGenerator();
   const TChoice plain = PlainChoice(list, calib, visible, view, limit);
   BRandomGenerator() = start;
   const TChoice fast = PlacesChoice(places, list, calib, visible, view, limit);
-  ASSERT_EQ(fast.ratio, plain.ratio) << what;
-  ASSERT_EQ(fast.indices, plain.indices) << what;
-  ASSERT_EQ(fast.anchors.size(), plain.anchors.size()) << what;
-  for (size_t k = 0; k < plain.anchors.size(); ++k) {
-    ASSERT_EQ(fast.anchors[k].X, plain.anchors[k].X) << what << ", landmark " << plain.indices[k];
-    ASSERT_EQ(fast.anchors[k].Y, plain.anchors[k].Y) << what << ", landmark " << plain.indices[k];
+  EXPECT_EQ(fast.ratio, plain.ratio) << what;
+  EXPECT_EQ(fast.indices, plain.indices) << what;
+  EXPECT_EQ(fast.anchors.size(), plain.anchors.size()) << what;
+  for (size_t k = 0; k < plain.anchors.size() && k < fast.anchors.size(); ++k) {
+    EXPECT_EQ(fast.anchors[k].X, plain.anchors[k].X) << what << ", landmark " << plain.indices[k];
+    EXPECT_EQ(fast.anchors[k].Y, plain.anchors[k].Y) << what << ", landmark " << plain.indices[k];
+    if (fast.anchors[k].X != plain.anchors[k].X || fast.anchors[k].Y != plain.anchors[k].Y) break;
   }
   EXPECT_EQ(fast.captioned, plain.captioned) << what;
   EXPECT_TRUE(fast.after == plain.after) << what << ": the same number of decisions";
+  return plain;
 }
 
 struct TModelCase {
@@ -198,6 +201,7 @@ std::vector<TRenderView> RandomViews(std::mt19937_64& rng, int count) {
 
 TEST(LandMarkChoice, CountAndChoiceAreThoseOfThePlainRule) {
   std::mt19937_64 rng(11);
+  int thinned = 0, captioned = 0;  // cases that are not trivially alike
   for (const TModelCase& model : Models()) {
     const TMapCalibration calib = Calibration(model);
     const std::vector<TRenderView> views = RandomViews(rng, 12);
@@ -211,14 +215,19 @@ TEST(LandMarkChoice, CountAndChoiceAreThoseOfThePlainRule) {
         // Every third view hides classes 1 and 250; limits from none kept
         // to all.
         visible[1] = visible[250] = v % 3 != 1;
-        const int32_t limits[] = {0, 1, count / 3, count, 20000};
+        const int32_t limits[] = {0, 1, count / 20, count / 3, count, 20000};
         const int32_t limit = limits[v % std::size(limits)];
-        ExpectSameChoice(places, list, calib, visible, views[v], limit,
-                         std::string(model.name) + ", " + std::to_string(count) + " landmarks, view " +
-                             std::to_string(v) + ", limit " + std::to_string(limit));
+        const TChoice plain =
+            ExpectSameChoice(places, list, calib, visible, views[v], limit,
+                             std::string(model.name) + ", " + std::to_string(count) + " landmarks, view " +
+                                 std::to_string(v) + ", limit " + std::to_string(limit));
+        thinned += plain.ratio > 0 && plain.ratio < 1 && !plain.indices.empty();
+        captioned += plain.captioned;
       }
     }
   }
+  EXPECT_GT(thinned, 10) << "cases thinned with some landmarks placed";
+  EXPECT_GT(captioned, 5);
 }
 
 TEST(LandMarkChoice, ManyLandMarksOnFewPositionsAndOnAnEdge) {
