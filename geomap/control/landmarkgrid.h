@@ -36,7 +36,7 @@ class TLandMarkGrid {
   // Cells of about this many landmarks, in square blocks of BlockSide x
   // BlockSide cells: the blocks are classified first, and the cells of a
   // block only when it lies on an edge.
-  static constexpr size_t LandMarksPerCell = 16;
+  static constexpr size_t LandMarksPerCell = 32;
   static constexpr size_t BlockSide = 8, CellsPerBlock = BlockSide * BlockSide;
 
  private:
