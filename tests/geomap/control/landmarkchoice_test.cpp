@@ -136,7 +136,9 @@ void FillList(TLandMarkList& list, int32_t count, const TMapCalibration& calib, 
               std::mt19937_64& rng) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   std::vector<std::pair<double, double>> special = {{nan, 10.5}, {49.6, nan}, {inf, 10.2}, {49.5, -inf},
-                                                    {1e300, 1e300}, {-1e300, 10.0}, {1e-300, -1e-300}, {0, 0}};
+                                                    {1e300, 1e300}, {-1e300, 10.0}, {1e-300, -1e-300}, {0, 0},
+                                                    // far off the map, for views at tiny magnifications
+                                                    {50, -150}, {40, -50}, {55, 40}, {-30, -75}, {60, 170}};
   for (const TRenderView& view : views) {
     const TCornerArray corners = ViewCorners(view, calib);
     for (size_t k = 0; k < 4; ++k) {
@@ -191,8 +193,10 @@ std::vector<TRenderView> RandomViews(std::mt19937_64& rng, int count) {
     if (rng() % 4 == 0) v.OriginX = static_cast<int32_t>(rng() % 200) - 100, v.OriginY = static_cast<int32_t>(rng() % 200);
     views.push_back(v);
   }
-  // The whole map at a glance, and a view far off it.
+  // The whole map at a glance, a view of a quarter of the world, wider
+  // than the tables of anchors, and a view far off the map.
   views.push_back({{0, 0}, 0.25, 1000, 800, 0, 0});
+  views.push_back({{-60000, -40000}, 1.0 / 128, 700, 600, 0, 0});
   views.push_back({{-100000, 5000}, 1.0, 300, 200, 0, 0});
   return views;
 }
