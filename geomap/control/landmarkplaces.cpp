@@ -120,11 +120,23 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
     FYHi = std::max(FYHi, FY[i]);
   }
   FGrid.Build(FLatitudes.data(), FLongitudes.data(), FClasses.data(), size);
+  SortValid(FX, FByX, FSortedX);
+  SortValid(FY, FByY, FSortedY);
   FCount = n;
   FStorage = storage;
   FRevision = list.Revision();
   FCalib = calib;
   FVisibleFor.reset();
+}
+
+void TLandMarkPlaces::SortValid(const std::vector<int32_t>& pixels, std::vector<uint32_t>& order,
+                                std::vector<int32_t>& sorted) const {
+  order.clear();
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (((FValid[i / 64] >> (i % 64)) & 1) != 0) order.push_back(static_cast<uint32_t>(i));
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return pixels[a] < pixels[b]; });
+  sorted.resize(order.size());
+  for (size_t k = 0; k < order.size(); ++k) sorted[k] = pixels[order[k]];
 }
 
 const std::vector<uint64_t>& TLandMarkPlaces::VisibleBits(const TClassVisibility& visible) {
@@ -189,13 +201,32 @@ bool TLandMarkPlaces::Choose(const TClassVisibility& visible, const TLandMarkSam
     indices.clear();
     return false;
   }
-  // The positions inside the view, unless all are.
+  // The positions inside the view, unless all are. Where few lie beyond
+  // its sides, those are dropped from the valid ones: they are the ends of
+  // the orders by x and by y. Else all are tested, in one vector pass.
   const uint64_t* inside = nullptr;
   if (x0 != FXLo || x1 != FXHi || y0 != FYLo || y1 != FYHi) {
-    FInside.resize(words);
-    place_kernels::InsideRectangle(FX.data(), FY.data(), FX.size(), static_cast<int32_t>(x0),
-                                   static_cast<int32_t>(x1), static_cast<int32_t>(y0), static_cast<int32_t>(y1),
-                                   FInside.data());
+    const auto before = [](const std::vector<int32_t>& sorted, int64_t v) {
+      return static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
+    };
+    const size_t valid = FSortedX.size();
+    const size_t left = before(FSortedX, x0), right = valid - before(FSortedX, x1 + 1);
+    const size_t top = before(FSortedY, y0), bottom = valid - before(FSortedY, y1 + 1);
+    if (left + right + top + bottom <= valid / 8) {
+      FInside = FValid;
+      const auto drop = [&](const std::vector<uint32_t>& order, size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) FInside[order[k] / 64] &= ~(uint64_t{1} << (order[k] % 64));
+      };
+      drop(FByX, 0, left);
+      drop(FByX, valid - right, valid);
+      drop(FByY, 0, top);
+      drop(FByY, valid - bottom, valid);
+    } else {
+      FInside.resize(words);
+      place_kernels::InsideRectangle(FX.data(), FY.data(), FX.size(), static_cast<int32_t>(x0),
+                                     static_cast<int32_t>(x1), static_cast<int32_t>(y0), static_cast<int32_t>(y1),
+                                     FInside.data());
+    }
     inside = FInside.data();
   }
   FKept.resize(words);

@@ -64,6 +64,10 @@ class TLandMarkPlaces {
   // The landmarks of visible classes, as bits; worked out again only when
   // the visibility or the places change.
   const std::vector<uint64_t>& VisibleBits(const TClassVisibility& visible);
+  // The valid positions in the order of `pixels` (one coordinate of
+  // them), as indices in `order` and values in `sorted`.
+  void SortValid(const std::vector<int32_t>& pixels, std::vector<uint32_t>& order,
+                 std::vector<int32_t>& sorted) const;
   // The anchors in `view` of the map pixels x0 .. x0 + spanX - 1 in
   // FAnchorX, of y0 .. y0 + spanY - 1 in FAnchorY.
   void AnchorTables(const TRenderView& view, int32_t x0, size_t spanX, int32_t y0, size_t spanY);
@@ -80,6 +84,8 @@ class TLandMarkPlaces {
   std::vector<uint64_t> FCaptioned;  // bits: the caption's text is not empty
   int32_t FXLo = 0, FXHi = -1, FYLo = 0, FYHi = -1;  // the pixels of the valid positions lie within
   TLandMarkGrid FGrid;
+  std::vector<uint32_t> FByX, FByY;      // the valid positions by x, by y
+  std::vector<int32_t> FSortedX, FSortedY;  // their x, their y in that order
   uint64_t FRevision = 0;
   int32_t FCount = -1;
   const TLandMark* FStorage = nullptr;

@@ -197,6 +197,10 @@ std::vector<TRenderView> RandomViews(std::mt19937_64& rng, int count) {
   // than the tables of anchors, and a view far off the map.
   views.push_back({{0, 0}, 0.25, 1000, 800, 0, 0});
   views.push_back({{-60000, -40000}, 1.0 / 128, 700, 600, 0, 0});
+  // Views that hold all but a few landmarks at one side or more.
+  views.push_back({{-380, -280}, 0.25, 1000, 800, 0, 0});
+  views.push_back({{-410, -320}, 0.5, 880, 700, 0, 0});
+  views.push_back({{-410, -310}, 0.5, 1000, 800, 0, 0});
   views.push_back({{-100000, 5000}, 1.0, 300, 200, 0, 0});
   return views;
 }
