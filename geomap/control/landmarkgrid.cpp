@@ -21,8 +21,13 @@ struct TSpan {
   double lo = 0.0, hi = 0.0;
 };
 
-TSpan MostOf(std::vector<double> values) {
-  if (values.empty()) return {};
+TSpan MostOf(const std::vector<double>& all) {
+  if (all.empty()) return {};
+  // From a sample of at most 4096 spread evenly over the list: the span
+  // sizes the cells only, and need not be exact.
+  const size_t step = (all.size() + 4095) / 4096;
+  std::vector<double> values;
+  for (size_t i = 0; i < all.size(); i += step) values.push_back(all[i]);
   const size_t last = values.size() - 1, skip = values.size() / 200;
   std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(skip), values.end());
   const double lo = values[skip];
@@ -99,8 +104,15 @@ void TLandMarkGrid::Build(const double* lat, const double* lon, const uint8_t* c
   FCellBoxes.Assign(FCells);
   FBlockBoxes.Assign((FBlocks + BoxBlock - 1) / BoxBlock * BoxBlock);
   for (size_t c = 0; c < FCells; ++c) FCellBoxes.Enclose(c, FLat.data(), FLon.data(), FStart[c], FStart[c + 1]);
-  for (size_t b = 0; b < FBlocks; ++b)
-    FBlockBoxes.Enclose(b, FLat.data(), FLon.data(), FStart[b * CellsPerBlock], FStart[(b + 1) * CellsPerBlock]);
+  // A block's box from its cells' (fmin and fmax pass over the NaN of
+  // empty cells).
+  for (size_t c = 0; c < FCells; ++c) {
+    const size_t b = c / CellsPerBlock;
+    FBlockBoxes.latLo[b] = std::fmin(FBlockBoxes.latLo[b], FCellBoxes.latLo[c]);
+    FBlockBoxes.latHi[b] = std::fmax(FBlockBoxes.latHi[b], FCellBoxes.latHi[c]);
+    FBlockBoxes.lonLo[b] = std::fmin(FBlockBoxes.lonLo[b], FCellBoxes.lonLo[c]);
+    FBlockBoxes.lonHi[b] = std::fmax(FBlockBoxes.lonHi[b], FCellBoxes.lonHi[c]);
+  }
   FCellStatus.resize(FCells);
   FBlockStatus.resize(FBlockBoxes.latLo.size());
   SetVisibility(FVisible);

@@ -131,12 +131,32 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
 
 void TLandMarkPlaces::SortValid(const std::vector<int32_t>& pixels, std::vector<uint32_t>& order,
                                 std::vector<int32_t>& sorted) const {
+  // A radix sort, two passes of 16 bits, on the pixel with its sign bit
+  // flipped (so that unsigned order is signed order): linear in the count,
+  // where a comparison sort of 100 000 positions took several times longer
+  // than the rest of the conversion.
   order.clear();
+  std::vector<uint32_t> keys;
   for (size_t i = 0; i < pixels.size(); ++i)
-    if (((FValid[i / 64] >> (i % 64)) & 1) != 0) order.push_back(static_cast<uint32_t>(i));
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return pixels[a] < pixels[b]; });
-  sorted.resize(order.size());
-  for (size_t k = 0; k < order.size(); ++k) sorted[k] = pixels[order[k]];
+    if (((FValid[i / 64] >> (i % 64)) & 1) != 0) {
+      order.push_back(static_cast<uint32_t>(i));
+      keys.push_back(static_cast<uint32_t>(pixels[i]) ^ 0x80000000u);
+    }
+  std::vector<uint32_t> nextOrder(order.size()), nextKeys(keys.size()), start(65537);
+  for (const unsigned shift : {0u, 16u}) {
+    std::fill(start.begin(), start.end(), 0u);
+    for (const uint32_t key : keys) ++start[((key >> shift) & 0xFFFF) + 1];
+    for (size_t b = 0; b < 65536; ++b) start[b + 1] += start[b];
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const uint32_t at = start[(keys[k] >> shift) & 0xFFFF]++;
+      nextOrder[at] = order[k];
+      nextKeys[at] = keys[k];
+    }
+    order.swap(nextOrder);
+    keys.swap(nextKeys);
+  }
+  sorted.resize(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) sorted[k] = static_cast<int32_t>(keys[k] ^ 0x80000000u);
 }
 
 const std::vector<uint64_t>& TLandMarkPlaces::VisibleBits(const TClassVisibility& visible) {
