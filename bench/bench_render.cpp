@@ -8,7 +8,9 @@
 //
 // Each case is reported as a multiple of a memcpy of the view's bytes and
 // as a fraction of a 60 Hz frame (16.7 ms), from CPU times of the same run;
-// a refit of 200 calibration points (equirectangular, biquadratic and
+// the landmark layer's choice of the landmarks drawn (the thinning's count
+// and the places) is measured apart for the 100 000 landmarks; a refit of
+// 200 calibration points (equirectangular, biquadratic and
 // conic) is set against the paint of the same view without landmarks at
 // magnification 1.
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "geomap/control/landmarkplaces.h"
 #include "geomap/geomap.h"
 #include "platform/graphics/canvas.h"
 
@@ -67,8 +70,8 @@ class BenchMap : public DEreVuv {
   using DEreVuv::FLMStore;
 };
 
-void BM_Paint(benchmark::State& state, double mag, bool antiAlias, int landmarks) {
-  BenchMap m;
+// The scene of a paint case, its first paint not yet made.
+void SetUpScene(BenchMap& m, double mag, bool antiAlias, int landmarks) {
   m.SetSuppressPaint(true);
   m.SetBounds(0, 0, kViewW, kViewH);
   m.FImage.SetBitmap(MapImage());
@@ -89,10 +92,33 @@ void BM_Paint(benchmark::State& state, double mag, bool antiAlias, int landmarks
     m.FLMStore.FLandMarks[static_cast<size_t>(i)] = lm;
   }
   m.FLMStore.FNumLandMarks = landmarks;
+}
+
+void BM_Paint(benchmark::State& state, double mag, bool antiAlias, int landmarks) {
+  BenchMap m;
+  SetUpScene(m, mag, antiAlias, landmarks);
   m.SetSuppressPaint(false);  // the first paint builds the cache
   for (auto _ : state) {
     m.Paint();
     benchmark::DoNotOptimize(m.Canvas().Bitmap().Bits());
+  }
+}
+
+// The landmark layer's choice of what a paint of the scene draws - the
+// thinning's count and the landmarks placed - without the drawing.
+void BM_Places(benchmark::State& state, double mag, int landmarks) {
+  BenchMap m;
+  SetUpScene(m, mag, true, landmarks);
+  const TRenderView view{m.TopLeft(), m.Magnification(), kViewW, kViewH, 0, 0};
+  const TClassVisibility visible = m.FLMStore.FLMClassVisible;
+  TLandMarkPlaces places;
+  std::vector<TPlacedSymbol> placed;
+  std::vector<uint32_t> indices;
+  for (auto _ : state) {
+    places.Update(m.FLMStore, m.Calibration());
+    const TLandMarkSample sample =
+        places.Sample(visible, ViewCorners(view, m.Calibration()), m.FLMStore.FLMRandSampleLimit);
+    benchmark::DoNotOptimize(places.Choose(visible, sample, view, placed, indices));
   }
 }
 
@@ -128,6 +154,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.2);
       }
+  for (double mag : {0.25, 0.5, 1.0, 2.0}) {
+    char name[64];
+    std::snprintf(name, sizeof name, "places_mag%.2f_lm100000", mag);
+    benchmark::RegisterBenchmark(name, BM_Places, mag, 100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+  }
   const std::pair<const char*, TCalibModel> refits[] = {
       {"refit200_equirect", cmEquiRect}, {"refit200_biquadratic", cmBiquadraticPn}, {"refit200_conic", cmConicConformal}};
   for (const auto& [name, model] : refits)

@@ -80,8 +80,8 @@ void BitsBelow(const uint64_t* words, size_t count, uint64_t threshold, uint64_t
   // Unsigned order as signed order, with the top bit flipped.
   const auto flip = hn::Set(d, uint64_t{1} << 63);
   const auto limit = hn::BitCast(di, hn::Xor(hn::Set(d, threshold), flip));
-  size_t i = 0;
-  for (; i + lanes <= count; i += lanes) {
+  // The bits of the `lanes` outputs from word i on, lowest first.
+  const auto below = [&](size_t i) {
     // TMersenneTwister64::Temper, lane by lane.
     auto y = hn::LoadU(d, words + i);
     y = hn::Xor(y, hn::And(hn::ShiftRight<29>(y), hn::Set(d, 0x5555555555555555u)));
@@ -92,8 +92,18 @@ void BitsBelow(const uint64_t* words, size_t count, uint64_t threshold, uint64_t
     hn::StoreMaskBits(di, hn::Lt(hn::BitCast(di, hn::Xor(y, flip)), limit), packed);
     uint64_t value = 0;
     std::memcpy(&value, packed, sizeof value);
-    PutBits(bits, at + i, value, lanes);
-  }
+    return value;
+  };
+  size_t i = 0;
+  // 64 outputs gathered in a register, then put at once: putting each
+  // vector's bits would chain every step through the same word in memory.
+  if (64 % lanes == 0)
+    for (; i + 64 <= count; i += 64) {
+      uint64_t value = 0;
+      for (size_t j = 0; j < 64; j += lanes) value |= below(i + j) << j;
+      PutBits(bits, at + i, value, 64);
+    }
+  for (; i + lanes <= count; i += lanes) PutBits(bits, at + i, below(i), lanes);
   for (; i < count; ++i) PutBits(bits, at + i, uint64_t{TMersenneTwister64::Temper(words[i]) < threshold}, 1);
 }
 

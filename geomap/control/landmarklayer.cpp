@@ -77,18 +77,7 @@ TLandMarkSample DEreVuv::LandMarkSampleRatio(const TRenderView& view, TLandMarkP
   const int32_t n = FLMStore.FNumLandMarks;
   const int32_t limit = FLMStore.FLMRandSampleLimit;
   if (!(limit < n)) return {};
-  // The view's corners in the order of TCorners: top left, bottom left,
-  // bottom right, top right.
-  const TPoint viewCorners[4] = {{0, 0}, {0, view.Height}, {view.Width, view.Height}, {view.Width, 0}};
-  TCornerArray corners{};
-  for (int i = 0; i < 4; ++i) {
-    const TPoint p{SaturatedSum(RoundToPixelSaturated(viewCorners[i].X / view.Magnify), view.TopLeft.X),
-                   SaturatedSum(RoundToPixelSaturated(viewCorners[i].Y / view.Magnify), view.TopLeft.Y)};
-    bool valid = false;
-    corners[static_cast<size_t>(i)].Latit = FCalib.CalcLatitude(p, valid);
-    corners[static_cast<size_t>(i)].Longit = FCalib.CalcLongitude(p, valid);
-  }
-  return places.Sample(FLMStore.FLMClassVisible, corners, limit);
+  return places.Sample(FLMStore.FLMClassVisible, ViewCorners(view, FCalib), limit);
 }
 
 bool DEreVuv::LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const {

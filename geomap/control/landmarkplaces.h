@@ -6,7 +6,10 @@
 // loops over all landmarks run in vector steps), and they are converted
 // anew only when the list or the calibration changed. The per-landmark
 // yes-or-no facts are bit sets, combined a word of 64 landmarks at a time:
-// their decisions follow no pattern a processor could predict.
+// their decisions follow no pattern a processor could predict. A paint
+// reads no more than it must: the count inside the view comes from a grid
+// of the positions (TLandMarkGrid), and only the landmarks drawn are
+// converted to anchors.
 #pragma once
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
+#include "geomap/control/landmarkgrid.h"
 #include "geomap/control/renderview.h"
 #include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/stampkernels.h"
@@ -27,7 +31,9 @@ struct TLandMarkSample {
   double Ratio = 1.0;
 };
 
-using TClassVisibility = std::array<bool, LMClassCount>;
+// The latitudes and longitudes of the corners of `view` under `calib`: the
+// quadrilateral whose landmarks the thinning counts.
+TCornerArray ViewCorners(const TRenderView& view, const TMapCalibration& calib);
 
 class TLandMarkPlaces {
  public:
@@ -58,6 +64,16 @@ class TLandMarkPlaces {
   // The landmarks of visible classes, as bits; worked out again only when
   // the visibility or the places change.
   const std::vector<uint64_t>& VisibleBits(const TClassVisibility& visible);
+  // The valid positions in the order of `pixels` (one coordinate of
+  // them), as indices in `order` and values in `sorted`.
+  void SortValid(const std::vector<int32_t>& pixels, std::vector<uint32_t>& order,
+                 std::vector<int32_t>& sorted) const;
+  // The anchors in `view` of the map pixels x0 .. x0 + spanX - 1 in
+  // FAnchorX, of y0 .. y0 + spanY - 1 in FAnchorY.
+  void AnchorTables(const TRenderView& view, int32_t x0, size_t spanX, int32_t y0, size_t spanY);
+  // Beyond this many pixels of the view along an axis (at magnifications
+  // far below 1 with landmarks spread far) each anchor is worked out alone.
+  static constexpr size_t MaxAnchorTable = size_t{1} << 16;
 
   std::vector<int32_t> FX, FY;
   std::vector<double> FLatitudes, FLongitudes;  // degrees
@@ -66,15 +82,20 @@ class TLandMarkPlaces {
   std::vector<TSymbolProperties> FSymbols;
   std::vector<uint64_t> FValid;      // bits: the calibration converts the position to a pixel
   std::vector<uint64_t> FCaptioned;  // bits: the caption's text is not empty
+  int32_t FXLo = 0, FXHi = -1, FYLo = 0, FYHi = -1;  // the pixels of the valid positions lie within
+  TLandMarkGrid FGrid;
+  std::vector<uint32_t> FByX, FByY;      // the valid positions by x, by y
+  std::vector<int32_t> FSortedX, FSortedY;  // their x, their y in that order
   uint64_t FRevision = 0;
   int32_t FCount = -1;
   const TLandMark* FStorage = nullptr;
   std::optional<TMapCalibration> FCalib;  // the calibration the places were converted with
   std::optional<TClassVisibility> FVisibleFor;  // the visibility FVisible holds
   std::vector<uint64_t> FVisible;
+  size_t FVisibleCount = 0;  // bits set in FVisible
   // Kept between paints so that no paint allocates them anew.
-  std::vector<uint64_t> FInside, FDecisions;
-  std::vector<int32_t> FAnchorX, FAnchorY;
+  std::vector<uint64_t> FInside, FKept, FDecisions, FTableInside;
+  std::vector<int32_t> FTableX, FTableY, FAnchorX, FAnchorY;
 };
 
 }  // namespace Zop_geomap

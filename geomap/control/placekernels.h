@@ -28,6 +28,32 @@ void InsideQuadrilateral(const TMapQuadrilateral& quad, const double* lat, const
 void ViewAnchors(const TRenderView& view, const int32_t* x, const int32_t* y, size_t n, int32_t* anchorX,
                  int32_t* anchorY, uint64_t* inside);
 
+// The number of i in from .. to - 1 for which (lat[i], lon[i]) lies
+// inside `quad` (TMapQuadrilateral::Contains, to the bit) and bit i of
+// `shown` is set.
+size_t CountInsideShown(const TMapQuadrilateral& quad, const double* lat, const double* lon, const uint64_t* shown,
+                        size_t from, size_t to);
+
+// Whether each box (latLo[i]..latHi[i], lonLo[i]..lonHi[i]) lies surely
+// inside `quad` (status[i] = 1: TMapQuadrilateral::Contains is true for
+// every point of it, rounding included), surely outside (-1: false for
+// every point) or neither (0; also for boxes with values not finite). n is
+// a multiple of 8.
+void ClassifyBoxes(const TMapQuadrilateral& quad, const double* latLo, const double* latHi, const double* lonLo,
+                   const double* lonHi, size_t n, int8_t* status);
+
+// Whether xLo <= x[i] <= xHi and yLo <= y[i] <= yHi (xLo <= xHi, yLo <= yHi).
+void InsideRectangle(const int32_t* x, const int32_t* y, size_t n, int32_t xLo, int32_t xHi, int32_t yLo,
+                     int32_t yHi, uint64_t* bits);
+
+// The landmarks kept by a paint, a word at a time: those of `shown` whose
+// decision is true (the k-th decision, bit k of `decisions`, going to the
+// k-th landmark of `shown`; no thinning when `decisions` is null), of
+// `valid` and `inside` (all, when null). Gives their number. `decisions`
+// has a word beyond its last decision.
+size_t KeepWords(const uint64_t* shown, const uint64_t* decisions, const uint64_t* valid, const uint64_t* inside,
+                 size_t words, uint64_t* kept);
+
 // The low bits of `value`, one after the other, on the set bits of `mask`
 // from the lowest up (the others clear): the processor's deposit
 // instruction where it has one.

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/common/vectortargets.h"
@@ -109,4 +112,151 @@ TEST(PlaceKernels, DepositPutsTheLowBitsOnTheMask) {
     const uint64_t value = rng(), mask = rng() & rng();
     ASSERT_EQ(DepositBits(value, mask), DepositBitsPlain(value, mask)) << value << " on " << mask;
   }
+}
+
+namespace {
+
+// Boxes of points against `quad`, and points of each: its corners, points
+// on its sides and inside it, and neighbours of the corners by one unit in
+// the last place inward.
+struct TBoxSet {
+  std::vector<double> latLo, latHi, lonLo, lonHi;
+  void Add(double lat0, double lat1, double lon0, double lon1) {
+    latLo.push_back(std::min(lat0, lat1));
+    latHi.push_back(std::max(lat0, lat1));
+    lonLo.push_back(std::min(lon0, lon1));
+    lonHi.push_back(std::max(lon0, lon1));
+  }
+  std::vector<std::pair<double, double>> Points(size_t i, std::mt19937_64& rng) const {
+    std::vector<std::pair<double, double>> points;
+    std::uniform_real_distribution<double> t(0, 1);
+    const double lats[] = {latLo[i], latHi[i], std::nextafter(latLo[i], latHi[i]), std::nextafter(latHi[i], latLo[i])};
+    const double lons[] = {lonLo[i], lonHi[i], std::nextafter(lonLo[i], lonHi[i]), std::nextafter(lonHi[i], lonLo[i])};
+    for (const double la : lats)
+      for (const double lo : lons) points.push_back({la, lo});
+    for (int k = 0; k < 24; ++k) {
+      const double la = latLo[i] + t(rng) * (latHi[i] - latLo[i]), lo = lonLo[i] + t(rng) * (lonHi[i] - lonLo[i]);
+      points.push_back({std::clamp(la, latLo[i], latHi[i]), std::clamp(lo, lonLo[i], lonHi[i])});
+    }
+    return points;
+  }
+};
+
+}  // namespace
+
+TEST(PlaceKernels, BoxesSurelyInsideOrOutsideHoldOnlySuchPoints) {
+  // Quadrilaterals at ordinary scale, at scales where the products of the
+  // sides underflow (1e-90) or overflow (1e150, 1e200), and degenerate.
+  struct QuadCase {
+    double scale;
+    TCornerArray corners;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<QuadCase> quads;
+  for (const double scale : {1.0, 1e-90, 1e-100, 1e-160, 1e150, 1e200})
+    quads.push_back({scale, Corners(50 * scale, 10 * scale, 49 * scale, 10.1 * scale, 49.05 * scale, 11.2 * scale,
+                                    50.1 * scale, 11 * scale)});
+  quads.push_back({1.0, Corners(1, 1, 1, 1, 1, 1, 1, 1)});
+  quads.push_back({1.0, Corners(50, 10, 49, 10, 49, 11, 50, nan)});
+  // An edge along a parallel (dLat = 0) from a corner near the end of the
+  // range: far points make its Side 0 * infinity.
+  quads.push_back({1.0, Corners(50, -1.5e308, 49, 10, 49, 11, 50, 11)});
+  quads.push_back({1.0, Corners(50, -1.5e308, 51, -1.5e308, 51, 1.7e308, 50, 1.7e308)});
+  std::mt19937_64 rng(21);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (const QuadCase& q : quads) {
+    const TMapQuadrilateral quad(q.corners);
+    TBoxSet boxes;
+    // Boxes all over, small ones, and thin ones hugging an edge within a
+    // few units in the last place, where rounding decides.
+    for (int i = 0; i < 400; ++i) {
+      const double lat = (48.8 + 1.5 * unit(rng)) * q.scale, lon = (9.8 + 1.6 * unit(rng)) * q.scale;
+      const double size = std::pow(10.0, -1 - 12 * unit(rng)) * q.scale;
+      boxes.Add(lat, lat + size * unit(rng), lon, lon + size * unit(rng));
+    }
+    for (int i = 0; i < 400; ++i) {
+      const TCoords &a = q.corners[static_cast<size_t>(i % 4)], &b = q.corners[static_cast<size_t>((i + 1) % 4)];
+      const double t = unit(rng);
+      const double lat = a.Latit + t * (b.Latit - a.Latit), lon = a.Longit + t * (b.Longit - a.Longit);
+      const double ulp = std::fabs(lat) * 0x1p-52 * static_cast<double>(rng() % 8);
+      boxes.Add(lat, lat + ulp, lon, std::nextafter(lon, lon + (rng() % 2 ? 1 : -1)));
+    }
+    boxes.Add(nan, nan, 10, 11);
+    boxes.Add(49.5 * q.scale, 49.6 * q.scale, 10.5 * q.scale, 1.5e308);
+    boxes.Add(49.5 * q.scale, 49.6 * q.scale, -1.7e308, 10.5 * q.scale);
+    boxes.Add(50.2, 50.4, 0, 1.6e308);
+    boxes.Add(49.5 * q.scale, 49.6 * q.scale, 10.5 * q.scale, std::numeric_limits<double>::infinity());
+    while (boxes.latLo.size() % 8 != 0) boxes.Add(0, 0, 0, 0);
+    const size_t n = boxes.latLo.size();
+    ForEachVectorTarget([&] {
+      std::vector<int8_t> status(n, 5);
+      ClassifyBoxes(quad, boxes.latLo.data(), boxes.latHi.data(), boxes.lonLo.data(), boxes.lonHi.data(), n,
+                    status.data());
+      int decided = 0;
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(status[i] >= -1 && status[i] <= 1) << i;
+        if (status[i] == 0) continue;
+        ++decided;
+        for (const auto& [la, lo] : boxes.Points(i, rng))
+          ASSERT_EQ(quad.Contains(la, lo), status[i] > 0)
+              << "box " << i << " at scale " << q.scale << ", point " << la << ", " << lo;
+      }
+      if (q.scale == 1.0 && quad.Edges()[0].dLat != 0) {
+        EXPECT_GT(decided, 300) << "most boxes away from the edges are decided";
+      }
+    });
+  }
+}
+
+TEST(PlaceKernels, CountsRectanglesAndKeptWordsAreThoseOfThePlainLoops) {
+  constexpr int32_t Min = std::numeric_limits<int32_t>::min(), Max = std::numeric_limits<int32_t>::max();
+  std::mt19937_64 rng(8);
+  const size_t n = 1000;
+  std::vector<double> lat(n), lon(n);
+  std::vector<int32_t> x(n), y(n);
+  std::vector<uint64_t> shown(BitWords(n) + 1), valid(BitWords(n));
+  std::uniform_real_distribution<double> ulat(48.9, 50.2), ulon(9.9, 11.3);
+  for (size_t i = 0; i < n; ++i) {
+    lat[i] = ulat(rng);
+    lon[i] = ulon(rng);
+    x[i] = i % 97 == 0 ? (i % 2 ? Min : Max) : static_cast<int32_t>(rng() % 600) - 100;
+    y[i] = i % 89 == 0 ? Min : static_cast<int32_t>(rng() % 500) - 100;
+    if (rng() % 4 != 0) shown[i / 64] |= uint64_t{1} << (i % 64);
+    if (rng() % 9 != 0) valid[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  const TMapQuadrilateral quad(Corners(50, 10, 49, 10.1, 49.05, 11.2, 50.1, 11));
+  const struct {
+    int32_t xLo, xHi, yLo, yHi;
+  } rects[] = {{0, 399, -20, 250}, {Min, Max, Min, Max}, {Min, -1, 0, 0}, {Max, Max, Min, Min + 5}};
+  std::vector<uint64_t> decisions(BitWords(n) + 1);
+  for (uint64_t& w : decisions) w = rng();
+  ForEachVectorTarget([&] {
+    for (const auto& [from, to] : {std::pair<size_t, size_t>{0, n}, {3, 70}, {64, 128}, {65, 66}, {500, 500}}) {
+      size_t expected = 0;
+      for (size_t i = from; i < to; ++i) expected += quad.Contains(lat[i], lon[i]) && Bit(shown, i);
+      EXPECT_EQ(CountInsideShown(quad, lat.data(), lon.data(), shown.data(), from, to), expected) << from << ".." << to;
+    }
+    for (const auto& r : rects) {
+      std::vector<uint64_t> bits(BitWords(n));
+      InsideRectangle(x.data(), y.data(), n, r.xLo, r.xHi, r.yLo, r.yHi, bits.data());
+      for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(Bit(bits, i), x[i] >= r.xLo && x[i] <= r.xHi && y[i] >= r.yLo && y[i] <= r.yHi) << i;
+    }
+    for (const bool thinned : {false, true}) {
+      std::vector<uint64_t> kept(BitWords(n));
+      const size_t count = KeepWords(shown.data(), thinned ? decisions.data() : nullptr, valid.data(),
+                                     thinned ? shown.data() : nullptr, BitWords(n), kept.data());
+      size_t decision = 0, expected = 0;
+      for (size_t i = 0; i < n; ++i) {
+        if (!Bit(shown, i)) {
+          ASSERT_FALSE(Bit(kept, i)) << i;
+          continue;
+        }
+        const bool keep = (!thinned || Bit(decisions, decision++)) && Bit(valid, i);
+        ASSERT_EQ(Bit(kept, i), keep) << i;
+        expected += keep;
+      }
+      EXPECT_EQ(count, expected);
+    }
+  });
 }
