@@ -382,12 +382,24 @@ void TSymbolStamps::DrawAllByBands(TBitmap& bitmap, std::span<const TPlacedSymbo
 
 bool TSymbolStamps::DrawAll(TCanvas& canvas, std::span<const TSymbolProperties> symbols,
                             std::span<const TPlacedSymbol> places) {
-  FStampOfSymbol.assign(symbols.size(), nullptr);
-  for (const TPlacedSymbol& placed : places) {
+  // The symbols named and the extremes of the places in one pass; then each
+  // symbol's stamp once.
+  FUsed.assign(symbols.size(), 0);
+  int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (size_t k = 0; k < places.size(); ++k) {
+    const TPlacedSymbol& placed = places[k];
     if (placed.Symbol >= symbols.size()) ThrowUnknownSymbol(placed.Symbol, symbols.size());
-    TStamp*& stamp = FStampOfSymbol[placed.Symbol];
-    if (stamp == nullptr && (stamp = StampOf(canvas, symbols[placed.Symbol])) == nullptr) return false;
-    if (!Placeable(*stamp, placed.X, placed.Y)) return false;
+    FUsed[placed.Symbol] = 1;
+    minX = k == 0 ? placed.X : std::min(minX, placed.X);
+    maxX = k == 0 ? placed.X : std::max(maxX, placed.X);
+    minY = k == 0 ? placed.Y : std::min(minY, placed.Y);
+    maxY = k == 0 ? placed.Y : std::max(maxY, placed.Y);
+  }
+  FStampOfSymbol.assign(symbols.size(), nullptr);
+  for (size_t s = 0; s < symbols.size(); ++s) {
+    if (FUsed[s] == 0) continue;
+    TStamp* stamp = FStampOfSymbol[s] = StampOf(canvas, symbols[s]);
+    if (stamp == nullptr || !Placeable(*stamp, minX, minY) || !Placeable(*stamp, maxX, maxY)) return false;
   }
   if (places.empty()) return true;
   TBitmap& bitmap = canvas.Bitmap();

@@ -93,6 +93,7 @@ class TSymbolStamps {
   // Scratch of DrawAll, kept between calls: the stamp and the shape of each
   // symbol of the table, once looked up.
   std::vector<TStamp*> FStampOfSymbol;
+  std::vector<uint8_t> FUsed;  // whether a place names each symbol of the table
   std::vector<stamp_kernels::TStampShape> FShapes;
   std::vector<std::vector<int64_t>> FOffsets;  // TStampShape::Offsets of each symbol
   // and the places sorted into bands of rows (TBands).
