@@ -104,6 +104,19 @@ void BM_Paint(benchmark::State& state, double mag, bool antiAlias, int landmarks
   }
 }
 
+// A paint after the landmark list changed: the positions are converted
+// and arranged anew before the landmarks are chosen.
+void BM_PaintAfterChange(benchmark::State& state, double mag, int landmarks) {
+  BenchMap m;
+  SetUpScene(m, mag, true, landmarks);
+  m.SetSuppressPaint(false);
+  for (auto _ : state) {
+    m.FLMStore.NoteChange();
+    m.Paint();
+    benchmark::DoNotOptimize(m.Canvas().Bitmap().Bits());
+  }
+}
+
 // The landmark layer's choice of what a paint of the scene draws - the
 // thinning's count and the landmarks placed - without the drawing.
 void BM_Places(benchmark::State& state, double mag, int landmarks) {
@@ -159,6 +172,10 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "places_mag%.2f_lm100000", mag);
     benchmark::RegisterBenchmark(name, BM_Places, mag, 100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
   }
+  paints.push_back("paint_mag1.00_aa_lm100000_changed");
+  benchmark::RegisterBenchmark(paints.back().c_str(), BM_PaintAfterChange, 1.0, 100000)
+      ->Unit(benchmark::kMicrosecond)
+      ->MinTime(0.2);
   const std::pair<const char*, TCalibModel> refits[] = {
       {"refit200_equirect", cmEquiRect}, {"refit200_biquadratic", cmBiquadraticPn}, {"refit200_conic", cmConicConformal}};
   for (const auto& [name, model] : refits)

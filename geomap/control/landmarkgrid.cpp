@@ -14,6 +14,8 @@ namespace {
 // Boxes in whole vectors of the box kernel.
 constexpr size_t BoxBlock = 8;
 constexpr size_t MaxCellsPerAxis = 1024;
+// Positions sampled for the grid's spans.
+constexpr size_t SpanSample = 8192;
 
 // The span of most of `values` (all but a few outliers at each end, which
 // go to the outer cells): a far-off landmark does not stretch every cell.
@@ -55,13 +57,18 @@ struct TBands {
 }  // namespace
 
 void TLandMarkGrid::Build(const double* lat, const double* lon, const uint8_t* classes, size_t n) {
+  // The spans from a sample of the positions: they shape the cells only,
+  // as a position beyond them goes to an outer cell.
   std::vector<double> lats, lons;
-  for (size_t i = 0; i < n; ++i)
+  size_t finite = 0;
+  for (size_t i = 0; i < n; ++i) finite += std::isfinite(lat[i]) && std::isfinite(lon[i]);
+  const size_t step = std::max<size_t>(1, n / SpanSample);
+  for (size_t i = 0; i < n; i += step)
     if (std::isfinite(lat[i]) && std::isfinite(lon[i])) lats.push_back(lat[i]), lons.push_back(lon[i]);
   const TSpan latSpan = MostOf(lats), lonSpan = MostOf(lons);
   // Cells about square in degrees, LandMarksPerCell landmarks each on
   // average; a span of one value takes one band.
-  const double cells = std::max(1.0, static_cast<double>(lats.size()) / LandMarksPerCell);
+  const double cells = std::max(1.0, static_cast<double>(finite) / LandMarksPerCell);
   const double height = latSpan.hi - latSpan.lo, width = lonSpan.hi - lonSpan.lo;
   const auto bands = [&](double along, double across) {
     if (!(along > 0 && std::isfinite(along))) return size_t{1};

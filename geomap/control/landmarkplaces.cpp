@@ -131,29 +131,41 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
 
 void TLandMarkPlaces::SortValid(const std::vector<int32_t>& pixels, std::vector<uint32_t>& order,
                                 std::vector<int32_t>& sorted) const {
-  // A radix sort, two passes of 16 bits, on the pixel with its sign bit
-  // flipped (so that unsigned order is signed order): linear in the count,
-  // where a comparison sort of 100 000 positions took several times longer
-  // than the rest of the conversion.
+  // A sort by counting, linear in the count, where a comparison sort of
+  // 100 000 positions took several times longer than the rest of the
+  // conversion: in one pass over the span of the pixels when it is that of
+  // a map image, else in two passes of 16 bits on the pixel with its sign
+  // bit flipped (so that unsigned order is signed order).
   order.clear();
   std::vector<uint32_t> keys;
+  uint32_t least = UINT32_MAX, most = 0;
   for (size_t i = 0; i < pixels.size(); ++i)
     if (((FValid[i / 64] >> (i % 64)) & 1) != 0) {
       order.push_back(static_cast<uint32_t>(i));
       keys.push_back(static_cast<uint32_t>(pixels[i]) ^ 0x80000000u);
+      least = std::min(least, keys.back());
+      most = std::max(most, keys.back());
     }
-  std::vector<uint32_t> nextOrder(order.size()), nextKeys(keys.size()), start(65537);
-  for (const unsigned shift : {0u, 16u}) {
-    std::fill(start.begin(), start.end(), 0u);
-    for (const uint32_t key : keys) ++start[((key >> shift) & 0xFFFF) + 1];
-    for (size_t b = 0; b < 65536; ++b) start[b + 1] += start[b];
+  std::vector<uint32_t> nextOrder(order.size()), nextKeys(keys.size()), start;
+  // Each pass is stable: the landmarks of one pixel stay in list order.
+  const auto pass = [&](uint32_t offset, unsigned shift, uint32_t buckets) {
+    start.assign(size_t{buckets} + 1, 0u);
+    for (const uint32_t key : keys) ++start[((key - offset) >> shift & (buckets - 1)) + 1];
+    for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
     for (size_t k = 0; k < keys.size(); ++k) {
-      const uint32_t at = start[(keys[k] >> shift) & 0xFFFF]++;
+      const uint32_t at = start[(keys[k] - offset) >> shift & (buckets - 1)]++;
       nextOrder[at] = order[k];
       nextKeys[at] = keys[k];
     }
     order.swap(nextOrder);
     keys.swap(nextKeys);
+  };
+  constexpr uint32_t OnePassSpan = 1u << 16;
+  if (!keys.empty() && most - least < OnePassSpan) {
+    pass(least, 0, std::bit_ceil(most - least + 1));
+  } else {
+    pass(0, 0, 65536);
+    pass(0, 16, 65536);
   }
   sorted.resize(keys.size());
   for (size_t k = 0; k < keys.size(); ++k) sorted[k] = static_cast<int32_t>(keys[k] ^ 0x80000000u);
