@@ -28,6 +28,8 @@ class TLandMarkGrid {
 
   // Counts, per cell, the landmarks of the classes `visible` shows.
   void SetVisibility(const TClassVisibility& visible);
+  // The visibility the counts are for (Build keeps the last one set).
+  const TClassVisibility& Visibility() const { return FVisible; }
 
   // The number of landmarks of visible classes (as last set) for which
   // quad.Contains is true.

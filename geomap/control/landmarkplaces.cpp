@@ -183,7 +183,8 @@ const std::vector<uint64_t>& TLandMarkPlaces::VisibleBits(const TClassVisibility
   }
   FVisibleCount = 0;
   for (const uint64_t word : FVisible) FVisibleCount += static_cast<size_t>(std::popcount(word));
-  FGrid.SetVisibility(visible);
+  // After a change of the list the grid has just counted for this visibility.
+  if (FGrid.Visibility() != visible) FGrid.SetVisibility(visible);
   FVisibleFor = visible;
   return FVisible;
 }

@@ -261,10 +261,13 @@ bool TSymbolStamps::MakeTileForm(TStamp& stamp) {
   std::vector<uint8_t> numbers(stamp.colors.size());
   std::vector<TColor> palette = FPalette;
   for (size_t i = 0; i < stamp.colors.size(); ++i) {
-    const auto at = std::find(palette.begin() + 1, palette.end(), stamp.colors[i]);
-    if (at == palette.end() && palette.size() == MaxTileColours) return false;
-    if (at == palette.end()) palette.push_back(stamp.colors[i]);
-    numbers[i] = static_cast<uint8_t>(std::find(palette.begin() + 1, palette.end(), stamp.colors[i]) - palette.begin());
+    auto at = std::find(palette.begin() + 1, palette.end(), stamp.colors[i]);
+    if (at == palette.end()) {
+      if (palette.size() == MaxTileColours) return false;
+      palette.push_back(stamp.colors[i]);
+      at = palette.end() - 1;
+    }
+    numbers[i] = static_cast<uint8_t>(at - palette.begin());
   }
   stamp_kernels::TTileStamp& tiles = stamp.tiles;
   int32_t right = 0, bottom = 0;
