@@ -75,9 +75,9 @@ std::vector<double> GraticuleValues(double low, double high, double step) {
   return values;
 }
 
-std::string PixelLimitMessage(const std::string& componentName, int64_t width, int64_t height) {
+std::string PixelLimitMessage(const std::string& componentName, int64_t width, int64_t height, int64_t limit) {
   std::string text("Cannot use map image, maximum of ");
-  text += std::to_string(MaxMapImagePixels);
+  text += std::to_string(limit);
   text += " pixels exceeded (size of map is ";
   text += std::to_string(width);
   text += " x ";
@@ -88,7 +88,7 @@ std::string PixelLimitMessage(const std::string& componentName, int64_t width, i
 
 TGeneratedMapParams NormaliseGeneratedMap(double latLow, double longLow, double latHigh, double longHigh,
                                           double dLat, double dLong, int32_t wid, int32_t hgt,
-                                          const std::string& componentName) {
+                                          const std::string& componentName, int64_t maxPixels) {
   for (double v : {latLow, longLow, latHigh, longHigh, dLat, dLong})
     if (!std::isfinite(v)) Refuse(componentName, "generated map: bounds and spacings must be finite numbers");
   TGeneratedMapParams p;
@@ -107,8 +107,8 @@ TGeneratedMapParams NormaliseGeneratedMap(double latLow, double longLow, double 
   if (GraticuleRun(p.LatLow, p.LatHigh, p.dLat).Count < 0 || GraticuleRun(p.LongLow, p.LongHigh, p.dLong).Count < 0)
     Refuse(componentName, std::string("generated map: graticule spacing too fine (more than ") +
                               std::to_string(MaxGeneratedGraticuleLines) + " lines)");
-  if (static_cast<int64_t>(p.Wid) * p.Hgt > MaxMapImagePixels)
-    throw EZOPGeoMapError(PixelLimitMessage(componentName, p.Wid, p.Hgt));
+  if (static_cast<int64_t>(p.Wid) * p.Hgt > maxPixels)
+    throw EZOPGeoMapError(PixelLimitMessage(componentName, p.Wid, p.Hgt, maxPixels));
   return p;
 }
 

@@ -21,7 +21,8 @@
 
 namespace Zop_geomap {
 
-// The largest map image, in pixels (width × height).
+// The largest map image, in pixels (width × height), that a map control
+// takes unless its MaxMapPixels is set otherwise.
 inline constexpr int64_t MaxMapImagePixels = 3000000;
 
 // Graticule lines of one direction beyond this many are refused: far more
@@ -49,10 +50,11 @@ struct TGeneratedMapParams {
 // spacing that is not finite, a rectangle of zero height or width (or one
 // whose extent is not finite), a graticule of more than
 // MaxGeneratedGraticuleLines lines in one direction, and an image of more
-// than MaxMapImagePixels pixels (the map control's pixel-limit message).
+// than `maxPixels` pixels (the map control's pixel-limit message).
 TGeneratedMapParams NormaliseGeneratedMap(double latLow, double longLow, double latHigh, double longHigh,
                                           double dLat, double dLong, int32_t wid, int32_t hgt,
-                                          const std::string& componentName);
+                                          const std::string& componentName,
+                                          int64_t maxPixels = MaxMapImagePixels);
 
 // The degree format of the labels of a graticule with this spacing:
 // dfDegrees for a whole spacing above 0.06 degrees, dfDegreesMinutes for
@@ -101,9 +103,10 @@ std::string GeneratedMapImageFileName(const std::string& fName);
 std::string WriteGeneratedMapFiles(const std::string& fName, const TGeneratedMapParams& p,
                                    const std::function<void(Zop_platform::TCanvas&)>& drawMapData);
 
-// The map control's message for an image over the pixel limit:
+// The map control's message for an image over the pixel limit `limit`:
 // Component "NAME": Cannot use map image, maximum of 3000000 pixels
 // exceeded (size of map is W x H)
-std::string PixelLimitMessage(const std::string& componentName, int64_t width, int64_t height);
+std::string PixelLimitMessage(const std::string& componentName, int64_t width, int64_t height,
+                              int64_t limit = MaxMapImagePixels);
 
 }  // namespace Zop_geomap

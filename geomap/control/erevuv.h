@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "geobasics/ellipsoids.h"
+#include "geomap/calibration/generated.h"
 #include "geomap/calibration/geomaperror.h"
 #include "geomap/control/landmarkplaces.h"
 #include "geomap/control/mapcontroltypes.h"
@@ -439,12 +440,19 @@ class DEreVuv : public TMapControlState {
   //
   // Map images are BMP, JPEG (".jpg", ".jpeg") or PNG files, chosen by the
   // extension without regard to case; files are opened with the name as
-  // given. An image holds at most MaxMapImagePixels (3,000,000) pixels; a
-  // larger one raises EZOPGeoMapError
+  // given. An image holds at most MaxMapPixels pixels (MaxMapImagePixels,
+  // 3,000,000, unless set otherwise); a larger one raises EZOPGeoMapError
   //   Component "NAME": Cannot use map image, maximum of 3000000 pixels exceeded (size of map is W x H)
-  // before anything changes: the control keeps its image, name, size and
-  // view, and does not paint. A new image is shown from its top-left pixel;
+  // (the limit in force in place of 3000000) before anything changes: the
+  // control keeps its image, name, size and view, and does not paint. A new image is shown from its top-left pixel;
   // the calibration is never touched by loading an image.
+
+  // The pixel limit of map images (also of generated and resized maps).
+  // Raising it lets the control show large scans; the bitmaps' own limit
+  // (2^28 pixels) still holds above it. Values below 1 raise
+  // EZOPGeoMapError. Changes no image already in use; no paint.
+  int64_t MaxMapPixels() const { return FMaxMapPixels; }
+  void SetMaxMapPixels(int64_t Value);
 
   // The writer of MapImgFile. OnMapImageRequest may replace the file to
   // load (MapImgFile keeps the name given); an existing file of a known type
@@ -629,7 +637,12 @@ class DEreVuv : public TMapControlState {
   void DrawRenderedView(Zop_platform::TCanvas& dest, const Zop_platform::TRect& destRect);
   // The open printer; EZOPGeoMapError when it is closed.
   Zop_platform::TPrinter& OpenPrinter() const;
+  int64_t FMaxMapPixels = MaxMapImagePixels;
+
   // ---- Map image and calibration file internals (no paint) ----
+  // The pixel-limit refusal for an image of width x height (sizes as a file
+  // declares them, any 64-bit values).
+  void CheckPixelLimit(int64_t width, int64_t height) const;
   // SetMapImgName without its paint.
   void LoadMapImage(const std::string& Value);
   // Makes `Value` (checked against the pixel limit) the image named `name`,

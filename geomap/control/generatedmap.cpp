@@ -28,7 +28,7 @@ void DEreVuv::CreateEmptyMapInMemory(double LatLow, double LongLow, double LatHi
                                      double dLong, int32_t Wid, int32_t Hgt, bool ShowGrid,
                                      const TOnDrawMapDataEvent& OnDrawMapData) {
   const TGeneratedMapParams p =
-      NormaliseGeneratedMap(LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt, Name());
+      NormaliseGeneratedMap(LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt, Name(), MaxMapPixels());
   const std::unique_ptr<TBitmap> image =
       CreateGeneratedMapBitmap(p, ShowGrid, Zop_platform::pf24bit, MapDataDrawer(this, p, OnDrawMapData));
   UseMapImage(std::move(*image), GeneratedMapMemoryName);
@@ -43,7 +43,7 @@ void DEreVuv::CreateAndLoadEmptyMap(const std::string& FName, double LatLow, dou
                                     double LongHigh, double dLat, double dLong, int32_t Wid, int32_t Hgt,
                                     const TOnDrawMapDataEvent& OnDrawMapData) {
   const TGeneratedMapParams p =
-      NormaliseGeneratedMap(LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt, Name());
+      NormaliseGeneratedMap(LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt, Name(), MaxMapPixels());
   const std::string calName = WriteGeneratedMapFiles(FName, p, MapDataDrawer(this, p, OnDrawMapData));
   LoadCalDataFromXML(calName, GeneratedMapDataID);
 }

@@ -123,8 +123,6 @@ bool DecodeImageFile(const std::string& fileName, TBitmap& image, const Zop_plat
   return false;
 }
 
-bool WithinPixelLimit(int64_t width, int64_t height) { return width * height <= MaxMapImagePixels; }
-
 // Scales every pixel coordinate of the calibration lines and points.
 void ScaleCalibPixels(TCalibData& data, double factor) {
   const auto scale = [factor](int32_t& c) { c = RoundToPixelSaturated(factor * c); };
@@ -143,18 +141,29 @@ void ScaleCalibPixels(TCalibData& data, double factor) {
 
 }  // namespace
 
+void DEreVuv::SetMaxMapPixels(int64_t Value) {
+  if (Value < 1) throw EZOPGeoMapError::ForComponent(Name(), "MaxMapPixels must be at least 1");
+  FMaxMapPixels = Value;
+}
+
+void DEreVuv::CheckPixelLimit(int64_t width, int64_t height) const {
+  // Sizes come from file headers: each side may be up to 2^32, so the
+  // product is checked for overflow before it is compared.
+  int64_t pixels = 0;
+  if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &pixels) || pixels > FMaxMapPixels)
+    throw EZOPGeoMapError(PixelLimitMessage(Name(), width, height, FMaxMapPixels));
+}
+
 void DEreVuv::UseMapImage(const TBitmap& Value, const std::string& name) {
   // Checked before the copy, so that a refused image costs no memory.
-  if (!WithinPixelLimit(Value.Width(), Value.Height()))
-    throw EZOPGeoMapError(PixelLimitMessage(Name(), Value.Width(), Value.Height()));
+  CheckPixelLimit(Value.Width(), Value.Height());
   TBitmap copy;
   copy.Assign(Value);
   UseMapImage(std::move(copy), name);
 }
 
 void DEreVuv::UseMapImage(TBitmap&& Value, const std::string& name) {
-  if (!WithinPixelLimit(Value.Width(), Value.Height()))
-    throw EZOPGeoMapError(PixelLimitMessage(Name(), Value.Width(), Value.Height()));
+  CheckPixelLimit(Value.Width(), Value.Height());
   // The render buffer keeps the size of the view (Paint grows it with the
   // control): sized like the image it would only cost memory, and a long
   // thin image would exceed the bitmap limits after the image had changed.
@@ -169,9 +178,8 @@ void DEreVuv::LoadMapImage(const std::string& Value) {
   TBitmap image;
   const bool exists = Zop_platform::FileExists(fileToLoad);
   int64_t width = 0, height = 0;
-  if (exists && DeclaredImageSize(fileToLoad, ImageFileType(fileToLoad), width, height) &&
-      !WithinPixelLimit(width, height))
-    throw EZOPGeoMapError(PixelLimitMessage(Name(), width, height));
+  if (exists && DeclaredImageSize(fileToLoad, ImageFileType(fileToLoad), width, height))
+    CheckPixelLimit(width, height);
   if (exists && DecodeImageFile(fileToLoad, image, OnDataLoading)) {
     UseMapImage(std::move(image), Value);
   } else {
@@ -249,9 +257,9 @@ void DEreVuv::ResizeMap(double Magnification) {
     throw EZOPGeoMapError::ForComponent(Name(), "ResizeMap would make the map image smaller than 1 pixel");
   // Either side alone may already exceed every limit; the product is
   // formed in doubles, exact far beyond the limit.
-  if (newW * newH > static_cast<double>(MaxMapImagePixels))
+  if (newW * newH > static_cast<double>(MaxMapPixels()))
     throw EZOPGeoMapError(PixelLimitMessage(Name(), static_cast<int64_t>(std::min(newW, 1e15)),
-                                            static_cast<int64_t>(std::min(newH, 1e15))));
+                                            static_cast<int64_t>(std::min(newH, 1e15)), MaxMapPixels()));
   TBitmap resized(static_cast<int32_t>(newW), static_cast<int32_t>(newH));
   StretchWith(resized.Canvas(), StretchModeFor(FStyle.FAntiAlias), 0, 0, resized.Width(), resized.Height(),
               FImage.SourceCanvas(), 0, 0, w, h);

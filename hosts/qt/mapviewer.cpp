@@ -136,10 +136,28 @@ void MapViewer::OpenAtlas(const std::string& folder) {
 void MapViewer::OpenAtlas(const std::vector<std::string>& calFiles) {
   if (!FAtlasWidget) throw EZOPGeoMapError("this viewer shows a single map, not an atlas");
   Zop_geoatlas::TGeoAtlas& atlas = FAtlasWidget->Atlas();
-  for (const auto& f : calFiles) atlas.RegisterMap(f);
+  FProblems.clear();
+  for (const auto& f : calFiles) {
+    try {
+      atlas.RegisterMap(f);
+    } catch (const std::exception& e) {
+      FProblems.push_back("\"" + f + "\": " + e.what());
+    }
+  }
   if (atlas.NumRegMaps() == 0) throw EZOPGeoMapError("none of the files holds a calibration");
-  if (!atlas.SelectMap(1) || Map().MapImgWidth() <= 0)
-    throw EZOPGeoMapError("the first map of the atlas, \"" + atlas.GetMapDef(1).MapFName + "\", cannot be shown");
+  // The first map that can be shown; each one that cannot is named, so that
+  // one damaged or oversized scan does not close the whole shelf.
+  bool shown = false;
+  for (int32_t i = 1; i <= atlas.NumRegMaps() && !shown; ++i) {
+    const std::string file = atlas.GetMapDef(i).MapFName;
+    try {
+      shown = atlas.SelectMap(i) && Map().MapImgWidth() > 0;
+      if (!shown) FProblems.push_back("\"" + file + "\": its map image cannot be found");
+    } catch (const std::exception& e) {
+      FProblems.push_back("\"" + file + "\": " + e.what());
+    }
+  }
+  if (!shown) throw EZOPGeoMapError("no map of the atlas can be shown");
   setWindowTitle(QStringLiteral("zopgeo view - atlas of %1 maps").arg(atlas.NumRegMaps()));
   FView->Refresh();
 }

@@ -39,9 +39,15 @@ class MapViewer : public QMainWindow {
   // Registers every calibration file (*.xml) of `folder` with the atlas and
   // shows the first one; an error when there is none. Atlas viewers only.
   void OpenAtlas(const std::string& folder);
-  // Registers the calibration files given (those without calibration are
-  // passed over) and shows the first one; an error when none is left.
+  // Registers the calibration files given and shows the first map that
+  // loads. A file without calibration is passed over; a damaged one, or a
+  // map whose image cannot be shown (missing, damaged, over the pixel
+  // limit), is named in Problems() and the others stay usable. An error
+  // when no map can be shown.
   void OpenAtlas(const std::vector<std::string>& calFiles);
+  // One line per map that could not be registered or shown, naming its
+  // file, since the atlas was opened.
+  const std::vector<std::string>& Problems() const { return FProblems; }
 
   // The map shown (the atlas's current map for an atlas).
   Zop_geomap::DEreVuv& Map() const;
@@ -78,6 +84,7 @@ class MapViewer : public QMainWindow {
   QActionGroup* FModes = nullptr;
   Zop_platform::TPoint FPointer{0, 0};
   int32_t FHistoryIndex = 0;  // relative index of the view shown, 0 = the newest
+  std::vector<std::string> FProblems;
 };
 
 }  // namespace Zop_qt

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geomap/control/pixellimit.h"
 #include "hosts/qt/mapzoom.h"
 
 namespace Zop_qt {
@@ -18,6 +19,8 @@ void ZoomWithWheel(Zop_geomap::DEreVuv& map) {
 MapWidget::MapWidget(QWidget* parent)
     : ControlWidget(parent), FMap(std::make_unique<Zop_geomap::DEreVuv>(nullptr)) {
   FMap->SetName("map");
+  // A widget shows scans on a desktop: the limit follows the machine.
+  FMap->SetMaxMapPixels(Zop_geomap::MachineSizedMapPixelLimit());
   ZoomWithWheel(*FMap);
   Host(FMap.get());
 }
@@ -28,6 +31,8 @@ MapWidget::~MapWidget() { FMap.reset(); }
 AtlasWidget::AtlasWidget(QWidget* parent)
     : ControlWidget(parent), FAtlas(std::make_unique<Zop_geoatlas::TGeoAtlas>(nullptr)) {
   FAtlas->SetName("atlas");
+  FAtlas->CurrentMap().SetName("map");
+  FAtlas->CurrentMap().SetMaxMapPixels(Zop_geomap::MachineSizedMapPixelLimit());
   ZoomWithWheel(FAtlas->CurrentMap());
   Host(FAtlas.get());
 }

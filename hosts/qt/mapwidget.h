@@ -1,7 +1,8 @@
 // Widgets that come with their control: MapWidget holds a map control
 // (DEreVuv), AtlasWidget an atlas (TGeoAtlas). Both are ControlWidgets
 // (controlwidget.h); the wheel zooms the map about the pointer (mapzoom.h)
-// and stores the view in the zoom history.
+// and stores the view in the zoom history. Their maps take images up to
+// MachineSizedMapPixelLimit() pixels (pixellimit.h).
 #pragma once
 
 #include <memory>

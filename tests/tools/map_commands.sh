@@ -206,7 +206,7 @@ refused_sub 2 '--magnify must lie in' map render alps.xml x.png --magnify 100
 refused_sub 2 'bad --magnify "big"' map render alps.xml x.png --magnify big
 refused_sub 2 'give --centre or --pixel, not both' map render alps.xml x.png --centre 46,7 --pixel 1,1
 refused_sub 2 'bad --size "0x10"' map render alps.xml x.png --size 0x10
-refused_sub 2 'a rendered picture holds at most 3000000 pixels' map render alps.xml x.png --size 3000x1001
+refused_sub 2 'a rendered picture holds at most 3000000 pixels' map render alps.xml x.png --size 3000x1001 --max-pixels 3000000
 refused_sub 2 'bad --overlay "grid": expected none, graticule or utm' map render alps.xml x.png --overlay grid
 refused_sub 2 '--highlight 4: towns\.txt lists 3 landmarks' map render alps.xml x.png --landmarks towns.txt --highlight 4
 refused_sub 2 '--highlight needs a landmark list' map render alps.xml x.png --highlight 1
@@ -238,7 +238,7 @@ refused_sub 1 'the conic model needs at least 3 calibration points' map calibrat
 refused_sub 2 'the rectangle needs LATLOW < LATHIGH' map generate flat 46,6,46,7
 refused_sub 2 'bad rectangle "46,6,47"' map generate flat 46,6,47
 refused_sub 2 'at least 100 x 100 pixels' map generate small 46,6,47,7 --size 50x50
-refused_sub 2 'at most 3000000 pixels, 3000x1001 has 3003000' map generate big 46,6,47,7 --size 3000x1001
+refused_sub 2 'at most 3000000 pixels, 3000x1001 has 3003000' map generate big 46,6,47,7 --size 3000x1001 --max-pixels 3000000
 [ ! -e big.bmp ] && [ ! -e big.xml ] || fail "a refused generate left files behind"
 refused_sub 2 'the scale factor must be positive' map resize alps.xml -1
 refused_sub 2 'bad scale factor "half"' map resize alps.xml half
@@ -258,10 +258,40 @@ grep -q 'map="gone.bmp"' gone.xml || fail "map calibrate lost the image name of 
 printf '<geomap sig="ZURIDudid" id="x">\n<calquads npoints="100000">\n[46,7,1,1]\n</calquads>\n</geomap>\n' > damaged.xml
 refused_sub 1 '^zopgeo map info: damaged\.xml: specified number of calibration points and actual number does not match$' \
   map info damaged.xml
-refused_sub 2 'a map image holds at most 3000000 pixels' map generate big 46,6,47,7 --size 3000x1001
-# A refusal of the map control reads like the tool's own messages.
-refused_sub 1 '^zopgeo map resize: cannot use map image, maximum of 3000000 pixels exceeded \(size of map is 3000 x 2100\)$' \
-  map resize alps.xml 3 --output big.xml
+refused_sub 2 'a map image holds at most 3000000 pixels' map generate big 46,6,47,7 --size 3000x1001 --max-pixels 3000000
+# A refusal of the map control reads like the tool's own messages, and says
+# the way out.
+refused_sub 1 '^zopgeo map resize: cannot use map image, maximum of 3000000 pixels exceeded \(size of map is 3000 x 2100\); --max-pixels N raises the limit$' \
+  map resize alps.xml 3 --output big.xml --max-pixels 3000000
+for bad in lots 0 -5 1e9; do
+  run map info alps.xml --max-pixels "$bad"
+  [ "$rc" -eq 2 ] && [ -z "$out" ] && [[ "$err" == "zopgeo map: bad --max-pixels \"$bad\": expected a whole number of pixels, at least 1" ]] ||
+    fail "map info --max-pixels $bad: status $rc, $err"
+done
+
+# Large maps: the tool's limit follows the machine, so a 2700 x 1350 world
+# texture (over the library's 3,000,000 pixels) opens, resizes and renders.
+ok map generate world -80,-180,80,180 --step 20,30 --size 2700x1350
+ok map info world.xml
+has "image        world.bmp"
+ok map locate world.xml 1350,675
+ok map render world.xml world-small.png --size 1000x500 --magnify 0.37
+ok map resize world.xml 2 --output world2.xml
+has "resized world.bmp from 2700 x 1350 to 5400 x 2700 pixels"
+# Below the size, every command that opens it refuses, naming the option.
+for sub in "info world.xml" "locate world.xml 1,1" "pixel world.xml 1,1" "resize world.xml 0.5 --output w.xml"; do
+  refused_sub 1 'maximum of 3000000 pixels exceeded \(size of map is 2700 x 1350\); --max-pixels N raises the limit$' \
+    map $sub --max-pixels 3000000
+done
+run map info world.xml --max-pixels 3645000
+[ "$rc" -eq 0 ] || fail "map info with --max-pixels of exactly the map's size: status $rc, $err"
+# calib checks the image at once, naming the file, its size and the option.
+printf '0 0 80 -180\n2700 0 80 180\n0 1350 -80 -180\n' > world-points.txt
+ok calib --image world.bmp --quiet --to-geo 1350,675 world-points.txt
+run calib --image world.bmp --max-pixels 3000000 --save w.xml world-points.txt
+[ "$rc" -eq 1 ] && [[ "$err" == *"world.bmp is 2700 x 1350 = 3645000 pixels, more than the limit of 3000000; --max-pixels N raises it"* ]] ||
+  fail "calib --image over the limit: status $rc, $err"
+[ ! -e w.xml ] || fail "calib --image over the limit wrote w.xml"
 # A point without a result prints ERROR in its place.
 out=$(printf '1,1\nx,y\n2,2\n' | "$zopgeo" map locate alps.xml 2>"$work/stderr"); rc=$?
 [ "$rc" -eq 1 ] && [ "$(sed -n 2p <<<"$out")" = ERROR ] && [ "$(grep -c '' <<<"$out")" -eq 3 ] ||

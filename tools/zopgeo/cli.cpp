@@ -10,11 +10,13 @@
 #include <exception>
 #include <iostream>
 
+#include "pixel_limit.h"
+
 namespace zopgeo_tool {
 
 int RunReportingErrors(const std::string& who, const std::function<int()>& run) {
   const auto report = [&who](const char* what) {
-    std::string message = what;
+    std::string message = WithPixelLimitHint(what);
     if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
         std::islower(static_cast<unsigned char>(message[1])))
       message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));

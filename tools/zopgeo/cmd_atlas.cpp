@@ -17,6 +17,7 @@
 #include "platform/controls/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/png.h"
+#include "pixel_limit.h"
 
 namespace zopgeo_tool::atlas {
 namespace {
@@ -39,6 +40,7 @@ std::unique_ptr<TGeoAtlas> OpenAtlas(const std::string& folder) {
   std::sort(files.begin(), files.end());
   auto atlas = std::make_unique<TGeoAtlas>(nullptr);
   atlas->CurrentMap().SetName("zopgeo");
+  atlas->CurrentMap().SetMaxMapPixels(MapPixelLimit());
   for (const std::string& f : files) {
     std::string why;
     try {

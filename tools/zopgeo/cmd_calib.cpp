@@ -25,6 +25,7 @@
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/geomaperror.h"
 #include "platform/io/ascii.h"
+#include "pixel_limit.h"
 
 namespace zopgeo_tool {
 namespace {
@@ -134,7 +135,7 @@ CalibInput ReadCalibrationFile(const std::string& file, const TModelName* model)
 
 int RunCalib(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << kHelp << "\n" << kMaxPixelsHelp;
     return 0;
   }
   Args rest = args;
@@ -228,6 +229,7 @@ int RunCalib(const Args& args) {
   // pixel, at most the largest 32-bit size.
   if (imageOption || (!size && !image.empty() && std::filesystem::is_regular_file(image))) {
     const Zop_interop::TImageLayout layout = Zop_interop::ReadImageLayout(image);
+    CheckImageWithinPixelLimit(image, layout.Width, layout.Height);
     width = layout.Width;
     height = layout.Height;
   } else if (!size) {

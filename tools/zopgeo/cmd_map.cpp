@@ -13,6 +13,7 @@
 #include "cli.h"
 #include "command.h"
 #include "map_common.h"
+#include "pixel_limit.h"
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/png.h"
 
@@ -31,6 +32,7 @@ void PrintMapHelp() {
                "longitude.\n\n"
                "subcommands:\n";
   for (const Subcommand* s : kSubcommands) std::printf("  %-12s %s\n", s->name, s->summary);
+  std::cout << "\noption of every subcommand:\n" << kMaxPixelsHelp;
   std::cout << "\n`zopgeo map <subcommand> --help` describes a subcommand.\n";
 }
 

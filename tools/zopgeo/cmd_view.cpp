@@ -11,6 +11,7 @@
 #include "cli.h"
 #include "command.h"
 #include "landmark_list.h"
+#include "pixel_limit.h"
 #include "hosts/qt/mapviewer.h"
 
 namespace zopgeo_tool {
@@ -37,7 +38,8 @@ void PrintHelp() {
                "  --goto LAT,LON       centres the map on a position\n"
                "  --size WxH           the size of the map area (default 1000x700)\n"
                "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
-               "                       (needs no display)\n";
+               "                       (needs no display)\n"
+            << kMaxPixelsHelp;
 }
 
 // Qt's own notes (an offscreen platform that cannot size windows, a
@@ -96,6 +98,7 @@ int RunView(const Args& argsIn) {
   QApplication app(argc, argv);
 
   Zop_qt::MapViewer viewer(atlas ? Zop_qt::MapViewer::Kind::Atlas : Zop_qt::MapViewer::Kind::Map);
+  viewer.Map().SetMaxMapPixels(MapPixelLimit());
   if (!atlas) {
     viewer.OpenMap(args[0]);
   } else if (args.size() == 1) {
@@ -103,6 +106,7 @@ int RunView(const Args& argsIn) {
   } else {
     viewer.OpenAtlas(args);
   }
+  for (const std::string& problem : viewer.Problems()) std::cerr << "zopgeo view: skipped " << WithPixelLimitHint(problem) << "\n";
   if (landmarks) {
     // A landmark file as `zopgeo landmarks` writes it, or a landmark list
     // as `zopgeo map render` reads it.

@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "command.h"
+#include "pixel_limit.h"
 
 namespace zopgeo_tool {
 
@@ -28,6 +29,7 @@ void PrintUsage() {
                "Geodesy, a geographic database and calibrated maps from the shell.\n\n"
                "commands:\n";
   for (const auto& c : cmds) std::printf("  %-12s %s\n", c.name.c_str(), c.summary.c_str());
+  std::cout << "\noption of every command that opens map images:\n" << kMaxPixelsHelp;
   std::cout << "\n`zopgeo <command> --help` (or `zopgeo help <command>`) describes a command.\n";
 }
 
@@ -79,7 +81,10 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   for (const auto& c : Commands()) {
     if (c.name != name) continue;
-    return RunReportingErrors("zopgeo " + name, [&] { return c.run(args); });
+    return RunReportingErrors("zopgeo " + name, [&] {
+      TakeMaxPixelsOption(args);
+      return c.run(args);
+    });
   }
   std::cerr << "zopgeo: unknown command \"" << name << "\" (try zopgeo --help)\n";
   return 2;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "geo_cli.h"
+#include "pixel_limit.h"
 #include "geomap/calibration/tagscan.h"
 
 namespace zopgeo_tool::map {
@@ -22,6 +23,7 @@ constexpr const char* kControlName = "zopgeo";
 std::unique_ptr<DEreVuv> NewMapControl() {
   auto control = std::make_unique<DEreVuv>(nullptr);
   control->SetName(kControlName);
+  control->SetMaxMapPixels(MapPixelLimit());
   control->SetSuppressPaint(true);  // no window: nothing to paint
   return control;
 }

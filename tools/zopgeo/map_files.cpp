@@ -9,6 +9,7 @@
 #include "calib_report.h"
 #include "geo_cli.h"
 #include "map_common.h"
+#include "pixel_limit.h"
 
 namespace zopgeo_tool::map {
 
@@ -60,8 +61,8 @@ int RunGenerate(Args& args) {
   if (sizeText) {
     std::tie(width, height) = ParseImageSize(*sizeText, "--size");
     if (width < 100 || height < 100) throw UsageError("the image must be at least 100 x 100 pixels");
-    if (int64_t{width} * height > MaxMapImagePixels)
-      throw UsageError("a map image holds at most " + std::to_string(MaxMapImagePixels) + " pixels, " + *sizeText +
+    if (int64_t{width} * height > MapPixelLimit())
+      throw UsageError("a map image holds at most " + std::to_string(MapPixelLimit()) + " pixels, " + *sizeText +
                        " has " + std::to_string(int64_t{width} * height));
   }
   const std::string name = args[0];

@@ -13,6 +13,7 @@
 #include "geo_cli.h"
 #include "landmark_list.h"
 #include "map_common.h"
+#include "pixel_limit.h"
 #include "platform/imagefiles/png.h"
 
 namespace zopgeo_tool::map {
@@ -24,8 +25,6 @@ namespace {
 // The magnifications a render accepts: those a drag zoom reaches.
 constexpr double MinMagnification = DEreVuv::MinDragMagnification;
 constexpr double MaxMagnification = DEreVuv::MaxDragMagnification;
-// A rendered picture is held in memory whole; it may be as large as a map image.
-constexpr int64_t MaxRenderPixels = MaxMapImagePixels;
 
 TShowGrat Overlay(const std::string& name, bool points) {
   if (name == "none") return points ? sgPoints : sgNone;
@@ -66,8 +65,10 @@ int RunRender(Args& args) {
   int32_t width = 800, height = 600;
   if (sizeText) {
     std::tie(width, height) = ParseImageSize(*sizeText, "--size");
-    if (int64_t{width} * height > MaxRenderPixels)
-      throw UsageError("a rendered picture holds at most " + std::to_string(MaxRenderPixels) + " pixels");
+    // A rendered picture is held in memory whole; it may be as large as a map image.
+    if (int64_t{width} * height > MapPixelLimit())
+      throw UsageError("a rendered picture holds at most " + std::to_string(MapPixelLimit()) +
+                       " pixels (--max-pixels N)");
   }
   const TShowGrat overlay = Overlay(overlayName, points);
   int32_t highlight = 0;

@@ -2,6 +2,7 @@
 // pointer, and the keys for modes, zoom, history and overlays.
 #include <QApplication>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -141,6 +142,37 @@ class MapViewerTest : public QObject {
     QCOMPARE(atlas->CurrentMapIdx(), 1);
     QCOMPARE(v.Map().MapImgWidth(), 800);
     QVERIFY(v.windowTitle().contains(QStringLiteral("2 maps")));
+  }
+
+  void anAtlasNamesTheMapsItCannotShowAndOpensTheOthers() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    {
+      Zop_geomap::DEreVuv maker(nullptr);
+      maker.SetMaxMapPixels(4000000);
+      // "a" sorts first: the shelf must get past it.
+      maker.CreateAndLoadEmptyMap(folder + "/a-world.xml", -80, -180, 80, 180, 20, 30, 2700, 1350, {});
+      maker.CreateAndLoadEmptyMap(folder + "/b-alps.xml", 45.5, 5.5, 48, 11, 0.5, 1, 800, 600, {});
+    }
+    QFile damaged(dir.filePath(QStringLiteral("c-damaged.xml")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<geomap sig=\"ZURIDudid\" id=\"x\">\n<calquads npoints=\"100000\">\n[46,7,1,1]\n</calquads>\n</geomap>\n");
+    damaged.close();
+    MapViewer v(MapViewer::Kind::Atlas);
+    QCOMPARE(v.Map().MaxMapPixels(), Zop_geomap::MachineSizedMapPixelLimit());
+    v.Map().SetMaxMapPixels(Zop_geomap::MaxMapImagePixels);
+    v.OpenAtlas(folder);
+    QCOMPARE(v.Map().MapImgWidth(), 800);
+    const std::vector<std::string>& problems = v.Problems();
+    QCOMPARE(problems.size(), std::size_t{2});
+    const auto named = [&](const char* file, const char* why) {
+      return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+        return p.find(file) != std::string::npos && p.find(why) != std::string::npos;
+      });
+    };
+    QVERIFY(named("a-world.xml", "maximum of 3000000 pixels exceeded (size of map is 2700 x 1350)"));
+    QVERIFY(named("c-damaged.xml", "does not match"));
   }
 
   void mapsThatCannotBeShownAreRefusedWithAReason() {
