@@ -38,7 +38,7 @@ double TakeLockWait(Args& args) {
 
 const char* const kWaitHelp =
     "  --wait SECONDS  how long to wait while another process uses the database\n"
-    "                 (default 10; 0 fails at once)\n";
+    "                  (default 10; 0 fails at once)\n";
 
 namespace {
 
