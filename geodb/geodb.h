@@ -123,7 +123,8 @@ class TGeoDB : public Zop_platform::TComponent {
   // closed)." ("open for writing elsewhere" for a read-only opening); the
   // component is then closed. Two components of one process are kept apart
   // like two processes: the second writer of a database waits for the first
-  // to close (in one thread: waits LockWaitSeconds in vain and fails).
+  // to close (in one thread: waits LockWaitSeconds in vain and fails). A
+  // child process forked while a database is open shares its lock.
   void SetDBName(const std::string& Path) { SetGDBName(Path); }
   std::string GetGDBName() const;
   void SetGDBName(const std::string& Path);
@@ -155,9 +156,10 @@ class TGeoDB : public Zop_platform::TComponent {
   //    caller names); LazyWrite may be set, but there is never anything to
   //    save, at clearing, closing or destruction.
   // The value holds for the next openings, also after closing. Changing it
-  // while a database is open opens that database anew in the new mode
-  // (pending index changes of a writable one are saved first), so clearing
-  // it writes the repairs that the read-only opening made in memory.
+  // while a database is open opens that database anew in the new mode,
+  // with the lock of that mode (pending index changes of a writable one are
+  // saved first; the lock is let go in between), so clearing it writes the
+  // repairs that the read-only opening made in memory.
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
 
