@@ -24,7 +24,9 @@ namespace Zop_geodb {
 //    in ascending order;
 //  - no unfinished garbage collection lies beside the files.
 // Findings of one kind beyond 20 are summed up in one line. Raises
-// Zop_platform::EInOutError when an existing file cannot be read.
+// Zop_platform::EInOutError when an existing file cannot be read. The check
+// takes no lock: while writers may be at work, hold a shared TGdbLock
+// (geodb/dblock.h) or a read-only TGeoDB of the database around it.
 std::vector<std::string> CheckGeoDBConsistency(const std::string& DBName);
 
 }  // namespace Zop_geodb

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "geodb/boxsearch.h"
+#include "geodb/dblock.h"
 #include "geodb/indexes.h"
 #include "geodb/recordlist.h"
 #include "geodb/storage.h"
@@ -83,7 +84,8 @@ TGeoDB::TGeoDB(Zop_platform::TComponent* AOwner)
     : Zop_platform::TComponent(AOwner),
       FSumData(std::make_unique<TGdbRecordList>()),
       FIx(std::make_unique<TGdbIndexSet>()),
-      FFiles(std::make_unique<TGdbKeptFiles>()) {}
+      FFiles(std::make_unique<TGdbKeptFiles>()),
+      FLock(std::make_unique<TGdbLock>()) {}
 
 TGeoDB::~TGeoDB() {
   FNumSumItems = 0;
@@ -154,6 +156,7 @@ void TGeoDB::ForgetOpenDatabase() {
   FIx->Clear();
   DropBoxGrid();
   FSystemData = DefaultSystemData();  // never another database's system data
+  FLock->Release();  // last: everything above is done with the files
 }
 
 // ---- Index files -----------------------------------------------------------------

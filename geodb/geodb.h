@@ -8,9 +8,12 @@
 // memory and the record file is mapped into memory (read-only, shared: the
 // records cost the process only the pages it touches, kept in the system's
 // file cache), so an open database holds about the size of its index
-// files; every lookup is a bisection in memory. No file descriptor stays
-// open between operations (but see LazyWrite); a process that cuts the
-// record file while it is mapped is not supported.
+// files; every lookup is a bisection in memory. Besides the one that holds
+// the database's lock (see SetDBName), no file descriptor stays open
+// between operations (but see LazyWrite). The lock keeps other processes
+// that use this component from changing the files of an open database; a
+// foreign program that cuts the record file while it is mapped is not
+// supported.
 //
 // Entry numbers are one-based: entry n is record n-1 of the record file.
 // ItemId is the stable identity of an item; an entry number changes when a
@@ -42,6 +45,12 @@ class EZOPGeoDBError : public Zop_zopbase::EZOPError {
  public:
   using Zop_zopbase::EZOPError::EZOPError;
 };
+// An opening that gave up waiting for a database in use elsewhere (see
+// LockWaitSeconds); a caller may try again later.
+class EZOPGeoDBInUse : public EZOPGeoDBError {
+ public:
+  using EZOPGeoDBError::EZOPGeoDBError;
+};
 
 class TGdbIndexSet;   // the five in-memory indexes (geodb/indexes.h)
 class TGdbBoxGrid;    // the grid behind ListInBox (geodb/boxsearch.h)
@@ -51,6 +60,7 @@ class TGdbWriteFile;
 struct TGdbItemFields;  // what an add or replace stores (geodb/itemfields.h)
 struct TGdbPayload;
 class TGdbBlobTarget;   // where RetrieveBLOB puts a payload (geodb/blocks.cpp)
+class TGdbLock;         // the lock of the open database (geodb/dblock.h)
 
 // Progress handler: Sender (the database component), then a percentage.
 using Zop_zopbase::TOnPercentDoneEvent;
@@ -98,6 +108,23 @@ class TGeoDB : public Zop_platform::TComponent {
   // OpenRepairs) but kept: retrieving their block raises EZOPGeoDBError.
   //
   // With ReadOnly set, the opening writes nothing (see ReadOnly).
+  //
+  // An open database is locked against other users, processes and other
+  // components of this process alike, until it is closed (or the component
+  // destroyed): a writable opening holds an exclusive lock, a read-only
+  // one a shared lock, so one writer or any number of readers use a
+  // database at a time. The lock is an flock() lock on the record file
+  // (see geodb/dblock.h); the system drops it when a process ends, also
+  // when it is killed. A writable opening takes the lock before it creates
+  // any file, so two components creating the same database do not race.
+  // An opening that finds the database locked tries again for up to
+  // LockWaitSeconds, then raises EZOPGeoDBInUse "...: SetDBName: the
+  // database "<base>" is in use elsewhere (waited 10 s for it to be
+  // closed)." ("open for writing elsewhere" for a read-only opening); the
+  // component is then closed. Two components of one process are kept apart
+  // like two processes: the second writer of a database waits for the first
+  // to close (in one thread: waits LockWaitSeconds in vain and fails). A
+  // child process forked while a database is open shares its lock.
   void SetDBName(const std::string& Path) { SetGDBName(Path); }
   std::string GetGDBName() const;
   void SetGDBName(const std::string& Path);
@@ -129,9 +156,10 @@ class TGeoDB : public Zop_platform::TComponent {
   //    caller names); LazyWrite may be set, but there is never anything to
   //    save, at clearing, closing or destruction.
   // The value holds for the next openings, also after closing. Changing it
-  // while a database is open opens that database anew in the new mode
-  // (pending index changes of a writable one are saved first), so clearing
-  // it writes the repairs that the read-only opening made in memory.
+  // while a database is open opens that database anew in the new mode,
+  // with the lock of that mode (pending index changes of a writable one are
+  // saved first; the lock is let go in between), so clearing it writes the
+  // repairs that the read-only opening made in memory.
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
 
@@ -154,6 +182,13 @@ class TGeoDB : public Zop_platform::TComponent {
   // order of tied entries.
   bool LazyWrite() const { return FLazyWrite; }
   void SetLazyWrite(bool Value);
+
+  // How long an opening waits for a database that another process or
+  // component has locked (see SetDBName), in seconds; default 10. 0 (or
+  // less, or NaN) tries once and fails at once. Holds for the next
+  // openings.
+  double LockWaitSeconds() const { return FLockWaitSeconds; }
+  void SetLockWaitSeconds(double Value) { FLockWaitSeconds = Value; }
 
   int32_t NumEntries() const { return FNumSumItems; }
 
@@ -493,6 +528,8 @@ class TGeoDB : public Zop_platform::TComponent {
   std::unique_ptr<TGdbIndexSet> FIx;  // the five in-memory indexes
   mutable std::unique_ptr<TGdbBoxGrid> FBoxGrid;  // built by ListInBox; dropped by every change
   std::unique_ptr<TGdbKeptFiles> FFiles;
+  std::unique_ptr<TGdbLock> FLock;  // held while a database is open
+  double FLockWaitSeconds = 10;
   bool FOnPercDoneEnabled = true;
   TgdbSystemData FSystemData;
   std::vector<std::string> FOpenRepairs;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "geodb/dblock.h"
 #include "geodb/geodb.h"
 #include "geodb/indexes.h"
 #include "geodb/recordlist.h"
@@ -78,14 +79,16 @@ void TGeoDB::GarbageCollection() {
   WriteWholeFile(names.TmpGDS(), records.data(), records.size() * sizeof(TgdbData));
 
   // Renaming the record file to its ".new" name commits; an opening finishes
-  // the renames that a crash interrupts after that point.
+  // the renames that a crash interrupts after that point. The new record
+  // file takes over the lock of the old one.
   auto rename = [](const std::string& from, const std::string& to) {
     if (!Zop_platform::RenameFile(from, to)) Zop_platform::RaiseLastOSError("Cannot rename file", from);
   };
   rename(names.TmpGDD(), names.NewGDD());
   rename(names.TmpGDS(), names.NewGDS());
   rename(names.NewGDD(), names.GDD);
-  rename(names.NewGDS(), names.GDS);
+  if (!FLock->ReplaceLockedFile(names.NewGDS(), FLockWaitSeconds))
+    Fail("GarbageCollection: " + names.NewGDS() + " is locked by another (the next opening completes the run).");
   FSumData->Map(FNameGDS, static_cast<int32_t>(records.size()));
   Progress(100);
 }

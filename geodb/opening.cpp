@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "geodb/dblock.h"
 #include "geodb/geodb.h"
 #include "geodb/indexes.h"
 #include "geodb/recordlist.h"
@@ -42,9 +43,12 @@ struct TOpenFiles {
 // An unfinished GarbageCollection is completed when its record file had
 // been committed (renamed to ".new"), and undone otherwise. Read-only, the
 // committed files are read where they lie and nothing is renamed or removed.
-TOpenFiles RecoverGarbageCollection(const TGdbFileNames& names, bool readOnly, TOpenReport& report) {
+// The committed record file takes over the lock of the one it replaces;
+// false when it stays locked by another (a reader that found only it).
+bool RecoverGarbageCollection(const TGdbFileNames& names, bool readOnly, TGdbLock& lock, double waitSeconds,
+                              TOpenReport& report, TOpenFiles& files) {
   using Zop_platform::FileExists;
-  TOpenFiles files{names.GDS, names.GDD};
+  files = {names.GDS, names.GDD};
   const bool committed = FileExists(names.NewGDS());
   if (readOnly) {
     if (committed) {
@@ -54,20 +58,19 @@ TOpenFiles RecoverGarbageCollection(const TGdbFileNames& names, bool readOnly, T
     } else if (FileExists(names.NewGDD()) || FileExists(names.TmpGDD()) || FileExists(names.TmpGDS())) {
       report.Repaired("removed the files of an interrupted garbage collection");
     }
-    return files;
+    return true;
   }
   if (committed) {
     if (FileExists(names.NewGDD()) && !Zop_platform::RenameFile(names.NewGDD(), names.GDD))
       Zop_platform::RaiseLastOSError("Cannot rename file", names.NewGDD());
-    if (!Zop_platform::RenameFile(names.NewGDS(), names.GDS))
-      Zop_platform::RaiseLastOSError("Cannot rename file", names.NewGDS());
+    if (!lock.ReplaceLockedFile(names.NewGDS(), waitSeconds)) return false;
     report.Repaired("completed an interrupted garbage collection");
   }
   bool undone = false;
   for (const std::string& leftover : {names.NewGDD(), names.TmpGDD(), names.TmpGDS()})
     if (FileExists(leftover)) undone = Zop_platform::DeleteFile(leftover) || undone;
   if (undone) report.Repaired("removed the files of an interrupted garbage collection");
-  return files;
+  return true;
 }
 
 // A deletion interrupted between moving the last record and cutting the
@@ -112,17 +115,37 @@ void TGeoDB::OpenDatabase(const std::string& path) {
   const auto readMode = readOnly ? Zop_platform::fmOpenRead : Zop_platform::fmOpenReadWrite;
   FOpenRepairs.clear();
 
+  // The lock comes first: it covers the creation of missing files and the
+  // repairs. It is dropped again when the opening fails.
+  const TGdbLock::TMode lockMode = readOnly ? TGdbLock::TMode::Shared : TGdbLock::TMode::Exclusive;
+  const auto inUse = [&] { throw EZOPGeoDBInUse(Zop_platform::ComponentErrorText(
+      Name(), "SetDBName: " + LockBusyText(names.Base, lockMode, FLockWaitSeconds) + ".")); };
+  struct TReleaseUnlessOpen {
+    TGeoDB& db;
+    ~TReleaseUnlessOpen() {
+      if (!db.IsOpen()) db.FLock->Release();
+    }
+  } releaseUnlessOpen{*this};
+  switch (FLock->Acquire(names.Base, lockMode, FLockWaitSeconds)) {
+    case TGdbLock::TResult::Busy: inUse(); break;
+    case TGdbLock::TResult::NoDatabase:
+      Fail("SetDBName: no database to open read-only: " + names.GDS + " does not exist.");
+    case TGdbLock::TResult::Locked: break;
+  }
+
   std::vector<std::string> lines;
   {
     TFindingList findings(lines);
     TOpenReport report(lines, readOnly);
-    const TOpenFiles files = RecoverGarbageCollection(names, readOnly, report);
+    TOpenFiles files;
+    if (!RecoverGarbageCollection(names, readOnly, *FLock, FLockWaitSeconds, report, files)) inUse();
 
     if (readOnly) {
       if (!Zop_platform::FileExists(files.Records))
         Fail("SetDBName: no database to open read-only: " + files.Records + " does not exist.");
     } else {
-      // Index files 1..4, then 0, then the record file: create what is missing.
+      // Index files 1..4, then 0: create what is missing (the lock has
+      // created a missing record file).
       for (int n : {1, 2, 3, 4, 0})
         if (!Zop_platform::FileExists(names.IX[static_cast<size_t>(n)]))
           WriteWholeFile(names.IX[static_cast<size_t>(n)], nullptr, 0);

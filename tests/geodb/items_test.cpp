@@ -284,6 +284,7 @@ TEST_F(Items, UpdateBasicDataChangesDescriptiveFieldsOnly) {
   EXPECT_EQ(db.GetIxLatLow(1).index, 2);
   EXPECT_EQ(db.GetIxLatLow(1).LLValue, -7);
   EXPECT_FALSE(db.UpdateBasicData(3, town));
+  db.SetDBName("");  // a second component opens the database once the first closed it
   TGeoDB again;
   Open(again);
   EXPECT_EQ(again.Data(1).Name.Str(), "renamed");

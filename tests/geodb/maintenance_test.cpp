@@ -62,6 +62,7 @@ TEST_F(Maintenance, GarbageCollectionKeepsOnlyReferencedBlocks) {
   EXPECT_TRUE(CheckGeoDBConsistency(base_).empty());
   EXPECT_FALSE(std::filesystem::exists(File(".zopgdd.new")));
   EXPECT_FALSE(std::filesystem::exists(File(".zopgds.tmp")));
+  db.SetDBName("");  // a second component opens the database once the first closed it
   TGeoDB again;
   Open(again);
   EXPECT_EQ(again.Data(4).BlobOffset, 276 + 4024);

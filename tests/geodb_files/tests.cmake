@@ -49,3 +49,10 @@ if(TARGET zopgeo_tool)
                    ${PROJECT_BINARY_DIR}/geodb_files_readonly)
   set_tests_properties(geodb_files.readonly_commands PROPERTIES LABELS geodb_files)
 endif()
+
+if(TARGET zopgeo_tool)
+  add_test(NAME geodb_files.concurrent_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/concurrent_commands.sh $<TARGET_FILE:zopgeo_tool>
+                   ${PROJECT_BINARY_DIR}/geodb_files_concurrent)
+  set_tests_properties(geodb_files.concurrent_commands PROPERTIES LABELS geodb_files)
+endif()

@@ -57,6 +57,7 @@ declare -A want=(
   ['zopgeo db check alps']='alps: consistent'
   ['zopgeo db repair alps']=$'before: consistent\nafter:  consistent'
   ['zopgeo db compact alps']='data file 1408 -> 284 bytes (1124 reclaimed)'
+  ['zopgeo db list alps --wait 30']='5 of 5 entries match'
   ['python3 tests/geodb_files/check_geodb.py --strict --summary alps']='alps: consistent (0 errors, 0 warnings)'
   ['zopgeo map generate alps 45.5,5.5,48,11 --step 0.5,1 --size 1000x700']=$'wrote alps.bmp (1000 x 700 pixels, graticule every 0.5 degrees of latitude and 1 degree of longitude)\nwrote alps.xml (9 calibration points, model biquadratic, 446.17 m/pixel)'
   ['zopgeo map generate world -80,-180,80,180 --step 20,30 --size 2700x1350']='wrote world.xml (9 calibration points, model biquadratic, 15179.60 m/pixel)'

@@ -24,7 +24,11 @@ void PrintDbHelp() {
                "DB.zopgi4 (indexes). DB may be given with any extension.\n"
                "info, get, list, search, export and check only read: they never change a\n"
                "byte of DB, also when it is damaged (what opening would mend is mended in\n"
-               "memory only and reported).\n\n"
+               "memory only and reported).\n"
+               "A command that writes locks DB for itself, one that reads shares it with\n"
+               "other readers; a command that finds DB locked waits (--wait SECONDS, default\n"
+               "10) and then fails. Processes that add to one database at once thus take\n"
+               "turns.\n\n"
                "subcommands:\n";
   for (const Subcommand* s : kSubcommands) std::printf("  %-12s %s\n", s->name, s->summary);
   std::cout << "\n`zopgeo db <subcommand> --help` describes a subcommand.\n";
@@ -35,6 +39,8 @@ int RunDb(const Args& args) {
                        [](std::string details) {
                          if (const auto at = details.find("%ITEM%\n"); at != std::string::npos)
                            details.replace(at, 7, kItemOptionsHelp);
+                         if (const auto at = details.find("%WAIT%\n"); at != std::string::npos)
+                           details.replace(at, 7, kWaitHelp);
                          return details;
                        });
 }

@@ -16,11 +16,13 @@ namespace {
 int RunCreate(Args& args) {
   const auto description = TakeOption(args, "description");
   const auto revision = TakeOption(args, "revision");
+  const double wait = TakeLockWait(args);
   const std::string base = DatabaseBase(TakePositional(args, "database name"));
   RejectExtraArguments(args);
   if (DatabaseExists(base)) throw std::runtime_error("database \"" + base + "\" already exists");
   TGeoDB db;
   db.SetName("zopgeo");
+  db.SetLockWaitSeconds(wait);
   db.SetDBName(base);
   if (description) db.SetDescription(*description);
   if (revision) db.SetRevision(ParseInt(*revision, "revision"));
@@ -68,7 +70,7 @@ std::vector<TownLine> ReadTowns(std::istream& in, const std::string& source) {
 
 // Many towns at once: one batch under LazyWrite, the indexes saved once at
 // the end.
-int AddTownsFromFile(const std::string& name, const std::string& source, const ItemOptions& o) {
+int AddTownsFromFile(const std::string& name, const std::string& source, const ItemOptions& o, double wait) {
   std::vector<TownLine> towns;
   if (source == "-") {
     towns = ReadTowns(std::cin, "standard input");
@@ -77,7 +79,7 @@ int AddTownsFromFile(const std::string& name, const std::string& source, const I
     if (!in) throw std::runtime_error("cannot open towns file \"" + source + "\"");
     towns = ReadTowns(in, source);
   }
-  auto db = OpenExisting(name);
+  auto db = OpenExisting(name, wait);
   const int32_t first = db->NumEntries() + 1;
   {
     ProgressBar bar("adding " + std::to_string(towns.size()) + " towns");
@@ -99,16 +101,17 @@ int AddTownsFromFile(const std::string& name, const std::string& source, const I
 int RunAddTown(Args& args) {
   const ItemOptions o = TakeItemOptions(args);
   const auto file = TakeOption(args, "file");
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   if (file) {
     RejectExtraArguments(args);
-    return AddTownsFromFile(name, *file, o);
+    return AddTownsFromFile(name, *file, o, wait);
   }
   const std::string townName = TakePositional(args, "town name");
   const float lat = ParseCoordinate(TakePositional(args, "latitude"), "latitude", 90);
   const float lon = ParseCoordinate(TakePositional(args, "longitude"), "longitude", 180);
   RejectExtraArguments(args);
-  auto db = OpenExisting(name);
+  auto db = OpenExisting(name, wait);
   ReportAdded(*db, db->AddTown(townName, o.date, o.state, TSCoords{lat, lon}, o.altitude, o.classNumber, o.tag));
   return 0;
 }
@@ -132,6 +135,7 @@ TgdbPolygon ReadPoints(std::istream& in, const std::string& source) {
 int RunAddPolygon(Args& args) {
   const ItemOptions o = TakeItemOptions(args);
   const bool closed = TakeFlag(args, "closed");
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   const TgdbItem kind = ParseKind(TakePositional(args, "kind"));
   const std::string itemName = TakePositional(args, "item name");
@@ -150,7 +154,7 @@ int RunAddPolygon(Args& args) {
     if (!in) throw std::runtime_error("cannot open points file \"" + source + "\"");
     points = ReadPoints(in, source);
   }
-  auto db = OpenExisting(name);
+  auto db = OpenExisting(name, wait);
   int32_t entry;
   {
     DbProgress progress(*db, "adding " + std::to_string(points.size()) + " points");
@@ -178,6 +182,7 @@ int RunAddBlob(Args& args) {
   if (auto v = TakeOption(args, "caption")) meta.Caption = *v;
   if (auto v = TakeOption(args, "descriptor")) meta.Descriptor = *v;
   if (auto v = TakeOption(args, "comment")) meta.Comment = *v;
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   const std::string file = TakePositional(args, "file (or - for standard input)");
   RejectExtraArguments(args);
@@ -189,7 +194,7 @@ int RunAddBlob(Args& args) {
     if (!nameInDb) throw UsageError("a BLOB from standard input needs --name NAME");
     const std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw std::runtime_error("standard input holds 2 GiB or more");
-    auto db = OpenExisting(name);
+    auto db = OpenExisting(name, wait);
     int32_t entry;
     {
       DbProgress progress(*db, "storing " + std::to_string(bytes.size()) + " bytes");
@@ -200,7 +205,7 @@ int RunAddBlob(Args& args) {
     return 0;
   }
   if (!Zop_platform::FileExists(file)) throw std::runtime_error("no file \"" + file + "\"");
-  auto db = OpenExisting(name);
+  auto db = OpenExisting(name, wait);
   int32_t entry;
   {
     DbProgress progress(*db, "storing " + Zop_platform::ExtractFileName(file));
@@ -218,7 +223,8 @@ const Subcommand kCreate{
     "create", "DB [--description TEXT] [--revision N]", "create an empty database",
     "Creates the seven files of a new database; fails when DB already exists.\n"
     "  --description TEXT   free text (at most 60 characters are kept)\n"
-    "  --revision N         revision number (default 0)\n\n"
+    "  --revision N         revision number (default 0)\n"
+    "%WAIT%\n\n"
     "example: zopgeo db create alps --description \"Alpine towns\"\n",
     RunCreate};
 
@@ -229,6 +235,7 @@ const Subcommand kAddTown{
     "('#' starts a comment line), and added in one batch whose indexes are saved\n"
     "once at the end; the options apply to every town. Options:\n"
     "%ITEM%\n"
+    "%WAIT%\n"
     "\nexamples: zopgeo db add-town alps Bern 46.948 7.4474 --altitude 540 --class 1\n"
     "          zopgeo db add-town alps --file towns.txt --class 2\n",
     RunAddTown};
@@ -241,6 +248,7 @@ const Subcommand kAddPolygon{
     "computed from the points. A lake is closed, a river, road or route open;\n"
     "--closed makes a border or city a closed outline. Options:\n"
     "%ITEM%\n"
+    "%WAIT%\n"
     "\nexample: printf '46.76 7.62\\n46.69 7.72\\n46.66 7.82\\n' | zopgeo db add-polygon alps lake Thunersee\n",
     RunAddPolygon};
 
@@ -252,6 +260,7 @@ const Subcommand kAddBlob{
     "  --box S,W,N,E        the box the BLOB belongs to (default 0,0,0,0)\n"
     "  --keywords TEXT  --caption TEXT  --descriptor TEXT  --comment TEXT\n"
     "%ITEM%\n"
+    "%WAIT%\n"
     "\nexample: zopgeo db add-blob alps photo.jpg --box 46.9,7.4,47.0,7.5 --caption \"Bern\"\n",
     RunAddBlob};
 

@@ -28,9 +28,26 @@ std::string DatabaseBase(const std::string& name) {
 
 bool DatabaseExists(const std::string& base) { return std::filesystem::is_regular_file(base + ".zopgds"); }
 
+double TakeLockWait(Args& args) {
+  const auto text = TakeOption(args, "wait");
+  if (!text) return TGeoDB().LockWaitSeconds();
+  const double seconds = ParseDouble(*text, "wait");
+  if (!(seconds >= 0)) throw UsageError("bad wait \"" + *text + "\": expected a number of seconds, 0 or more");
+  return seconds;
+}
+
+const char* const kWaitHelp =
+    "  --wait SECONDS  how long to wait while another process uses the database\n"
+    "                  (default 10; 0 fails at once)\n";
+
 namespace {
 
-std::unique_ptr<TGeoDB> Open(const std::string& name, bool quiet, bool readOnly) {
+// A database that stayed in use, and how to wait longer.
+[[noreturn]] void ReportInUse(const std::string& base, TGdbLock::TMode mode, double waitSeconds) {
+  throw std::runtime_error(LockBusyText(base, mode, waitSeconds) + "; --wait SECONDS waits longer");
+}
+
+std::unique_ptr<TGeoDB> Open(const std::string& name, double waitSeconds, bool quiet, bool readOnly) {
   const std::string base = DatabaseBase(name);
   if (!DatabaseExists(base))
     throw std::runtime_error("no database \"" + base + "\" (its record file " + base +
@@ -38,7 +55,12 @@ std::unique_ptr<TGeoDB> Open(const std::string& name, bool quiet, bool readOnly)
   auto db = std::make_unique<TGeoDB>();
   db->SetName("zopgeo");
   db->SetReadOnly(readOnly);
-  db->SetDBName(base);
+  db->SetLockWaitSeconds(waitSeconds);
+  try {
+    db->SetDBName(base);
+  } catch (const EZOPGeoDBInUse&) {
+    ReportInUse(base, readOnly ? TGdbLock::TMode::Shared : TGdbLock::TMode::Exclusive, waitSeconds);
+  }
   if (!quiet)
     for (const std::string& line : db->OpenRepairs()) std::cerr << "zopgeo db: at opening: " << line << "\n";
   return db;
@@ -46,8 +68,22 @@ std::unique_ptr<TGeoDB> Open(const std::string& name, bool quiet, bool readOnly)
 
 }  // namespace
 
-std::unique_ptr<TGeoDB> OpenExisting(const std::string& name, bool quiet) { return Open(name, quiet, false); }
-std::unique_ptr<TGeoDB> OpenReadOnly(const std::string& name, bool quiet) { return Open(name, quiet, true); }
+std::unique_ptr<TGeoDB> OpenExisting(const std::string& name, double waitSeconds, bool quiet) {
+  return Open(name, waitSeconds, quiet, false);
+}
+std::unique_ptr<TGeoDB> OpenReadOnly(const std::string& name, double waitSeconds, bool quiet) {
+  return Open(name, waitSeconds, quiet, true);
+}
+
+std::unique_ptr<TGdbLock> LockForReading(const std::string& base, double waitSeconds) {
+  auto lock = std::make_unique<TGdbLock>();
+  switch (lock->Acquire(base, TGdbLock::TMode::Shared, waitSeconds)) {
+    case TGdbLock::TResult::Busy: ReportInUse(base, TGdbLock::TMode::Shared, waitSeconds);
+    case TGdbLock::TResult::NoDatabase: throw std::runtime_error("no database \"" + base + "\"");
+    case TGdbLock::TResult::Locked: break;
+  }
+  return lock;
+}
 
 std::string TakePositional(Args& args, const std::string& what) {
   for (size_t i = 0; i < args.size(); ++i) {

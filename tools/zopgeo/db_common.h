@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli.h"
+#include "geodb/dblock.h"
 #include "geodb/geodb.h"
 
 namespace zopgeo_tool::db {
@@ -18,22 +19,32 @@ extern const Subcommand kCreate, kInfo, kAddTown, kAddPolygon, kAddBlob, kGet, k
     kDelete, kExport, kImport, kCheck, kRepair, kCompact;
 
 // The export of `zopgeo db export --format gpkg|geojson` (db_exchange.cpp),
-// on the arguments left after the format.
-int ExportInFormat(Args& args, const std::string& format);
+// on the arguments left after the format and --wait.
+int ExportInFormat(Args& args, const std::string& format, double waitSeconds);
 
 // The base name of a database named by any of its files or by the base.
 std::string DatabaseBase(const std::string& name);
 // True when the record file of the database exists.
 bool DatabaseExists(const std::string& base);
 
+// How long a command waits for a database that another process uses: the
+// option --wait SECONDS (default 10, as TGeoDB's LockWaitSeconds), taken
+// from args. kWaitHelp describes it.
+double TakeLockWait(Args& args);
+extern const char* const kWaitHelp;
+
 // Opens an existing database (never creates one: "no database ..." is an
-// error). What the opening found or mended (OpenRepairs) is printed to
+// error), locked for writing; waits up to waitSeconds while another holds
+// it. What the opening found or mended (OpenRepairs) is printed to
 // standard error unless quiet.
-std::unique_ptr<Zop_geodb::TGeoDB> OpenExisting(const std::string& name, bool quiet = false);
-// The same, read-only: for the commands that only read. Nothing of the
-// database is written, also when it is damaged (the mending is made in
-// memory only and printed as for OpenExisting).
-std::unique_ptr<Zop_geodb::TGeoDB> OpenReadOnly(const std::string& name, bool quiet = false);
+std::unique_ptr<Zop_geodb::TGeoDB> OpenExisting(const std::string& name, double waitSeconds, bool quiet = false);
+// The same, read-only (a shared lock): for the commands that only read.
+// Nothing of the database is written, also when it is damaged (the mending
+// is made in memory only and printed as for OpenExisting).
+std::unique_ptr<Zop_geodb::TGeoDB> OpenReadOnly(const std::string& name, double waitSeconds, bool quiet = false);
+// A shared lock of the database `base` without opening it, for reading its
+// files directly; fails as an opening that waited in vain does.
+std::unique_ptr<Zop_geodb::TGdbLock> LockForReading(const std::string& base, double waitSeconds);
 
 // Takes the first positional argument (not starting with "--"); UsageError
 // naming `what` when there is none.

@@ -60,14 +60,14 @@ int RunImport(Args& args) {
 
 }  // namespace
 
-int ExportInFormat(Args& args, const std::string& format) {
+int ExportInFormat(Args& args, const std::string& format, double waitSeconds) {
   if (format != "gpkg" && format != "geojson")
     throw UsageError("unknown export format \"" + format + "\": expected text, csv, gpkg or geojson");
   const std::string name = TakePositional(args, "database name");
   const std::string out = TakePositional(args, format == "gpkg" ? "output file" : "output file (or -)");
   RejectExtraArguments(args);
   if (format == "gpkg" && out == "-") throw UsageError("a GeoPackage is written to a file, not to standard output");
-  auto db = OpenReadOnly(name, out == "-");
+  auto db = OpenReadOnly(name, waitSeconds, out == "-");
   if (out == "-") {
     ExportGeoJson(*db, std::cout);
     if (!std::cout) throw std::runtime_error("cannot write to standard output");

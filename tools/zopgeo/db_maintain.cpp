@@ -25,8 +25,9 @@ struct CheckReport {
 CheckReport CheckDatabaseFiles(const std::string& base) { return {CheckGeoDBConsistency(base)}; }
 
 int RunDelete(Args& args) {
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
-  auto db = OpenExisting(name);
+  auto db = OpenExisting(name, wait);
   const int32_t entry = TakeEntry(args, *db);
   RejectExtraArguments(args);
   const TgdbData rec = db->GetSumdata(entry);
@@ -41,10 +42,12 @@ int RunDelete(Args& args) {
 
 int RunCheck(Args& args) {
   const bool quiet = TakeFlag(args, "quiet");
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   RejectExtraArguments(args);
   const std::string base = DatabaseBase(name);
   if (!DatabaseExists(base)) throw std::runtime_error("no database \"" + base + "\"");
+  const auto lock = LockForReading(base, wait);
   const CheckReport report = CheckDatabaseFiles(base);
   if (!quiet)
     for (const std::string& line : report.findings) std::cout << line << "\n";
@@ -53,18 +56,23 @@ int RunCheck(Args& args) {
 }
 
 int RunRepair(Args& args) {
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   RejectExtraArguments(args);
   const std::string base = DatabaseBase(name);
   if (!DatabaseExists(base)) throw std::runtime_error("no database \"" + base + "\"");
-  const CheckReport before = CheckDatabaseFiles(base);
+  // The files as they were, before the opening mends them.
+  const CheckReport before = [&] {
+    const auto lock = LockForReading(base, wait);
+    return CheckDatabaseFiles(base);
+  }();
   std::cout << "before: " << before.Summary() << "\n";
-  {
-    auto db = OpenExisting(base, true);
-    for (const std::string& line : db->OpenRepairs()) std::cout << "  at opening: " << line << "\n";
-    db->RecalcIndexes();
-    std::cout << "  rebuilt the five indexes from " << db->NumEntries() << " records\n";
-  }
+  // The check after runs under the repair's own lock, so that no other
+  // writer comes between.
+  auto db = OpenExisting(base, wait, true);
+  for (const std::string& line : db->OpenRepairs()) std::cout << "  at opening: " << line << "\n";
+  db->RecalcIndexes();
+  std::cout << "  rebuilt the five indexes from " << db->NumEntries() << " records\n";
   const CheckReport after = CheckDatabaseFiles(base);
   for (const std::string& line : after.findings) std::cout << line << "\n";
   std::cout << "after:  " << after.Summary() << "\n";
@@ -72,9 +80,10 @@ int RunRepair(Args& args) {
 }
 
 int RunCompact(Args& args) {
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   RejectExtraArguments(args);
-  auto db = OpenExisting(name);
+  auto db = OpenExisting(name, wait);
   const std::string dataFile = db->DBName() + ".zopgdd";
   const int64_t before = Zop_platform::FileSize(dataFile);
   {
@@ -91,7 +100,8 @@ int RunCompact(Args& args) {
 const Subcommand kDelete{"delete", "DB ENTRY|--id ITEMID", "delete an item",
                          "The last entry moves into the freed place and takes its entry number;\n"
                          "ItemIds never change. The item's block stays in the data file until\n"
-                         "`zopgeo db compact`.\n\n"
+                         "`zopgeo db compact`.\n"
+                         "%WAIT%\n\n"
                          "example: zopgeo db delete alps --id 7\n",
                          RunDelete};
 
@@ -102,7 +112,8 @@ const Subcommand kCheck{
     "entry per record with its key in ascending order, ItemIds that repeat or\n"
     "exceed HighestID, polygon and BLOB blocks outside the data file, sizes that\n"
     "are not whole records. Exits 0 when consistent, 1 otherwise; --quiet prints\n"
-    "the summary only.\n\n"
+    "the summary only.\n"
+    "%WAIT%\n\n"
     "example: zopgeo db check alps\n",
     RunCheck};
 
@@ -110,13 +121,15 @@ const Subcommand kRepair{"repair", "DB", "repair a database after a crash (rebui
                          "Opens the database (which mends what a crash can leave behind), cuts off\n"
                          "a partial record left by an interrupted append, rebuilds the five indexes\n"
                          "from the records and saves them, then checks again.\n"
-                         "Exits 0 when the database is consistent afterwards.\n\n"
+                         "Exits 0 when the database is consistent afterwards.\n"
+                         "%WAIT%\n\n"
                          "example: zopgeo db repair alps\n",
                          RunRepair};
 
 const Subcommand kCompact{"compact", "DB", "reclaim the space of deleted and replaced items",
                           "Rewrites the data file with only the blocks that records refer to\n"
-                          "(safe against a crash at any point).\n\n"
+                          "(safe against a crash at any point).\n"
+                          "%WAIT%\n\n"
                           "example: zopgeo db compact alps\n",
                           RunCompact};
 

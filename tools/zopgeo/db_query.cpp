@@ -43,9 +43,10 @@ int64_t UnreferencedBytes(const TGeoDB& db, int64_t dataFileSize) {
 }
 
 int RunInfo(Args& args) {
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   RejectExtraArguments(args);
-  auto db = OpenReadOnly(name);
+  auto db = OpenReadOnly(name, wait);
   const std::string base = db->DBName();
   const int64_t dataSize = Zop_platform::FileSize(base + ".zopgdd");
   int counts[GDB_ITEMKINDCOUNT] = {};
@@ -80,8 +81,9 @@ void WriteBlobTo(TGeoDB& db, int32_t entry, const std::string& out, TMetaInfo& m
 int RunGet(Args& args) {
   const bool points = TakeFlag(args, "points");
   const auto out = TakeOption(args, "out");
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
-  auto db = OpenReadOnly(name);
+  auto db = OpenReadOnly(name, wait);
   const int32_t entry = TakeEntry(args, *db);
   RejectExtraArguments(args);
   const TgdbData rec = db->GetSumdata(entry);
@@ -144,11 +146,12 @@ const char* const kListHeader = " entry  ItemId  kind      class  name";
 int RunList(Args& args) {
   const Filter filter = TakeFilter(args);
   const auto limitText = TakeOption(args, "limit");
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   RejectExtraArguments(args);
   const int32_t limit = limitText ? ParseInt(*limitText, "limit") : INT32_MAX;
   if (limit < 0) throw UsageError("bad limit \"" + *limitText + "\": expected 0 or more");
-  auto db = OpenReadOnly(name);
+  auto db = OpenReadOnly(name, wait);
   std::cout << kListHeader << "\n";
   int32_t shown = 0, matched = 0;
   // With a box, only the entries the database finds in it are looked at.
@@ -171,12 +174,13 @@ int RunSearch(Args& args) {
   const auto kindText = TakeOption(args, "kind");
   const auto classText = TakeOption(args, "class");
   const bool first = TakeFlag(args, "first");
+  const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   const std::string pattern = TakePositional(args, "name pattern");
   RejectExtraArguments(args);
   const TgdbItem kind = kindText ? ParseKind(*kindText) : gitUndefined;
   const uint8_t classNumber = classText ? ParseClass(*classText) : 0;
-  auto db = OpenReadOnly(name);
+  auto db = OpenReadOnly(name, wait);
   const TgdbName key(pattern);
   int32_t found = 0;
   for (int32_t e = db->SearchData(key, kind, 1, classNumber); e > 0;
@@ -211,12 +215,13 @@ void WriteCsv(const TGeoDB& db, std::ostream& out) {
 
 int RunExport(Args& args) {
   const auto format = TakeOption(args, "format");
-  if (format && *format != "text" && *format != "csv") return ExportInFormat(args, *format);
+  const double wait = TakeLockWait(args);
+  if (format && *format != "text" && *format != "csv") return ExportInFormat(args, *format, wait);
   const bool csv = TakeFlag(args, "csv") || format == "csv";
   const std::string name = TakePositional(args, "database name");
   const std::string out = TakePositional(args, "output file (or -)");
   RejectExtraArguments(args);
-  auto db = OpenReadOnly(name, out == "-");
+  auto db = OpenReadOnly(name, wait, out == "-");
   if (csv) {
     if (out == "-") {
       WriteCsv(*db, std::cout);
@@ -248,6 +253,7 @@ int RunExport(Args& args) {
 }  // namespace
 
 const Subcommand kInfo{"info", "DB", "show the system data, the number of items of each kind and the garbage",
+                       "%WAIT%\n\n"
                        "example: zopgeo db info alps\n", RunInfo};
 
 const Subcommand kGet{
@@ -256,7 +262,8 @@ const Subcommand kGet{
     "--id addresses the item by its ItemId, which never changes.\n"
     "  --points       also print the points of a polygon (as add-polygon reads them)\n"
     "  --out FILE     write the content of a BLOB to FILE (- for standard output);\n"
-    "                 a FILE ending in / gets the item's name appended\n\n"
+    "                 a FILE ending in / gets the item's name appended\n"
+    "%WAIT%\n\n"
     "examples: zopgeo db get alps 3\n"
     "          zopgeo db get alps --id 7 --out photo-copy.jpg\n",
     RunGet};
@@ -266,7 +273,8 @@ const Subcommand kList{
     "  --kind KIND    only items of this kind\n"
     "  --class N      only items of class N (1..255)\n"
     "  --box S,W,N,E  only items whose bounding box meets this box (degrees)\n"
-    "  --limit N      show at most N lines\n\n"
+    "  --limit N      show at most N lines\n"
+    "%WAIT%\n\n"
     "example: zopgeo db list alps --kind town --box 46,6,47.5,9\n",
     RunList};
 
@@ -275,7 +283,8 @@ const Subcommand kSearch{
     "Names are compared without regard to case. In PATTERN '*' stands for any run\n"
     "of characters and '?' for one character; a PATTERN without them matches the\n"
     "names that begin with it. --kind undefined and --class 0 mean any kind and any\n"
-    "class. --first stops at the first match. Exits 1 when nothing matches.\n\n"
+    "class. --first stops at the first match. Exits 1 when nothing matches.\n"
+    "%WAIT%\n\n"
     "example: zopgeo db search alps \"b*n\" --kind town\n",
     RunSearch};
 
@@ -287,7 +296,8 @@ const Subcommand kExport{
     "fields per record instead. --format gpkg writes an OGC GeoPackage (a file:\n"
     "one feature table per kind with its R*Tree index, the BLOB contents in the\n"
     "related table blob_content), --format geojson a GeoJSON FeatureCollection;\n"
-    "`zopgeo db import` reads both back. Items of kind Undefined are left out.\n\n"
+    "`zopgeo db import` reads both back. Items of kind Undefined are left out.\n"
+    "%WAIT%\n\n"
     "example: zopgeo db export alps - --csv\n"
     "         zopgeo db export alps alps.gpkg --format gpkg\n",
     RunExport};

@@ -68,6 +68,9 @@ inline void ExpectSameMeta(const TMetaInfo& a, const TMetaInfo& b) {
 // fields, points and BLOB content; both hold the same number of items.
 inline void ExpectSameItems(const std::string& fromName, const std::string& toName) {
   TGeoDB from, to;
+  // Read-only: a test may hold `from` open for reading meanwhile.
+  from.SetReadOnly(true);
+  to.SetReadOnly(true);
   from.SetDBName(fromName);
   to.SetDBName(toName);
   ASSERT_EQ(to.NumEntries(), from.NumEntries());

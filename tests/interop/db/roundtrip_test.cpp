@@ -44,6 +44,7 @@ class RoundTrip : public ::testing::Test {
 
 TEST_F(RoundTrip, GeoPackageKeepsEveryItem) {
   TGeoDB db;
+  db.SetReadOnly(true);  // shared with the comparison below
   db.SetDBName(source_);
   const TExportResult out = ExportGeoPackage(db, dir_.File("items.gpkg"));
   EXPECT_EQ(out.Written.Total(), 12);
@@ -57,6 +58,7 @@ TEST_F(RoundTrip, GeoPackageKeepsEveryItem) {
 
 TEST_F(RoundTrip, GeoJsonKeepsEveryItem) {
   TGeoDB db;
+  db.SetReadOnly(true);  // shared with the comparison below
   db.SetDBName(source_);
   ExportGeoJson(db, dir_.File("items.geojson"));
   const TImportResult in = ImportGeoJson(dir_.File("items.geojson"), dir_.File("back"));
