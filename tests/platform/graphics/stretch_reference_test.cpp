@@ -252,6 +252,11 @@ void ViewSizedCases() {
       // edge and mirrored.
       {0, 0, 1000, 800, 400, 300, 500, 400, SRCCOPY, true}, {-3, -1, 1000, 800, 700, -20, 500, 400, SRCCOPY, true},
       {699, 0, -1000, 800, 17, 5, 500, 400, SRCCOPY, true}, {0, 0, 1200, 400, 1, 2, 400, 400, SRCAND, true},
+      // The same, centred: every other pixel between two source pixels,
+      // over the image's edges, with a raster operation and mirrored.
+      {0, 0, 1000, 800, 400, 300, 500, 400, SRCCOPY, true, true}, {-3, -1, 1000, 800, 700, -20, 500, 400, SRCCOPY, true, true},
+      {0, 0, 1000, 800, 305, 11, 500, 400, SRCINVERT, true, true}, {5, 7, 60, 40, -4, 400, 30, 20, SRCCOPY, true, true},
+      {699, 0, -1000, 800, 17, 5, 500, 400, SRCCOPY, true, true},
   };
   for (const Case& c : cases) {
     TBitmap dst(700, 400);
