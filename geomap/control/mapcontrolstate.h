@@ -59,12 +59,22 @@ class TMapControlState : public Zop_platform::TCustomControl {
   void PanMapToFillWindow();
 
   // ---- Published properties ---------------------------------------------
+  //
+  // Inherited from the platform control (control.h): Align, Visible,
+  // ShowHint, ParentShowHint, DragMode, DragCursor and PopupMenu, and the
+  // events OnClick, OnDblClick, the mouse and wheel events, OnStartDrag,
+  // OnDragOver, OnDragDrop, OnEndDrag, OnContextPopup, OnCanResize and
+  // OnResize. With DragMode dmAutomatic a left press starts a drag of the
+  // control instead of reaching the mouse modes.
 
   // True while MouseAction is 1 (pan in both directions). Setting it
   // selects mode 1 (true) or 0 (false); no paint.
   bool AllowPan() const { return FMouse.FMouseAction == Zop_zopbase::maPan; }
   void SetAllowPan(bool Value);
-  // Scale the image with averaging (true) or by picking pixels. Paints.
+  // Scale the image with averaging (true) or by picking pixels. Averaging
+  // centres every map-image pixel on the control pixel of the mapping above
+  // (view pixels between two map pixels take their mean); picking gives
+  // each view pixel the map pixel under its centre. Paints.
   bool AntiAlias() const { return FStyle.FAntiAlias; }
   void SetAntiAlias(bool Value);
   // The magnification below which the render draws the image from a copy

@@ -49,11 +49,13 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) !
 
 // The destination pixels [lo, hi) of one axis of a copy of `sn` source
 // pixels from s0 over `dn` destination pixels from d0 whose source spans,
-// s0 + [i * sn / dn, (i + 1) * sn / dn), lie wholly inside a source of
-// `size` pixels: every stretch mode writes those.
-void InsideSpan(int64_t d0, int64_t dn, int64_t s0, int64_t sn, int64_t size, int64_t& lo, int64_t& hi) {
-  lo = std::max<int64_t>(-FloorDiv(s0 * dn, sn), 0);  // ceil(-s0 * dn / sn)
-  hi = std::min<int64_t>(FloorDiv((size - s0) * dn, sn), dn);
+// s0 + [(2 i sn + phase) / (2 dn), (2 (i + 1) sn + phase) / (2 dn)), lie
+// wholly inside a source of `size` pixels: every stretch mode writes those
+// (the phase of a centred average is dn - sn, else 0).
+void InsideSpan(int64_t d0, int64_t dn, int64_t s0, int64_t sn, int64_t phase, int64_t size, int64_t& lo,
+                int64_t& hi) {
+  lo = std::max<int64_t>(-FloorDiv(2 * s0 * dn + phase, 2 * sn), 0);  // ceil(-(2 s0 dn + phase) / (2 sn))
+  hi = std::min<int64_t>(FloorDiv(2 * (size - s0) * dn - phase, 2 * sn), dn);
   lo += d0;
   hi += d0;
 }
@@ -70,8 +72,9 @@ TRect SurelyCovered(const TStretchCopy& b, int32_t width, int32_t height) {
     if (!fits(v)) return TRect{};
   const Zop_platform::TBitmap& src = b.Source->Bitmap();
   int64_t x0, x1, y0, y1;
-  InsideSpan(b.XD, b.WD, b.XS, b.WS, src.Width(), x0, x1);
-  InsideSpan(b.YD, b.HD, b.YS, b.HS, src.Height(), y0, y1);
+  const bool centred = b.Fit == TStretchFit::Centres && b.Mode == Zop_platform::HALFTONE;
+  InsideSpan(b.XD, b.WD, b.XS, b.WS, centred ? b.WD - b.WS : 0, src.Width(), x0, x1);
+  InsideSpan(b.YD, b.HD, b.YS, b.HS, centred ? b.HD - b.HS : 0, src.Height(), y0, y1);
   x0 = std::max<int64_t>(x0 + 1, 0);
   y0 = std::max<int64_t>(y0 + 1, 0);
   x1 = std::min<int64_t>(x1 - 1, width);
@@ -172,8 +175,8 @@ void DEreVuv::UpdateImageCache() {
   const int32_t w = RoundToPixelSaturated(image.Width() * mag), h = RoundToPixelSaturated(image.Height() * mag);
   cache.FImgCache->SetSize(w, h);
   if (w > 0 && h > 0 && !image.Empty())
-    StretchWith(cache.FImgCache->Canvas(), StretchModeFor(FStyle.FAntiAlias),
-                0, 0, w, h, FImage.SourceCanvas(), 0, 0, image.Width(), image.Height());
+    StretchWith(cache.FImgCache->Canvas(), StretchModeFor(FStyle.FAntiAlias), 0, 0, w, h, FImage.SourceCanvas(), 0,
+                0, image.Width(), image.Height(), TStretchFit::Centres);
   cache.FCacheMag = mag;
   cache.FCacheAA = FStyle.FAntiAlias;
 }
@@ -196,7 +199,8 @@ TStretchCopy DEreVuv::MapImageCopy(const TRenderView& view, bool mayUseCache) {
     return SaturateToInt32(std::max<int64_t>(to - from, 1));
   };
   return {&FImage.SourceCanvas(), StretchModeFor(FStyle.FAntiAlias), xd, yd, view.Width, view.Height,
-          view.TopLeft.X, view.TopLeft.Y, extent(view.TopLeft.X, view.Width), extent(view.TopLeft.Y, view.Height)};
+          view.TopLeft.X, view.TopLeft.Y, extent(view.TopLeft.X, view.Width), extent(view.TopLeft.Y, view.Height),
+          TStretchFit::Centres};
 }
 
 void DEreVuv::DrawMapImage(TCanvas& canvas, const TRenderView& view, bool mayUseCache) {

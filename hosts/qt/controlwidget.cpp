@@ -1,5 +1,6 @@
 #include "hosts/qt/controlwidget.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -143,6 +144,18 @@ void ControlWidget::wheelEvent(QWheelEvent* event) {
   if (!target || delta == 0) return QWidget::wheelEvent(event);
   Application().PostMouseWheel(target, ShiftStateOf(event->modifiers(), event->buttons()), delta, at.X, at.Y);
   Refresh();
+  event->accept();
+}
+
+void ControlWidget::contextMenuEvent(QContextMenuEvent* event) {
+  TPoint at;
+  TControl* target = TargetAt(event->pos(), at, false);
+  if (!target) return QWidget::contextMenuEvent(event);
+  if (event->reason() == QContextMenuEvent::Keyboard) at = Point(-1, -1);
+  Application().PostContextPopup(target, at.X, at.Y);
+  HostBridge::SetMenuWidget(this);
+  Refresh();
+  HostBridge::SetMenuWidget(nullptr);
   event->accept();
 }
 

@@ -22,6 +22,10 @@
 // over its pixels, after the control's pending paints have run; a control
 // with visible children is composed first (PaintTo), once a frame.
 //
+// A context-menu request (the right button, the menu key) is posted as the
+// platform's context popup of the control under the pointer: its
+// PopupMenu shows as a QMenu there (hostbridge.h).
+//
 // The cursor follows the platform screen's cursor for the control under the
 // pointer. While widgets exist, the platform clipboard reaches the system
 // clipboard and modal waits of controls pump Qt's events (hostbridge.h).
@@ -69,6 +73,7 @@ class ControlWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

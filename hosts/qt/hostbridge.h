@@ -7,8 +7,14 @@
 //   their input reaches the wait;
 // - the clipboard: what the platform clipboard receives (a view copied as
 //   an image, a text) is put on the system clipboard, so that it can be
-//   pasted into other programs.
+//   pasted into other programs;
+// - popup menus (TPopupMenu::OnShowMenu): a menu that pops up is shown as
+//   a QMenu at its point within the widget that asked for it (else at the
+//   pointer); a chosen item's Click is posted to the application and
+//   delivered at once.
 #pragma once
+
+class QWidget;
 
 namespace Zop_qt {
 
@@ -23,6 +29,9 @@ class HostBridge {
   static bool InsideWait();
   // Puts a change of the platform clipboard on the system clipboard.
   static void SyncClipboard();
+  // The widget whose context-menu request is being delivered: the menu's
+  // point lies in it, and it is repainted after an item was chosen.
+  static void SetMenuWidget(QWidget* widget);
 };
 
 }  // namespace Zop_qt

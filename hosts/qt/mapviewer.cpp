@@ -2,13 +2,19 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
+#include "hosts/qt/droppedfile.h"
 #include "hosts/qt/mapzoom.h"
 #include "hosts/qt/positiontext.h"
 
@@ -51,6 +57,8 @@ MapViewer::MapViewer(Kind kind, QWidget* parent) : QMainWindow(parent), FKind(ki
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statusBar()->addPermanentWidget(FStatus, 1);
   BuildActions();
+  BuildContextMenu();
+  setAcceptDrops(true);
   setWindowTitle(QStringLiteral("zopgeo view"));
   ShowPositionOf(FPointer);
 }
@@ -106,6 +114,91 @@ void MapViewer::BuildActions() {
   bar->addAction(AddAction(QStringLiteral("Graticule"), {QKeySequence(Qt::Key_G)}, &MapViewer::ToggleGraticule));
   bar->addAction(AddAction(QStringLiteral("UTM grid"), {QKeySequence(Qt::Key_U)}, &MapViewer::ToggleUTMGrid));
   AddAction(QStringLiteral("Copy view"), {QKeySequence::Copy}, &MapViewer::CopyView);
+}
+
+void MapViewer::BuildContextMenu() {
+  FContextMenu = std::make_unique<Zop_platform::TPopupMenu>(nullptr);
+  Zop_platform::TPopupMenu& menu = *FContextMenu;
+  const auto add = [&](const char* caption, void (MapViewer::*step)()) {
+    menu.Add(caption, [this, step](Zop_platform::TObject*) { (this->*step)(); });
+  };
+  add("Zoom in", &MapViewer::ZoomIn);
+  add("Zoom out", &MapViewer::ZoomOut);
+  add("Fit", &MapViewer::FitToWindow);
+  add("Back", &MapViewer::Back);
+  add("Forward", &MapViewer::Forward);
+  menu.Add("-");
+  add("Graticule", &MapViewer::ToggleGraticule);
+  add("UTM grid", &MapViewer::ToggleUTMGrid);
+  menu.Add("-");
+  add("Copy view", &MapViewer::CopyView);
+  // The atlas's map control has no menu of its own: its requests go on to
+  // the atlas, whichever map it shows.
+  if (FAtlasWidget) {
+    FAtlasWidget->Atlas().SetPopupMenu(&menu);
+  } else {
+    Map().SetPopupMenu(&menu);
+  }
+}
+
+void MapViewer::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty() &&
+      event->mimeData()->urls().first().isLocalFile())
+    event->acceptProposedAction();
+}
+
+void MapViewer::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  OpenDroppedFile(urls.first().toLocalFile().toStdString());
+  event->acceptProposedAction();
+}
+
+QString MapViewer::OpenDroppedFile(const std::string& path) {
+  const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
+  QString message;
+  try {
+    switch (KindOfDroppedFile(path)) {
+      case DroppedKind::Calibration:
+        if (FAtlasWidget) {
+          Zop_geoatlas::TGeoAtlas& atlas = FAtlasWidget->Atlas();
+          if (!atlas.RegisterMap(path)) throw EZOPGeoMapError("the atlas takes no further map");
+          if (!atlas.SelectMap(atlas.NumRegMaps())) throw EZOPGeoMapError("its map image cannot be shown");
+          message = QStringLiteral("%1 joined the atlas").arg(name);
+        } else {
+          OpenMap(path);
+          message = QStringLiteral("opened %1").arg(name);
+        }
+        break;
+      case DroppedKind::Image: {
+        if (FAtlasWidget) throw EZOPGeoMapError("an atlas shows calibrated maps only");
+        DEreVuv& map = Map();
+        map.Clear();
+        map.SetMapImgName(path);
+        if (map.MapImgWidth() <= 0) throw EZOPGeoMapError("the image cannot be read");
+        map.ClearZoomHistory();
+        FHistoryIndex = 0;
+        setWindowTitle(QStringLiteral("zopgeo view - %1 (uncalibrated)").arg(name));
+        message = QStringLiteral("opened %1 without calibration: it shows no positions until it is calibrated")
+                      .arg(name);
+        break;
+      }
+      case DroppedKind::Landmarks: {
+        DEreVuv& map = Map();
+        if (!map.LoadLandMarks(path, "")) throw EZOPGeoMapError("it cannot be read");
+        message = QStringLiteral("%1: %2 landmarks on the map").arg(name).arg(map.NumLandMarks());
+        break;
+      }
+      case DroppedKind::Unknown:
+        throw EZOPGeoMapError("it is neither a calibration file, a map image (BMP, JPEG, PNG) nor a landmark file");
+    }
+  } catch (const std::exception& e) {
+    message = QStringLiteral("cannot open %1: %2").arg(name, QString::fromStdString(e.what()));
+  }
+  ShowPositionOf(FPointer);
+  FView->Refresh();
+  statusBar()->showMessage(message, 10000);
+  return message;
 }
 
 void MapViewer::OpenMap(const std::string& calFile) {

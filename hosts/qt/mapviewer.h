@@ -7,14 +7,22 @@
 // (or Alt+Left) and Alt+Right step back and forward through the zoom
 // history; F fits the map into the window; G switches the graticule, U the
 // UTM grid (maps calibrated in UTM); Ctrl+C copies the view to the
-// clipboard.
+// clipboard. The right button (or the menu key) opens a menu of the view
+// steps and overlays: the map control's PopupMenu.
+//
+// Files dropped on the window open: a calibration file opens its map (in
+// an atlas: joins the atlas and is shown), a map image opens without
+// calibration (single map viewers), a landmark file puts its landmarks on
+// the map shown. The status bar says what was done, or why not.
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hosts/qt/mapwidget.h"
+#include "platform/controls/menus.h"
 #include "support/zopbase.h"
 
 class QAction;
@@ -69,7 +77,18 @@ class MapViewer : public QMainWindow {
   void ToggleUTMGrid();
   void CopyView();
 
+  // What a drop of the file does (see above); the message that the status
+  // bar then shows.
+  QString OpenDroppedFile(const std::string& path);
+  // The menu of the map's context-menu requests.
+  Zop_platform::TPopupMenu& ContextMenu() const { return *FContextMenu; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
+  void BuildContextMenu();
   void BuildActions();
   QAction* AddAction(const QString& text, const QList<QKeySequence>& keys, void (MapViewer::*slot)());
   // Stores the current view in the zoom history, unless it is there at the
@@ -85,6 +104,7 @@ class MapViewer : public QMainWindow {
   Zop_platform::TPoint FPointer{0, 0};
   int32_t FHistoryIndex = 0;  // relative index of the view shown, 0 = the newest
   std::vector<std::string> FProblems;
+  std::unique_ptr<Zop_platform::TPopupMenu> FContextMenu;
 };
 
 }  // namespace Zop_qt

@@ -45,6 +45,10 @@ void TApplication::PostDblClick(TControl* Control) {
   PostMouseUp(Control, mbLeft, {}, x, y);
 }
 
+void TApplication::PostContextPopup(TControl* Control, int32_t X, int32_t Y) {
+  Enqueue({mkContextPopup, Control, mbRight, {}, X, Y, 0, {}});
+}
+
 void TApplication::Post(std::function<void()> Fn) {
   if (Fn) Enqueue({mkFreeCall, nullptr, mbLeft, {}, 0, 0, 0, std::move(Fn)});
 }
@@ -109,6 +113,7 @@ void TApplication::Deliver(TMessage& Msg) {
   } else if (TWinControl* p = c->Parent()) {
     p->HandleNeeded();
   }
+  if (DeliverToDrag(Msg, c)) return;
   // Handlers may destroy the control: look at the reference after each
   // call into it.
   const TComponentRef<TControl> target = Msg.Target;
@@ -140,6 +145,19 @@ void TApplication::Deliver(TMessage& Msg) {
     case mkMouseWheel:
       c->DoMouseWheel(Msg.Shift, Msg.WheelDelta, Point(Msg.X, Msg.Y));
       break;
+    case mkContextPopup: {
+      // Unhandled, the request goes on to the parent, as a window system
+      // passes it up.
+      TPoint at = Point(Msg.X, Msg.Y);
+      for (TComponentRef<TControl> asked = target; TControl* a = asked.Get();) {
+        bool handled = false;
+        a->DoContextPopup(at, handled);
+        if (handled || !asked) break;
+        if (at.X != -1 || at.Y != -1) at = Point(at.X + a->Left(), at.Y + a->Top());
+        asked = a->Parent();
+      }
+      break;
+    }
     case mkCall:
     case mkFreeCall:
       break;

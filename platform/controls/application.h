@@ -23,20 +23,29 @@
 //
 // An exception thrown by a handler leaves the loop and reaches the caller
 // of ProcessMessages / HandleMessage; the messages behind it stay queued.
+//
+// While a drag runs (TControl::BeginDrag, control.h) the mouse messages go
+// to the drag, wherever they were posted: a message's control and point
+// only tell where the pointer is (a host may post to the control that got
+// the press, as a captured mouse, or to the one under the pointer).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/controls/cursors.h"
 #include "platform/controls/input.h"
+#include "platform/graphics/geometry.h"
 
 namespace Zop_platform {
 
 class TControl;
+class TDragObject;
 
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
@@ -61,6 +70,9 @@ class TApplication : public TComponent {
   // A user's double click in the middle of the control: press, release,
   // press with ssDouble, release.
   void PostDblClick(TControl* Control);
+  // A context-menu request at (X, Y), or (-1, -1) from the keyboard
+  // (TControl::DoContextPopup).
+  void PostContextPopup(TControl* Control, int32_t X, int32_t Y);
   // Runs `Fn` from the message loop; with a control, only while that
   // control exists (it is not asked to be shown or enabled).
   void Post(std::function<void()> Fn);
@@ -104,8 +116,18 @@ class TApplication : public TComponent {
   void InvalidateControl(TControl* Control);
   bool TakePaintRequest(TControl* Control);
 
+  // Used by TControl's drag operations (dragdrop.cpp).
+  void BeginDrag(TControl* Source, bool Immediate, int32_t Threshold);
+  void EndDrag(TControl* Source, bool Drop);
+  // The control whose drag has begun and not ended, or nullptr.
+  TControl* DragSource() const;
+  // The drag has gone past its threshold: the mouse belongs to it.
+  bool DragRunning() const { return FDrag && FDrag->Started; }
+
  private:
-  enum TMessageKind : uint8_t { mkMouseDown, mkMouseMove, mkMouseUp, mkMouseWheel, mkCall, mkFreeCall };
+  enum TMessageKind : uint8_t {
+    mkMouseDown, mkMouseMove, mkMouseUp, mkMouseWheel, mkContextPopup, mkCall, mkFreeCall
+  };
   struct TMessage {
     TMessageKind Kind;
     TComponentRef<TControl> Target;
@@ -114,15 +136,43 @@ class TApplication : public TComponent {
     int32_t X = 0, Y = 0, WheelDelta = 0;
     std::function<void()> Fn;
   };
+  // Where the pointer is: a top-level control and a point in its
+  // coordinates (the headless screen).
+  struct TPointer {
+    TComponentRef<TControl> Root;
+    TPoint At{0, 0};
+  };
+  struct TDragSession {
+    TComponentRef<TControl> Source;
+    TDragObject* Object = nullptr;  // from OnStartDrag
+    uint64_t Serial = 0;
+    bool Started = false;           // past the threshold
+    TPointer Begin;                 // where the drag began
+    int32_t Threshold = 5;
+    TComponentRef<TControl> Target; // the control under the pointer
+    bool Accepted = false;          // its last answer
+    TPointer Asked;                 // where it was asked
+    TCursor SavedCursor = crDefault;
+  };
+
   void Enqueue(TMessage Msg);
   bool DeliverOne();
   bool PaintOne();
   void Deliver(TMessage& Msg);
+  // A mouse message that the drag takes; true when it did.
+  bool DeliverToDrag(const TMessage& Msg, TControl* Control);
+  void StartDrag();
+  void DragTo(const TPointer& Pointer);
+  void FinishDrag(bool Drop);
+  bool DragIs(uint64_t Serial) const { return FDrag && FDrag->Serial == Serial; }
 
   std::deque<TMessage> FQueue;
   std::vector<TComponentRef<TControl>> FPaints;
   TComponentRef<TControl> FPressed;  // the control a left press went to
   bool FTerminated = false;
+  TPointer FPointer;                 // of the last mouse message
+  std::optional<TDragSession> FDrag;
+  uint64_t FDragSerial = 0;
 };
 
 // The application object of the process.

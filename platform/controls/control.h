@@ -29,6 +29,23 @@
 // release is delivered and before MouseUp. The second press of a double
 // click carries ssDouble and runs DblClick before MouseDown. The handlers
 // are public so that hosts and tests may also call them directly.
+//
+// Drag and drop (dragdrop.cpp): a drag starts with BeginDrag, or with a left
+// press on a control whose DragMode is dmAutomatic (the press then goes to
+// the drag, not to MouseDown). OnStartDrag may hand over a drag object,
+// which travels as the drag's Source instead of the control. While the drag
+// runs, the application gives the mouse to it: each move asks the control
+// under the pointer (DragOver, OnDragOver) whether it would take the drop
+// (dsDragEnter, dsDragMove, dsDragLeave as the pointer comes, stays and
+// goes) and shows the source's DragCursor there, crNoDrop elsewhere. The
+// left release drops: an accepting control gets DragDrop (OnDragDrop),
+// then the source gets DoEndDrag (OnEndDrag) with that control as Target,
+// or with nullptr when nothing took the drop. A right press or EndDrag
+// (false) cancels. A control without OnDragOver takes nothing.
+//
+// Context menus: a host's context-menu request (a right click, the menu
+// key) reaches DoContextPopup; OnContextPopup may handle it, else the
+// PopupMenu (menus.h) pops up at the point, else the parent is asked.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +63,22 @@ namespace Zop_platform {
 
 class TCanvas;
 class TWinControl;
+class TPopupMenu;
+
+// What OnStartDrag may hand to a drag instead of the control: the drop
+// targets see it as Source. Its maker keeps it alive until OnEndDrag.
+class TDragObject : public TObject {};
+
+// Where the pointer of a drag is relative to the control asked.
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int32_t X, int32_t Y)>;
+// MousePos in client coordinates, (-1, -1) for a request from the keyboard.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // How a control is placed in its parent: alTop/alBottom take the full
 // width at the top/bottom edge, alLeft/alRight the remaining height at the
@@ -135,8 +168,13 @@ class TControl : public TComponent {
   void SetParentShowHint(bool Value) { FParentShowHint = Value; }
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  // Shown over a control that would take the drop.
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  // The menu of context-menu requests; nullptr for none. The control does
+  // not own it and forgets it when it is destroyed.
+  TPopupMenu* PopupMenu() const;
+  void SetPopupMenu(TPopupMenu* Value);
   TStyleElements StyleElements() const { return FStyleElements; }
   void SetStyleElements(TStyleElements Value) { FStyleElements = Value; }
 
@@ -167,6 +205,28 @@ class TControl : public TComponent {
   // OnCanResize may change or refuse the new size.
   virtual bool CanResize(int32_t& NewWidth, int32_t& NewHeight);
 
+  // Starts a drag of this control, at once or (Immediate false) once the
+  // pointer has moved Threshold pixels (-1: 5) from where it is; until
+  // then the mouse reaches the control as before, and a release ends the
+  // drag unstarted (OnEndDrag with no target). Nothing while a drag runs.
+  void BeginDrag(bool Immediate, int32_t Threshold = -1);
+  // Ends this control's drag: dropping where the pointer is (Drop) or
+  // cancelling.
+  void EndDrag(bool Drop);
+  // This control's drag has begun and not yet ended.
+  bool Dragging() const;
+  // OnStartDrag.
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  // Accept := false; with OnDragOver, Accept := true and the handler decides.
+  virtual void DragOver(TObject* Source, int32_t X, int32_t Y, TDragState State, bool& Accept);
+  // OnDragDrop.
+  virtual void DragDrop(TObject* Source, int32_t X, int32_t Y);
+  // OnEndDrag; Target nullptr when the drop was cancelled or refused.
+  virtual void DoEndDrag(TObject* Target, int32_t X, int32_t Y);
+  // OnContextPopup; unless handled, the PopupMenu (when AutoPopup) pops up
+  // at MousePos (the control's centre for (-1, -1)) and Handled := true.
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
@@ -177,6 +237,11 @@ class TControl : public TComponent {
   TMouseWheelUpDownEvent OnMouseWheelDown;
   TNotifyEvent OnResize;
   TCanResizeEvent OnCanResize;
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+  TContextPopupEvent OnContextPopup;
 
  protected:
   // A press-and-release pair makes the application call Click (default);
@@ -203,6 +268,7 @@ class TControl : public TComponent {
   bool FParentShowHint = true;
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
+  TComponentRef<TPopupMenu> FPopupMenu;
   TStyleElements FStyleElements{seFont, seClient, seBorder};
   TBitmap FSurface;
 };

@@ -71,7 +71,7 @@ void FillDest(TBitmap& dst, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t
 }
 
 bool Blit(TBitmap& dst, int64_t xd, int64_t yd, int64_t wd, int64_t hd, const TBitmap* src,
-          int64_t xs, int64_t ys, int64_t ws, int64_t hs, uint32_t rop, int32_t mode) {
+          int64_t xs, int64_t ys, int64_t ws, int64_t hs, uint32_t rop, int32_t mode, bool centred = false) {
   if (!KnownRop(rop)) return false;
   if (NeedsSource(rop) && !src) return false;
   if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
@@ -95,8 +95,12 @@ bool Blit(TBitmap& dst, int64_t xd, int64_t yd, int64_t wd, int64_t hd, const TB
     copy->Assign(dst);
     src = &*copy;
   }
-  const detail::StretchAxis ax{xd, wd, xs, ws, flipX}, ay{yd, hd, ys, hs, flipY};
+  detail::StretchAxis ax{xd, wd, xs, ws, flipX, 0}, ay{yd, hd, ys, hs, flipY, 0};
   if (mode == HALFTONE) {
+    if (centred) {
+      ax.phase = detail::CentredPhase(ax);
+      ay.phase = detail::CentredPhase(ay);
+    }
     detail::StretchAverage(dst, *src, ax, ay, rop);
   } else {
     detail::StretchNearest(dst, *src, ax, ay, rop);
@@ -110,7 +114,14 @@ bool StretchBlt(HDC dest, int32_t xd, int32_t yd, int32_t wd, int32_t hd, HDC so
                 int32_t ys, int32_t ws, int32_t hs, uint32_t rop) {
   if (!dest) return false;
   return Blit(dest->Bitmap(), xd, yd, wd, hd, source ? &source->Bitmap() : nullptr, xs, ys, ws, hs, rop,
-              dest->StretchBltMode());
+              dest->StretchBltMode(), false);
+}
+
+bool StretchBltCentred(HDC dest, int32_t xd, int32_t yd, int32_t wd, int32_t hd, HDC source, int32_t xs,
+                       int32_t ys, int32_t ws, int32_t hs, uint32_t rop) {
+  if (!dest) return false;
+  return Blit(dest->Bitmap(), xd, yd, wd, hd, source ? &source->Bitmap() : nullptr, xs, ys, ws, hs, rop,
+              dest->StretchBltMode(), true);
 }
 
 bool BitBlt(HDC dest, int32_t xd, int32_t yd, int32_t w, int32_t h, HDC source, int32_t xs, int32_t ys,

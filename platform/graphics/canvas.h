@@ -303,5 +303,15 @@ bool StretchBlt(HDC dest, int32_t xd, int32_t yd, int32_t wd, int32_t hd, HDC so
                 int32_t ys, int32_t ws, int32_t hs, uint32_t rop);
 bool BitBlt(HDC dest, int32_t xd, int32_t yd, int32_t w, int32_t h, HDC source, int32_t xs,
             int32_t ys, uint32_t rop);
+// StretchBlt for a view that shows a picture at positions rather than a
+// picture resized whole: the centre of the first destination pixel lies on
+// the centre of the first source pixel, and each further destination pixel
+// moves ws / wd source pixels on (hs / hd down). HALFTONE then averages
+// the source area of a destination pixel's size centred there, so that at
+// twice the size every other destination pixel falls between two source
+// pixels and takes their mean. COLORONCOLOR picks as StretchBlt does (a
+// pick cannot fall between two pixels).
+bool StretchBltCentred(HDC dest, int32_t xd, int32_t yd, int32_t wd, int32_t hd, HDC source, int32_t xs,
+                       int32_t ys, int32_t ws, int32_t hs, uint32_t rop);
 
 }  // namespace Zop_platform

@@ -113,11 +113,11 @@ void CopyPicked(const PickedCopy& p) {
 }
 
 // Area weights of one axis. Destination index i covers the source interval
-// [j sn / dn, (j + 1) sn / dn) (j its slot). Measured in units of 1/dn of a
-// source pixel (reduced by the common divisor) the overlaps are exact
-// integers; they are then scaled to sum to kWeightOne for every destination
-// pixel that meets the source, so the averaging runs in 32-bit integers
-// without division.
+// [(2 j sn + phase) / (2 dn), (2 (j + 1) sn + phase) / (2 dn)) (j its slot).
+// Measured in units of 1/(2 dn) of a source pixel (reduced by the common
+// divisor) the overlaps are exact integers; they are then scaled to sum to
+// kWeightOne for every destination pixel that meets the source, so the
+// averaging runs in 32-bit integers without division.
 constexpr uint32_t kWeightBits = 12, kWeightOne = 1u << kWeightBits;
 
 struct AreaWeights {
@@ -129,13 +129,16 @@ struct AreaWeights {
 
 AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sourceSize) {
   AreaWeights w;
-  const int64_t g = std::gcd(a.sn, a.dn);
-  const int64_t dUnit = a.dn / g, sUnit = a.sn / g;  // a source pixel spans dUnit, a destination pixel sUnit
+  const int64_t g = std::gcd(std::gcd(2 * a.sn, 2 * a.dn), a.phase);
+  const int64_t dUnit = 2 * a.dn / g, sUnit = 2 * a.sn / g;  // a source pixel spans dUnit, a destination pixel sUnit
+  const int64_t shift = a.phase / g;
+  // Floor division: a phase may put a span's start before the source rectangle.
+  const auto floorDiv = [](Wide n, int64_t d) { return static_cast<int64_t>(n / d - (n % d != 0 && n < 0)); };
   std::vector<int64_t> overlaps;
   for (int64_t i = lo; i < hi; ++i) {
     const Wide j = SourceSlot(a, i);
-    const Wide from = j * sUnit, to = from + sUnit;  // in units
-    const int64_t k0 = static_cast<int64_t>(from / dUnit), k1 = static_cast<int64_t>((to - 1) / dUnit);
+    const Wide from = j * sUnit + shift, to = from + sUnit;  // in units
+    const int64_t k0 = floorDiv(from, dUnit), k1 = floorDiv(to - 1, dUnit);
     const int64_t base = a.s0;
     overlaps.clear();
     int64_t first = -1;
@@ -439,7 +442,8 @@ void StretchAverage(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
   const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
   const Range xr{xlo, xhi}, yr{ylo, yhi};
   if (xr.Empty() || yr.Empty()) return;
-  if (!ax.flip && !ay.flip && ax.sn % ax.dn == 0 && ay.sn % ay.dn == 0) {
+  const bool aligned = ax.phase == 0 && ay.phase == 0;  // the spans start on whole source pixels
+  if (aligned && !ax.flip && !ay.flip && ax.sn % ax.dn == 0 && ay.sn % ay.dn == 0) {
     const int64_t fx = ax.sn / ax.dn, fy = ay.sn / ay.dn;
     if (fx <= 256 && fy <= 256 && fx * fy <= 256) {  // 16-bit lanes hold 256 sums of 255
       // The destination indices whose whole block lies inside the source.
@@ -468,7 +472,7 @@ void StretchAverage(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis
   // A whole enlargement on both axes puts every destination pixel inside a
   // single source pixel, whose weight is then the whole: the area average
   // is that pixel (the averages' top byte is 0).
-  if (ax.dn % ax.sn == 0 && ay.dn % ay.sn == 0) {
+  if (aligned && ax.dn % ax.sn == 0 && ay.dn % ay.sn == 0) {
     PickedCopy copy{dst, src, ax.d0 + xr.lo, ay.d0 + yr.lo, {}, {}, rop, 0xFFFFFF};
     for (int64_t i = xr.lo; i < xr.hi; ++i)
       copy.columns.push_back(static_cast<int32_t>(EnlargedSource(ax, i, src.Width())));

@@ -25,15 +25,24 @@ inline TColor ApplyRop(uint32_t rop, TColor s, TColor d) {
 }
 
 // One axis of a copy: destination pixels d0 + i (i = 0..dn-1) take the
-// source span s0 + [j * sn / dn, (j + 1) * sn / dn), where the slot j is i,
-// or dn - 1 - i when `flip` mirrors the copy. Lengths are positive.
+// source span s0 + [(2 j sn + phase) / (2 dn), (2 (j + 1) sn + phase) / (2 dn)),
+// where the slot j is i, or dn - 1 - i when `flip` mirrors the copy.
+// Lengths are positive. The phase shifts the spans of an average by a
+// fraction of a source pixel; the nearest-pixel copy takes none.
 struct StretchAxis {
   int64_t d0, dn, s0, sn;
   bool flip;
+  int64_t phase;
 };
 
+// The phase that centres destination pixel slot 0 on source pixel s0, and
+// slot j on source position s0 + j sn / dn: half a destination pixel's span
+// less half a source pixel.
+inline int64_t CentredPhase(const StretchAxis& a) { return a.dn - a.sn; }
+
 // COLORONCOLOR: each destination pixel takes the source pixel under its
-// centre; pixels whose centre falls outside the source bitmap are left.
+// centre (the phase is not looked at); pixels whose centre falls outside
+// the source bitmap are left.
 void StretchNearest(TBitmap& dst, const TBitmap& src, const StretchAxis& ax, const StretchAxis& ay, uint32_t rop);
 
 // HALFTONE: each destination pixel takes the area average of the source

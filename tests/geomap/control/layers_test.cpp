@@ -60,6 +60,27 @@ TEST_F(LayersTest, AtOrAboveTheLimitTheImageIsStretchedEveryTime) {
   EXPECT_EQ(m.FImage.FCache.FCacheMag, 0.0);
 }
 
+// With anti-aliasing a map-image pixel is centred on the view pixel that
+// MapImageToControl gives it, where the overlays draw it: at magnification
+// 2 image column 45 + k lies on view column 2k, and the view column between
+// two image columns takes their mean.
+TEST_F(LayersTest, AveragedImagePixelsAreCentredOnTheirViewPixels) {
+  ProbeMap m;
+  TwoColourMap(m);
+  m.FImage.SetName("map.bmp");
+  m.SetMagnification(2.0);
+  m.SetTopLeft({45, 10});
+  ASSERT_TRUE(m.AntiAlias());
+  EXPECT_EQ(m.MapImageToControl({49, 10}).X, 8);
+  EXPECT_EQ(m.MapImageToControl({50, 10}).X, 10);
+  EXPECT_EQ(Row(m.Canvas().Bitmap(), 20, 2, 22), "rrrrrrr?bbbbbbbbbbbb");
+  EXPECT_EQ(m.Canvas().Pixels(9, 20), 0x800080u) << "the mean of red and blue";
+  // Panned to image column 50 the first view columns are that column itself.
+  m.SetTopLeft({50, 10});
+  EXPECT_EQ(m.Canvas().Pixels(2, 20), kBlue);
+  EXPECT_EQ(m.Canvas().Pixels(3, 20), kBlue);
+}
+
 TEST_F(LayersTest, AViewFarInsideOneImagePixelStillShowsIt) {
   ProbeMap m;
   TwoColourMap(m);

@@ -105,7 +105,8 @@ TEST_F(PrintTest, TheTopLeftFormIsCopyToBMPOntoThePage) {
   m.CopyToBMP(expected, {40, 5}, 2.0, 3, 4, 50, 20);
   TBitmap& page = Printer().Canvas().Bitmap();
   for (int32_t y = 0; y < 30; ++y) EXPECT_EQ(Row(page, y, 0, 60), Row(expected, y, 0, 60)) << "row " << y;
-  EXPECT_EQ(Row(page, 4, 0, 60), "www" + std::string(20, 'r') + std::string(30, 'b') + "wwwwwww");
+  // Averaged, the printer pixel between image columns 49 and 50 takes their mean.
+  EXPECT_EQ(Row(page, 4, 0, 60), "www" + std::string(19, 'r') + "?" + std::string(30, 'b') + "wwwwwww");
 }
 
 // The control's own rendering of its view, pixel by pixel.

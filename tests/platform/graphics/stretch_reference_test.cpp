@@ -29,29 +29,35 @@ TColor Rop(uint32_t rop, TColor s, TColor d) {
 
 // One axis of a stretch, normalised: destination pixels d0 .. d0+dn-1 take
 // the source span s0 + [j sn / dn, (j + 1) sn / dn), j = i or, mirrored,
-// dn - 1 - i.
+// dn - 1 - i. A centred copy moves the spans by (dn - sn) / (2 dn) source
+// pixels, so that the span of slot j is centred on source position
+// s0 + j sn / dn in pixel centres.
 struct RefAxis {
   int64_t d0, dn, s0, sn;
   bool flip;
+  bool centred = false;
   int64_t Slot(int64_t i) const { return flip ? dn - 1 - i : i; }
+  int64_t Phase() const { return centred ? dn - sn : 0; }
 };
 
-RefAxis MakeAxis(int64_t d0, int64_t dn, int64_t s0, int64_t sn) {
+RefAxis MakeAxis(int64_t d0, int64_t dn, int64_t s0, int64_t sn, bool centred) {
   const bool flip = (dn < 0) != (sn < 0);
   if (dn < 0) d0 += dn, dn = -dn;
   if (sn < 0) s0 += sn, sn = -sn;
-  return {d0, dn, s0, sn, flip};
+  return {d0, dn, s0, sn, flip, centred};
 }
 
+int64_t Floor(int64_t n, int64_t d) { return n / d - (n % d != 0 && n < 0); }
+
 // Area weights of destination index i: (source pixel, weight) pairs summing
-// to 4096. Overlaps are counted in 1/dn of a source pixel; each weight is
-// the step of the rounded running sum of the overlaps.
+// to 4096. Overlaps are counted in 1/(2 dn) of a source pixel; each weight
+// is the step of the rounded running sum of the overlaps.
 std::vector<std::pair<int64_t, uint64_t>> Weights(const RefAxis& a, int64_t i, int64_t size) {
-  const int64_t g = std::gcd(a.sn, a.dn), du = a.dn / g, su = a.sn / g;
-  const int64_t from = a.Slot(i) * su, to = from + su;
+  const int64_t du = 2 * a.dn, su = 2 * a.sn;
+  const int64_t from = a.Slot(i) * su + a.Phase(), to = from + su;
   std::vector<std::pair<int64_t, int64_t>> overlaps;
   int64_t total = 0;
-  for (int64_t k = from / du; k * du < to; ++k) {
+  for (int64_t k = Floor(from, du); k * du < to; ++k) {
     const int64_t s = a.s0 + k;
     if (s < 0 || s >= size) continue;
     const int64_t o = std::min((k + 1) * du, to) - std::max(k * du, from);
@@ -73,7 +79,7 @@ std::vector<std::pair<int64_t, uint64_t>> Weights(const RefAxis& a, int64_t i, i
 // Whole shrink factors with every visible block inside the source take the
 // rounded mean of the block instead of the area weights.
 bool BlockRule(const RefAxis& x, const RefAxis& y, const TBitmap& dst, const TBitmap& src) {
-  if (x.flip || y.flip || x.sn % x.dn || y.sn % y.dn) return false;
+  if (x.Phase() || y.Phase() || x.flip || y.flip || x.sn % x.dn || y.sn % y.dn) return false;
   const int64_t fx = x.sn / x.dn, fy = y.sn / y.dn;
   if (fx * fy > 256) return false;
   const int64_t xlo = std::clamp<int64_t>(-x.d0, 0, x.dn), xhi = std::clamp<int64_t>(dst.Width() - x.d0, 0, x.dn);
@@ -84,11 +90,11 @@ bool BlockRule(const RefAxis& x, const RefAxis& y, const TBitmap& dst, const TBi
 }
 
 void ReferenceStretch(TBitmap& dst, const TBitmap& source, int64_t xd, int64_t yd, int64_t wd, int64_t hd,
-                      int64_t xs, int64_t ys, int64_t ws, int64_t hs, uint32_t rop, bool halftone) {
+                      int64_t xs, int64_t ys, int64_t ws, int64_t hs, uint32_t rop, bool halftone, bool centred) {
   if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return;
   TBitmap src;
   src.Assign(source);
-  const RefAxis ax = MakeAxis(xd, wd, xs, ws), ay = MakeAxis(yd, hd, ys, hs);
+  const RefAxis ax = MakeAxis(xd, wd, xs, ws, centred), ay = MakeAxis(yd, hd, ys, hs, centred);
   const bool block = halftone && BlockRule(ax, ay, dst, src);
   for (int64_t j = 0; j < ay.dn; ++j) {
     const int64_t y = ay.d0 + j;
@@ -146,24 +152,27 @@ struct Case {
   int32_t xd, yd, wd, hd, xs, ys, ws, hs;
   uint32_t rop;
   bool halftone;
+  bool centred = false;  // StretchBltCentred
 };
 
 void Check(TBitmap& dst, TBitmap& src, const Case& c) {
   TBitmap expected;
   expected.Assign(dst);
-  ReferenceStretch(expected, src, c.xd, c.yd, c.wd, c.hd, c.xs, c.ys, c.ws, c.hs, c.rop, c.halftone);
+  ReferenceStretch(expected, src, c.xd, c.yd, c.wd, c.hd, c.xs, c.ys, c.ws, c.hs, c.rop, c.halftone, c.centred);
   dst.Canvas().SetStretchBltMode(c.halftone ? HALFTONE : COLORONCOLOR);
-  ASSERT_TRUE(StretchBlt(dst.Canvas().Handle(), c.xd, c.yd, c.wd, c.hd, src.Canvas().Handle(),
-                         c.xs, c.ys, c.ws, c.hs, c.rop));
+  const auto copy = c.centred ? StretchBltCentred : StretchBlt;
+  ASSERT_TRUE(copy(dst.Canvas().Handle(), c.xd, c.yd, c.wd, c.hd, src.Canvas().Handle(), c.xs, c.ys, c.ws, c.hs,
+                   c.rop));
   for (int32_t y = 0; y < dst.Height(); ++y)
     for (int32_t x = 0; x < dst.Width(); ++x)
       ASSERT_EQ(dst.ScanLine(y)[x], expected.ScanLine(y)[x])
-          << (c.halftone ? "HALFTONE" : "COLORONCOLOR") << " pixel " << x << "," << y << " of " << c.wd << "x" << c.hd
+          << (c.halftone ? "HALFTONE" : "COLORONCOLOR") << (c.centred ? " centred" : "") << " pixel " << x << ","
+          << y << " of " << c.wd << "x" << c.hd
           << " at " << c.xd << "," << c.yd << " from " << c.ws << "x" << c.hs << " at " << c.xs << "," << c.ys
           << " of " << src.Width() << "x" << src.Height() << ", rop " << c.rop;
 }
 
-void RandomCases(uint32_t seed, int count) {
+void RandomCases(uint32_t seed, int count, bool centred = false) {
   std::mt19937 rng(seed);
   const uint32_t rops[] = {SRCCOPY, SRCCOPY, SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY};
   for (int n = 0; n < count; ++n) {
@@ -183,7 +192,7 @@ void RandomCases(uint32_t seed, int count) {
     FillRandom(dst, rng);
     const int32_t xd = static_cast<int32_t>(rng() % 21) - 10 + (wd < 0 ? -wd : 0);
     const int32_t yd = static_cast<int32_t>(rng() % 21) - 10 + (hd < 0 ? -hd : 0);
-    const Case c{xd, yd, wd, hd, xs, ys, ws, hs, rops[rng() % std::size(rops)], rng() % 3 != 0};
+    const Case c{xd, yd, wd, hd, xs, ys, ws, hs, rops[rng() % std::size(rops)], rng() % 3 != 0, centred};
     Check(dst, src, c);
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -193,7 +202,7 @@ void RandomCases(uint32_t seed, int count) {
 // source pixel) on one axis or both, 1:1 among them, with source windows
 // past the image, offsets, clipping on every side and mirroring. The
 // source pixels' unused top byte is set: no average keeps it.
-void WholeEnlargementCases(uint32_t seed, int count) {
+void WholeEnlargementCases(uint32_t seed, int count, bool centred = false) {
   std::mt19937 rng(seed);
   const uint32_t rops[] = {SRCCOPY, SRCCOPY, SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY};
   for (int n = 0; n < count; ++n) {
@@ -219,7 +228,7 @@ void WholeEnlargementCases(uint32_t seed, int count) {
     FillRandom(dst, rng);
     const int32_t xd = static_cast<int32_t>(rng() % 21) - 10 + (wd < 0 ? -wd : 0);
     const int32_t yd = static_cast<int32_t>(rng() % 21) - 10 + (hd < 0 ? -hd : 0);
-    Check(dst, src, {xd, yd, wd, hd, xs, ys, ws, hs, rops[rng() % std::size(rops)], true});
+    Check(dst, src, {xd, yd, wd, hd, xs, ys, ws, hs, rops[rng() % std::size(rops)], true, centred});
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
@@ -243,6 +252,11 @@ void ViewSizedCases() {
       // edge and mirrored.
       {0, 0, 1000, 800, 400, 300, 500, 400, SRCCOPY, true}, {-3, -1, 1000, 800, 700, -20, 500, 400, SRCCOPY, true},
       {699, 0, -1000, 800, 17, 5, 500, 400, SRCCOPY, true}, {0, 0, 1200, 400, 1, 2, 400, 400, SRCAND, true},
+      // The same, centred: every other pixel between two source pixels,
+      // over the image's edges, with a raster operation and mirrored.
+      {0, 0, 1000, 800, 400, 300, 500, 400, SRCCOPY, true, true}, {-3, -1, 1000, 800, 700, -20, 500, 400, SRCCOPY, true, true},
+      {0, 0, 1000, 800, 305, 11, 500, 400, SRCINVERT, true, true}, {5, 7, 60, 40, -4, 400, 30, 20, SRCCOPY, true, true},
+      {699, 0, -1000, 800, 17, 5, 500, 400, SRCCOPY, true, true},
   };
   for (const Case& c : cases) {
     TBitmap dst(700, 400);
@@ -280,6 +294,25 @@ TEST(StretchReference, StretchWithinOneBitmap) {
     Check(bmp, bmp, {3, 2, 41, 29, 0, 0, 57, 43, SRCCOPY, halftone});
     if (HasFatalFailure()) return;
   }
+}
+
+// The centred copies, with the same sizes, ratios, clipping and mirroring:
+// halvings and whole enlargements among them take the general averages.
+TEST(StretchReference, CentredCopiesAtRandomRatios) { RandomCases(20261214, 1500, true); }
+
+TEST(StretchReference, CentredWholeEnlargements) { WholeEnlargementCases(815, 800, true); }
+
+// At twice the size a centred average puts source pixel k on destination
+// pixel 2k and the mean of k and k + 1 on 2k + 1; the last pixel lies half
+// beyond the source and keeps only what is inside (pixel 3).
+TEST(StretchReference, CentredDoublingTakesTheMeanBetweenPixels) {
+  TBitmap src(4, 1), dst(8, 1);
+  const TColor row[] = {0x000000, 0x646464, 0xC8C8C8, 0x0A141E};
+  for (int32_t x = 0; x < 4; ++x) src.ScanLine(0)[x] = row[x];
+  dst.Canvas().SetStretchBltMode(HALFTONE);
+  ASSERT_TRUE(StretchBltCentred(dst.Canvas().Handle(), 0, 0, 8, 1, src.Canvas().Handle(), 0, 0, 4, 1, SRCCOPY));
+  const TColor expected[] = {0x000000, 0x323232, 0x646464, 0x969696, 0xC8C8C8, 0x696E73, 0x0A141E, 0x0A141E};
+  for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(dst.ScanLine(0)[x], expected[x]) << "pixel " << x;
 }
 
 }  // namespace
