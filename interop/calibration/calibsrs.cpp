@@ -84,11 +84,16 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The text in quotes for messages, cut after 60 characters.
+// Text of the input for messages: cut after 60 characters, in quotes.
+std::string Cut(std::string_view text) {
+  std::string cut(text.substr(0, 60));
+  if (text.size() > 60) cut.append("...");
+  return cut;
+}
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
-  quoted.append(text.substr(0, 60));
-  quoted.append(text.size() > 60 ? "...\"" : "\"");
+  quoted.append(Cut(text));
+  quoted.append(1, '"');
   return quoted;
 }
 
@@ -181,7 +186,8 @@ TCalibSRS SRSFromText(const std::string& text) {
     return FromEpsg(std::string(trimmed.substr(5)), "EPSG:" + std::string(trimmed.substr(5)));
   std::string error;
   const std::optional<TWktValue> wkt = ParseWkt(trimmed, error);
-  if (!wkt) throw EZOPGeoMapError("the coordinate reference system " + Quoted(trimmed) + " is not well-formed WKT: " + error);
+  if (!wkt)
+    throw EZOPGeoMapError("the coordinate reference system " + Quoted(trimmed) + " is not well-formed WKT: " + error);
 
   // In WKT the identifier of the whole definition comes last, after those
   // of its datum, ellipsoid and units.
@@ -193,7 +199,7 @@ TCalibSRS SRSFromText(const std::string& text) {
     Unsupported(Quoted(trimmed));
   TCalibSRS srs;
   if (!UtmZoneName(name.Value, srs)) Unsupported(Quoted(trimmed));
-  if (srs.Zone < 1 || srs.Zone > 60) Unsupported("\"" + name.Value + "\"");
+  if (srs.Zone < 1 || srs.Zone > 60) Unsupported(Quoted(name.Value));
   const TWktValue* spheroid = FindWktNode(*wkt, [](const TWktValue& n) {
     return (n.Is("SPHEROID") || n.Is("ELLIPSOID")) && n.Args.size() >= 3 && n.Args[0].Kind == TWktValue::Text &&
            n.Args[1].Kind == TWktValue::Number && n.Args[2].Kind == TWktValue::Number;
@@ -203,7 +209,7 @@ TCalibSRS SRSFromText(const std::string& text) {
   const std::string& rf = spheroid->Args[2].Value;
   if (!FindSpheroid(spheroid->Args[0].Value, std::strtod(a.c_str(), nullptr), std::strtod(rf.c_str(), nullptr),
                     srs.Ellipsoid))
-    throw EZOPGeoMapError("the ellipsoid \"" + spheroid->Args[0].Value + "\" (" + a + ", " + rf +
+    throw EZOPGeoMapError("the ellipsoid " + Quoted(spheroid->Args[0].Value) + " (" + Cut(a) + ", " + Cut(rf) +
                           ") is not in the catalogue");
   return srs;
 }

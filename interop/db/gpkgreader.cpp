@@ -40,7 +40,8 @@ bool HasStoredTable(TSqliteDatabase& g, const std::string& name) {
   const std::string type = g.SchemaType(name);
   if (type.empty()) return false;
   if (type != "table")
-    throw EZOPExchangeError(g.What() + ": \"" + name + "\" is a " + type + "; only the tables of a GeoPackage are read");
+    throw EZOPExchangeError(g.What() + ": \"" + name + "\" is a " + type +
+                            "; only the tables of a GeoPackage are read");
   const std::vector<std::string> computed = g.ComputedColumns(name);
   if (!computed.empty())
     throw EZOPExchangeError(g.What() + ": the column \"" + computed.front() + "\" of table \"" + name +

@@ -77,7 +77,8 @@ void TSqliteDatabase::Exec(const std::string& sql) {
 }
 
 std::string TSqliteDatabase::SchemaType(const std::string& name) {
-  TSqliteStatement st(*this, "SELECT type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE");
+  TSqliteStatement st(*this,
+                      "SELECT type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE");
   st.Bind(1, name);
   return st.Step() ? st.Text(0) : std::string();
 }
