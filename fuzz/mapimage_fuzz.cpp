@@ -13,7 +13,7 @@
 #include <string>
 
 #include "geomap/calibration/geomaperror.h"
-#include "geomap/geomap.h"
+#include "geomap/control/erevuv.h"
 #include "interop/calibration/imagelayout.h"
 #include "platform/controls/application.h"
 #include "platform/graphics/graphicerror.h"
