@@ -21,6 +21,7 @@
 #include "geomap/control/stretch.h"
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/jpeg.h"
+#include "platform/imagefiles/jpegframe.h"
 #include "platform/imagefiles/png.h"
 #include "platform/io/ascii.h"
 #include "platform/io/atomicfile.h"
@@ -78,18 +79,15 @@ bool DeclaredImageSize(const std::string& fileName, TImageFileType type, int64_t
         height = std::abs(le32(22));  // negative for rows stored top-down
       }
       return true;
-    case TImageFileType::Jpeg:  // the segments up to the first frame header (SOFn)
-      for (size_t i = 2; i + 9 <= head.size();) {
-        if (byte(i) != 0xFF) return false;
-        const int64_t marker = byte(i + 1);
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-          height = be16(i + 5);
-          width = be16(i + 7);
-          return true;
-        }
-        i += 2 + static_cast<size_t>(be16(i + 2));
-      }
-      return false;
+    case TImageFileType::Jpeg: {  // the segments up to the first frame header, as libjpeg walks them
+      std::string failure;
+      const auto frame =
+          Zop_platform::FindJpegFrame(reinterpret_cast<const uint8_t*>(head.data()), head.size(), failure);
+      if (!frame) return false;
+      width = frame->Width;
+      height = frame->Height;
+      return true;
+    }
     case TImageFileType::Unknown:
       break;
   }

@@ -1,12 +1,16 @@
 #include "interop/calibration/calibsrs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
+#include <optional>
+#include <string_view>
 
+#include "interop/calibration/wkt.h"
 #include "interop/text/exchangetext.h"
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/geomaperror.h"
+#include "platform/io/ascii.h"
 
 namespace Zop_interop {
 
@@ -56,7 +60,8 @@ std::string UTMWkt(const TCalibSRS& srs) {
                         " is neither WGS 84 degrees (EPSG:4326) nor a UTM zone");
 }
 
-TCalibSRS FromEpsg(long code, const std::string& what) {
+TCalibSRS FromEpsg(const std::string& digits, const std::string& what) {
+  const long code = digits.size() > 9 ? 0 : std::strtol(digits.c_str(), nullptr, 10);
   TCalibSRS srs;
   if (code == 4326) return srs;
   if ((code > 32600 && code <= 32660) || (code > 32700 && code <= 32760)) {
@@ -66,6 +71,63 @@ TCalibSRS FromEpsg(long code, const std::string& what) {
     return srs;
   }
   Unsupported(what);
+}
+
+std::string_view Trimmed(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Text of the input for messages: cut after 60 characters, in quotes.
+std::string Cut(std::string_view text) {
+  std::string cut(text.substr(0, 60));
+  if (text.size() > 60) cut.append("...");
+  return cut;
+}
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(Cut(text));
+  quoted.append(1, '"');
+  return quoted;
+}
+
+// The code of an identifier ID["EPSG",nnnn] (WKT 2) or
+// AUTHORITY["EPSG","nnnn"] (WKT 1).
+std::optional<std::string> EpsgIdentifier(const TWktValue& v) {
+  if (!(v.Is("ID") || v.Is("AUTHORITY")) || v.Args.size() < 2) return std::nullopt;
+  const TWktValue& authority = v.Args[0];
+  const TWktValue& code = v.Args[1];
+  if (authority.Kind != TWktValue::Text || !Zop_platform::SameTextAscii(authority.Value, "EPSG")) return std::nullopt;
+  if ((code.Kind != TWktValue::Text && code.Kind != TWktValue::Number) || !AllDigits(code.Value)) return std::nullopt;
+  return code.Value;
+}
+
+// The zone and hemisphere of a name holding "UTM zone 33N" (any letter
+// case): one or two digits and N or S, not followed by a letter or digit.
+bool UtmZoneName(const std::string& name, TCalibSRS& srs) {
+  const std::string lower = Zop_platform::LowerCaseAscii(name);
+  const auto digit = [&lower](size_t i) { return i < lower.size() && lower[i] >= '0' && lower[i] <= '9'; };
+  for (size_t at = lower.find("utm zone "); at != std::string::npos; at = lower.find("utm zone ", at + 1)) {
+    size_t i = at + 9;
+    if (!digit(i)) continue;
+    int zone = lower[i++] - '0';
+    if (digit(i)) zone = zone * 10 + (lower[i++] - '0');
+    if (i >= lower.size() || (lower[i] != 'n' && lower[i] != 's')) continue;
+    const size_t next = i + 1;
+    if (next < lower.size() && (digit(next) || (lower[next] >= 'a' && lower[next] <= 'z') || lower[next] == '_'))
+      continue;
+    srs.UTM = true;
+    srs.Zone = zone;
+    srs.South = lower[i] == 's';
+    return true;
+  }
+  return false;
 }
 
 // The catalogue ellipsoid of a WKT spheroid: by its name when that is a
@@ -118,33 +180,38 @@ std::string SRSName(const TCalibSRS& srs) {
 }
 
 TCalibSRS SRSFromText(const std::string& text) {
-  static const std::regex blank(R"(^\s*$)");
-  if (std::regex_match(text, blank)) return {};
-  static const std::regex code(R"(^\s*EPSG:(\d+)\s*$)", std::regex::icase);
-  std::smatch m;
-  if (std::regex_match(text, m, code)) return FromEpsg(std::strtol(m[1].str().c_str(), nullptr, 10), "EPSG:" + m[1].str());
+  const std::string_view trimmed = Trimmed(text);
+  if (trimmed.empty()) return {};
+  if (trimmed.size() > 5 && Zop_platform::SameTextAscii(trimmed.substr(0, 5), "EPSG:") && AllDigits(trimmed.substr(5)))
+    return FromEpsg(std::string(trimmed.substr(5)), "EPSG:" + std::string(trimmed.substr(5)));
+  std::string error;
+  const std::optional<TWktValue> wkt = ParseWkt(trimmed, error);
+  if (!wkt)
+    throw EZOPGeoMapError("the coordinate reference system " + Quoted(trimmed) + " is not well-formed WKT: " + error);
 
   // In WKT the identifier of the whole definition comes last, after those
   // of its datum, ellipsoid and units.
-  static const std::regex id(R"re((?:ID|AUTHORITY)\[\s*"EPSG"\s*,\s*"?(\d+)"?\s*\]\s*\]\s*$)re", std::regex::icase);
-  if (std::regex_search(text, m, id)) return FromEpsg(std::strtol(m[1].str().c_str(), nullptr, 10), "EPSG:" + m[1].str());
+  if (const std::optional<std::string> code = EpsgIdentifier(wkt->Args.back()))
+    return FromEpsg(*code, "EPSG:" + *code);
 
-  static const std::regex utmName(R"re(^\s*PROJ(?:CS|CRS|ECTEDCRS)\[\s*"[^"]*UTM zone (\d{1,2})([NS])\b)re", std::regex::icase);
-  static const std::regex spheroid(R"re((?:SPHEROID|ELLIPSOID)\[\s*"([^"]*)"\s*,\s*([-+0-9.eE]+)\s*,\s*([-+0-9.eE]+))re",
-                                   std::regex::icase);
-  std::smatch e;
-  if (std::regex_search(text, m, utmName) && std::regex_search(text, e, spheroid)) {
-    TCalibSRS srs;
-    srs.UTM = true;
-    srs.Zone = std::stoi(m[1]);
-    srs.South = m[2] == "S" || m[2] == "s";
-    if (srs.Zone < 1 || srs.Zone > 60) Unsupported("\"" + m[0].str() + "\"");
-    if (!FindSpheroid(e[1], std::strtod(e[2].str().c_str(), nullptr), std::strtod(e[3].str().c_str(), nullptr), srs.Ellipsoid))
-      throw EZOPGeoMapError("the ellipsoid \"" + e[1].str() + "\" (" + e[2].str() + ", " + e[3].str() +
-                            ") is not in the catalogue");
-    return srs;
-  }
-  Unsupported("\"" + text.substr(0, 60) + (text.size() > 60 ? "...\"" : "\""));
+  const TWktValue& name = wkt->Args.front();
+  if (!(wkt->Is("PROJCS") || wkt->Is("PROJCRS") || wkt->Is("PROJECTEDCRS")) || name.Kind != TWktValue::Text)
+    Unsupported(Quoted(trimmed));
+  TCalibSRS srs;
+  if (!UtmZoneName(name.Value, srs)) Unsupported(Quoted(trimmed));
+  if (srs.Zone < 1 || srs.Zone > 60) Unsupported(Quoted(name.Value));
+  const TWktValue* spheroid = FindWktNode(*wkt, [](const TWktValue& n) {
+    return (n.Is("SPHEROID") || n.Is("ELLIPSOID")) && n.Args.size() >= 3 && n.Args[0].Kind == TWktValue::Text &&
+           n.Args[1].Kind == TWktValue::Number && n.Args[2].Kind == TWktValue::Number;
+  });
+  if (!spheroid) Unsupported(Quoted(trimmed));
+  const std::string& a = spheroid->Args[1].Value;
+  const std::string& rf = spheroid->Args[2].Value;
+  if (!FindSpheroid(spheroid->Args[0].Value, std::strtod(a.c_str(), nullptr), std::strtod(rf.c_str(), nullptr),
+                    srs.Ellipsoid))
+    throw EZOPGeoMapError("the ellipsoid " + Quoted(spheroid->Args[0].Value) + " (" + Cut(a) + ", " + Cut(rf) +
+                          ") is not in the catalogue");
+  return srs;
 }
 
 }  // namespace Zop_interop

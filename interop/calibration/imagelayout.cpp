@@ -1,10 +1,14 @@
 #include "interop/calibration/imagelayout.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "geomap/calibration/geomaperror.h"
+#include "platform/graphics/bmpcodec.h"
+#include "platform/graphics/graphicerror.h"
+#include "platform/imagefiles/jpegframe.h"
+#include "platform/io/errors.h"
+#include "platform/io/streams.h"
 
 namespace Zop_interop {
 
@@ -13,12 +17,6 @@ using Zop_geomap::EZOPGeoMapError;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-uint32_t LittleEndian(const Bytes& b, size_t at, int size) {
-  uint32_t v = 0;
-  for (int i = size - 1; i >= 0; --i) v = (v << 8) | b[at + i];
-  return v;
-}
 
 uint32_t BigEndian(const Bytes& b, size_t at, int size) {
   uint32_t v = 0;
@@ -30,67 +28,44 @@ uint32_t BigEndian(const Bytes& b, size_t at, int size) {
   throw EZOPGeoMapError("the image " + file + " is damaged: " + what);
 }
 
-// GDAL reads BMP files of up to 8 bits as one palette band and deeper ones
-// as three colour bands.
-TImageLayout BmpLayout(const Bytes& b, const std::string& file) {
-  if (b.size() < 26) Damaged(file, "short header");
-  const uint32_t infoSize = LittleEndian(b, 14, 4);
+// Read by the same code as the map control reads the file, so that the
+// two agree on every file. GDAL reads BMP files of up to 8 bits as one
+// palette band and deeper ones as three colour bands.
+TImageLayout BmpLayout(const std::string& file) {
+  Zop_platform::TBmpLayout bmp;
+  try {
+    Zop_platform::TFileStream stream(file, Zop_platform::fmOpenRead);
+    bmp = Zop_platform::ReadBmpLayout(stream);
+  } catch (const Zop_platform::EInvalidGraphic& e) {
+    Damaged(file, e.what());
+  } catch (const Zop_platform::EInOutError& e) {
+    throw EZOPGeoMapError("cannot read the image " + file + ": " + e.what());
+  }
   TImageLayout layout;
-  uint32_t bits = 0, colours = 0, entrySize = 4;
-  if (infoSize == 12) {  // the old OS/2 header of 16-bit sizes
-    layout.Width = static_cast<int32_t>(LittleEndian(b, 18, 2));
-    layout.Height = static_cast<int32_t>(LittleEndian(b, 20, 2));
-    bits = LittleEndian(b, 24, 2);
-    entrySize = 3;
-  } else if (infoSize >= 40 && b.size() >= 54) {
-    layout.Width = static_cast<int32_t>(LittleEndian(b, 18, 4));
-    layout.Height = std::abs(static_cast<int32_t>(LittleEndian(b, 22, 4)));  // negative: stored top down
-    bits = LittleEndian(b, 28, 2);
-    colours = LittleEndian(b, 46, 4);
-  } else {
-    Damaged(file, "unknown header size " + std::to_string(infoSize));
-  }
-  if (bits > 8) {
-    layout.Bands = 3;
-    return layout;
-  }
-  layout.Bands = 1;
-  if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
-  const size_t first = 14 + infoSize;
-  if (b.size() < first + colours * entrySize) Damaged(file, "short colour table");
-  for (uint32_t i = 0; i < colours; ++i) {
-    const size_t at = first + i * entrySize;
-    layout.Palette.push_back(uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 1]} << 8 | b[at]);
-  }
+  layout.Width = bmp.Width;
+  layout.Height = bmp.Height;
+  layout.Bands = bmp.BitCount > 8 ? 3 : 1;
+  for (const Zop_platform::TColor c : bmp.Palette)
+    layout.Palette.push_back(uint32_t{Zop_platform::GetRValue(c)} << 16 | uint32_t{Zop_platform::GetGValue(c)} << 8 |
+                             Zop_platform::GetBValue(c));
   return layout;
 }
 
+// The frame header as libjpeg finds it, which the map control decodes with.
 TImageLayout JpegLayout(const Bytes& b, const std::string& file) {
-  size_t at = 2;
-  while (at + 4 <= b.size()) {
-    if (b[at] != 0xFF) Damaged(file, "no marker at byte " + std::to_string(at));
-    const uint8_t marker = b[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    const uint32_t length = BigEndian(b, at + 2, 2);
-    // Start of frame: every SOFn but the huffman, arithmetic-conditioning
-    // and restart markers that share the range.
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      if (at + 10 > b.size()) break;
-      TImageLayout layout;
-      layout.Height = static_cast<int32_t>(BigEndian(b, at + 5, 2));
-      layout.Width = static_cast<int32_t>(BigEndian(b, at + 7, 2));
-      layout.Bands = b[at + 9];
-      if (layout.Bands != 1 && layout.Bands != 3)
-        throw EZOPGeoMapError("the JPEG image " + file + " has " + std::to_string(layout.Bands) +
-                              " colour components; only grey and RGB images are supported");
-      return layout;
-    }
-    at += 2 + length;
-  }
-  Damaged(file, "no frame header");
+  std::string failure;
+  const auto frame = Zop_platform::FindJpegFrame(b.data(), b.size(), failure);
+  if (!frame) Damaged(file, failure.empty() ? std::string("no frame header") : failure);
+  if (!frame->Decodable())
+    throw EZOPGeoMapError("the JPEG image " + file + " is neither baseline nor progressive with 8-bit samples");
+  TImageLayout layout;
+  layout.Height = frame->Height;
+  layout.Width = frame->Width;
+  layout.Bands = frame->Components;
+  if (layout.Bands != 1 && layout.Bands != 3)
+    throw EZOPGeoMapError("the JPEG image " + file + " has " + std::to_string(layout.Bands) +
+                          " colour components; only grey and RGB images are supported");
+  return layout;
 }
 
 TImageLayout PngLayout(const Bytes& b, const std::string& file) {
@@ -134,8 +109,8 @@ TImageLayout ReadImageLayout(const std::string& imageFile) {
   in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
   b.resize(static_cast<size_t>(in.gcount()));
   TImageLayout layout;
-  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') layout = BmpLayout(b, imageFile);
-  else if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) layout = JpegLayout(b, imageFile);
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') layout = BmpLayout(imageFile);
+  else if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8) layout = JpegLayout(b, imageFile);
   else if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') layout = PngLayout(b, imageFile);
   else throw EZOPGeoMapError("the image " + imageFile + " is neither BMP, JPEG nor PNG");
   if (layout.Width < 1 || layout.Height < 1) Damaged(imageFile, "no pixels");

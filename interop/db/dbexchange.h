@@ -33,6 +33,11 @@
 // GeoJSON file's text is held whole, its features are taken over one by
 // one as they are read.
 //
+// A GeoPackage is read from its stored tables only: a view or a computed
+// column in its place is refused, as is a file that yields more rows and
+// values, or asks for more work, than its size can account for. Dates must
+// lie within the years 1 to 9999.
+//
 // An import creates a new database and never touches an existing one. The
 // whole input is read and checked first; the database is built under a
 // scratch name beside the target and renamed into place only when it is

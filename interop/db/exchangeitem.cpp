@@ -154,6 +154,13 @@ float CheckedCoordinate(double value, const std::string& where, const char* fiel
   return static_cast<float>(value);
 }
 
+double CheckedDate(double value, const std::string& where, const char* field) {
+  // Day -693593 is 1 January 1, day 2958465 31 December 9999.
+  if (!(value > -693594.0 && value < 2958466.0))
+    throw EZOPExchangeError(where + ": " + field + " is no date within the years 1 to 9999");
+  return value;
+}
+
 TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const TDatabaseInfo& info,
                                       const std::string& dbName, const std::string& source,
                                       const TExchangeProgress& progress) {

@@ -102,6 +102,8 @@ TExportResult ForEachExportedItem(Zop_geodb::TGeoDB& db, Take&& take, const TExc
 uint8_t CheckedClass(double value, const std::string& where);
 int32_t CheckedInt32(double value, const std::string& where, const char* field);
 float CheckedCoordinate(double value, const std::string& where, const char* field);
+// A TDateTime within the years 1 to 9999 (what the dates' texts can say).
+double CheckedDate(double value, const std::string& where, const char* field);
 
 // Creates the database dbName from the items (see dbexchange.h for the
 // guarantees); `source` names the input in messages.

@@ -88,7 +88,7 @@ class TFeatureReader {
     it.Name = OptionalText("name");
     if (const auto v = OptionalNumber("class")) it.ClassFlag = CheckedClass(*v, where_);
     if (const auto v = OptionalNumber("date_days")) {
-      it.Date = *v;
+      it.Date = CheckedDate(*v, where_, "date_days");
     } else if (const std::string date = OptionalText("date"); !date.empty()) {
       const auto d = ParseIsoDate(date);
       if (!d) Fail("has the date \"" + date + "\", which is no date YYYY-MM-DDTHH:MM:SSZ");

@@ -33,6 +33,32 @@ bool HasSqliteHeader(const std::string& fileName) {
   return f && std::memcmp(head, "SQLite format 3", 16) == 0;
 }
 
+// Whether the file has the table `name`. Only stored data is read: a view
+// or a computed column runs SQL that the file brings along, which need
+// not end.
+bool HasStoredTable(TSqliteDatabase& g, const std::string& name) {
+  const std::string type = g.SchemaType(name);
+  if (type.empty()) return false;
+  if (type != "table")
+    throw EZOPExchangeError(g.What() + ": \"" + name + "\" is a " + type +
+                            "; only the tables of a GeoPackage are read");
+  const std::vector<std::string> computed = g.ComputedColumns(name);
+  if (!computed.empty())
+    throw EZOPExchangeError(g.What() + ": the column \"" + computed.front() + "\" of table \"" + name +
+                            "\" is computed when read; only stored columns are read");
+  return true;
+}
+
+// The bytes of the database: the file and its write-ahead log.
+int64_t StoredSize(const std::string& fileName) {
+  std::error_code error;
+  const auto size = [&error](const std::string& name) {
+    const auto n = std::filesystem::file_size(name, error);
+    return error ? int64_t{0} : static_cast<int64_t>(n);
+  };
+  return size(fileName) + size(fileName + "-wal");
+}
+
 bool IsLongLatSrs(TSqliteDatabase& g, int64_t srsId) {
   TSqliteStatement st(g, "SELECT lower(organization), organization_coordsys_id FROM gpkg_spatial_ref_sys WHERE srs_id = ?1");
   st.Bind(1, srsId);
@@ -56,6 +82,7 @@ std::vector<TFeatureTableInfo> FeatureTables(TSqliteDatabase& g) {
     if (!IsLongLatSrs(g, st.Integer(2)))
       throw EZOPExchangeError(g.What() + ": table \"" + table +
                               "\" is not in longitude and latitude on WGS 84 (EPSG:4326)");
+    if (!HasStoredTable(g, table)) throw EZOPExchangeError(g.What() + ": feature table \"" + table + "\" is missing");
     tables.push_back({table, st.Text(1), *kind});
   }
   return tables;
@@ -63,7 +90,7 @@ std::vector<TFeatureTableInfo> FeatureTables(TSqliteDatabase& g) {
 
 std::map<int64_t, std::shared_ptr<TBlobPart>> BlobContents(TSqliteDatabase& g) {
   std::map<int64_t, std::shared_ptr<TBlobPart>> contents;
-  if (!g.TableExists(gpkg::kBlobContentTable)) return contents;
+  if (!HasStoredTable(g, gpkg::kBlobContentTable)) return contents;
   TSqliteStatement st(g, std::string("SELECT id, keywords, caption, file_path, descriptor, comment, content FROM ") +
                              gpkg::kBlobContentTable);
   while (st.Step()) {
@@ -132,7 +159,7 @@ void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, std::map<i
     if (!st.IsNull(2)) it.Name = st.Text(2);
     if (!st.IsNull(3)) it.ClassFlag = CheckedClass(NumberColumn(st, 3, where, "class"), where);
     if (!st.IsNull(4)) {
-      it.Date = NumberColumn(st, 4, where, "date_days");
+      it.Date = CheckedDate(NumberColumn(st, 4, where, "date_days"), where, "date_days");
     } else if (!st.IsNull(5)) {
       const auto date = ParseIsoDate(st.Text(5));
       if (!date) throw EZOPExchangeError(where + ": date \"" + st.Text(5) + "\" is no date YYYY-MM-DDTHH:MM:SSZ");
@@ -147,7 +174,7 @@ void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, std::map<i
 
 TDatabaseInfo DatabaseInfo(TSqliteDatabase& g) {
   TDatabaseInfo info;
-  if (!g.TableExists(gpkg::kDatabaseTable)) return info;
+  if (!HasStoredTable(g, gpkg::kDatabaseTable)) return info;
   TSqliteStatement st(g, std::string("SELECT description, revision FROM ") + gpkg::kDatabaseTable + " ORDER BY id");
   if (st.Step()) {
     info.Description = st.Text(0);
@@ -167,8 +194,9 @@ TImportResult ImportGeoPackage(const std::string& fileName, const std::string& d
   TDatabaseInfo info;
   {
     TSqliteDatabase g(fileName, TSqliteDatabase::TMode::ReadOnly, what);
+    g.LimitReading(StoredSize(fileName));
     for (const char* required : {"gpkg_spatial_ref_sys", "gpkg_contents", "gpkg_geometry_columns"})
-      if (!g.TableExists(required))
+      if (!HasStoredTable(g, required))
         throw EZOPExchangeError(what + " is no GeoPackage: it has no table " + required);
     auto blobs = BlobContents(g);
     for (const TFeatureTableInfo& t : FeatureTables(g)) ReadFeatureTable(g, t, blobs, items);

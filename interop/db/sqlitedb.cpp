@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "interop/db/dbexchange.h"
@@ -28,7 +30,41 @@ void TSqliteDatabase::Close() {
 }
 
 void TSqliteDatabase::Fail(const std::string& doing) const {
+  if (stepsExhausted_)
+    throw EZOPExchangeError(what_ + ": " + doing + ": the file asks for more work than its size can need");
   throw EZOPExchangeError(what_ + ": " + doing + ": " + (db_ ? sqlite3_errmsg(db_) : "closed"));
+}
+
+namespace {
+constexpr int kStepsPerCall = 1000;  // virtual machine instructions between two calls of the handler
+}
+
+void TSqliteDatabase::LimitReading(int64_t fileSize) {
+  const int64_t bound = std::max<int64_t>(fileSize, 0) + kLimitedSlack;
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<int64_t>(bound, INT32_MAX)));
+  // Functions that the file's schema names run only where they cannot
+  // change anything.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  limited_ = true;
+  fetchLeft_ = kLimitedFetchPerByte * bound;
+  stepCallsLeft_ = kLimitedStepsPerByte * bound / kStepsPerCall;
+  stepsExhausted_ = false;
+  sqlite3_progress_handler(db_, kStepsPerCall, &TSqliteDatabase::CountSteps, this);
+}
+
+int TSqliteDatabase::CountSteps(void* self) {
+  auto* db = static_cast<TSqliteDatabase*>(self);
+  if (--db->stepCallsLeft_ >= 0) return 0;
+  db->stepsExhausted_ = true;
+  return 1;  // interrupts the statement
+}
+
+void TSqliteDatabase::Charge(int64_t bytes) {
+  if (!limited_) return;
+  fetchLeft_ -= bytes;
+  if (fetchLeft_ < 0)
+    throw EZOPExchangeError(what_ + ": reading: the file yields more rows and values than its size can hold");
 }
 
 void TSqliteDatabase::Exec(const std::string& sql) {
@@ -40,10 +76,11 @@ void TSqliteDatabase::Exec(const std::string& sql) {
   }
 }
 
-bool TSqliteDatabase::TableExists(const std::string& name) {
-  TSqliteStatement st(*this, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1");
+std::string TSqliteDatabase::SchemaType(const std::string& name) {
+  TSqliteStatement st(*this,
+                      "SELECT type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE");
   st.Bind(1, name);
-  return st.Step();
+  return st.Step() ? st.Text(0) : std::string();
 }
 
 int64_t TSqliteDatabase::PragmaInteger(const char* name) {
@@ -55,6 +92,14 @@ std::vector<std::string> TSqliteDatabase::ColumnNames(const std::string& table) 
   TSqliteStatement st(*this, "PRAGMA table_info(" + QuotedIdentifier(table) + ")");
   std::vector<std::string> names;
   while (st.Step()) names.push_back(st.Text(1));
+  return names;
+}
+
+std::vector<std::string> TSqliteDatabase::ComputedColumns(const std::string& table) {
+  TSqliteStatement st(*this, "PRAGMA table_xinfo(" + QuotedIdentifier(table) + ")");
+  std::vector<std::string> names;
+  while (st.Step())
+    if (st.Integer(6) == 2) names.push_back(st.Text(1));
   return names;
 }
 
@@ -85,7 +130,10 @@ void TSqliteStatement::Run() {
 
 bool TSqliteStatement::Step() {
   const int rc = sqlite3_step(st_);
-  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_ROW) {
+    db_.Charge(TSqliteDatabase::kLimitedRowCost);
+    return true;
+  }
   if (rc == SQLITE_DONE) return false;
   db_.Fail("reading");
 }
@@ -99,12 +147,14 @@ int64_t TSqliteStatement::Integer(int c) const { return sqlite3_column_int64(st_
 double TSqliteStatement::Real(int c) const { return sqlite3_column_double(st_, c); }
 std::string TSqliteStatement::Text(int c) const {
   const auto* p = sqlite3_column_text(st_, c);
+  db_.Charge(sqlite3_column_bytes(st_, c));
   return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st_, c)))
            : std::string();
 }
 const uint8_t* TSqliteStatement::Blob(int c, size_t& size) const {
   const void* p = sqlite3_column_blob(st_, c);
   size = static_cast<size_t>(sqlite3_column_bytes(st_, c));
+  db_.Charge(static_cast<int64_t>(size));
   return static_cast<const uint8_t*>(p);
 }
 

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include "interop/text/json.h"
 #include "interop/text/utf8.h"
@@ -83,15 +84,17 @@ class Reader {
       ++pos_;
       return;
     }
+    // The names seen, hashed: comparing each with all before it would take
+    // time growing with the square of the members.
+    std::unordered_set<std::string> names;
     for (;;) {
       if (Peek() != '"') Fail(AtEnd() ? "the text ends inside an object" : "expected a member name in double quotes");
       const size_t nameAt = pos_;
       std::string name = StringBody();
-      for (const auto& m : v.members)
-        if (m.first == name) {
-          pos_ = nameAt;
-          Fail("member \"" + name + "\" appears twice in one object");
-        }
+      if (!names.insert(name).second) {
+        pos_ = nameAt;
+        Fail("member \"" + name + "\" appears twice in one object");
+      }
       SkipSpace();
       Expect(':', "':' after a member name");
       SkipSpace();

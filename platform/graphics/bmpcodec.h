@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/io/progress.h"
@@ -44,6 +45,19 @@ int NearestPaletteIndex(const TColor* palette, int count, TColor c);
 // EInvalidGraphic for damaged content (`bitmap` may then be partly set).
 // Progress goes to `onProgress` with `sender`.
 void ReadBmp(TStream& stream, TBitmap& bitmap, const TProgressEvent& onProgress = {}, void* sender = nullptr);
+// What the BMP image at the stream's position declares, its headers read
+// as ReadBmp reads them but without its pixels and without a limit on its
+// size. Palette: for up to 8 bits a pixel, the colours the file stores
+// (ReadBmp shows any index beyond them black). EInvalidGraphic for headers
+// that ReadBmp refuses.
+struct TBmpLayout {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int BitCount = 0;
+  std::vector<TColor> Palette;
+};
+TBmpLayout ReadBmpLayout(TStream& stream);
+
 // Writes `bitmap` as a BMP image at the stream's position.
 void WriteBmp(const TBitmap& bitmap, TStream& stream, const TProgressEvent& onProgress = {},
               void* sender = nullptr);

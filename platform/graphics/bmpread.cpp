@@ -1,6 +1,7 @@
 // Reading BMP files: the headers, uncompressed rows and run-length data.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/bmpcodec.h"
@@ -92,8 +93,10 @@ void CheckCompression(const TBmpHeader& h, bool core) {
   if (h.TopDown && h.RunLength()) Invalid("a top-down bitmap cannot be run-length encoded");
 }
 
-// Reads the headers, the masks and the palette, and skips to the pixel data.
-TBmpHeader ReadHeaders(TStream& stream) {
+// Reads the headers, the masks and the palette (the colours the file
+// stores), and skips to the pixel data. `limited`: refuses a size over
+// kMaxPixels before reading on.
+TBmpHeader ReadHeaders(TStream& stream, bool limited) {
   uint8_t fh[kFileHeaderSize];
   ReadExactly(stream, fh, kFileHeaderSize, "its header");
   if (fh[0] != 'B' || fh[1] != 'M') Invalid("no BMP signature");
@@ -130,7 +133,7 @@ TBmpHeader ReadHeaders(TStream& stream) {
   // 0 x 0 is the empty bitmap (what an empty bitmap is saved as); a single
   // zero side would still have rows or columns to walk through.
   if ((h.Width == 0) != (h.Height == 0)) Invalid("zero width or height");
-  if (int64_t{h.Width} * h.Height > kMaxPixels)
+  if (limited && int64_t{h.Width} * h.Height > kMaxPixels)
     Invalid(std::to_string(h.Width) + " x " + std::to_string(h.Height) + " pixels is too large");
   CheckCompression(h, core);
 
@@ -163,9 +166,8 @@ TBmpHeader ReadHeaders(TStream& stream) {
     std::vector<uint8_t> raw(static_cast<size_t>(count) * entrySize);
     ReadExactly(stream, raw.data(), static_cast<int64_t>(raw.size()), "its palette");
     consumed += static_cast<int64_t>(raw.size());
-    // Indices beyond a short palette read as black.
-    h.Palette.assign(full, clBlack);
-    for (uint32_t i = 0; i < std::min(count, full); ++i) {
+    h.Palette.resize(std::min(count, full));
+    for (uint32_t i = 0; i < h.Palette.size(); ++i) {
       const uint8_t* e = raw.data() + i * entrySize;
       h.Palette[i] = RGB(e[2], e[1], e[0]);
     }
@@ -329,7 +331,9 @@ void ReadRunLength(TStream& stream, const TBmpHeader& h, TBitmap& bitmap, TProgr
 }  // namespace
 
 void ReadBmp(TStream& stream, TBitmap& bitmap, const TProgressEvent& onProgress, void* sender) {
-  const TBmpHeader h = ReadHeaders(stream);
+  TBmpHeader h = ReadHeaders(stream, true);
+  // Indices beyond a short palette read as black.
+  if (h.BitCount <= 8) h.Palette.resize(size_t{1} << h.BitCount, clBlack);
   TProgressReporter progress(onProgress, sender, h.Height);
   if (h.RunLength()) {
     ReadRunLength(stream, h, bitmap, progress);
@@ -337,6 +341,11 @@ void ReadBmp(TStream& stream, TBitmap& bitmap, const TProgressEvent& onProgress,
     ReadRows(stream, h, bitmap, progress);
   }
   progress.End();
+}
+
+TBmpLayout ReadBmpLayout(TStream& stream) {
+  TBmpHeader h = ReadHeaders(stream, false);
+  return TBmpLayout{h.Width, h.Height, h.BitCount, std::move(h.Palette)};
 }
 
 }  // namespace Zop_platform

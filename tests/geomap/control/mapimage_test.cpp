@@ -187,6 +187,15 @@ TEST_F(MapImage, PixelLimitIsCheckedFirstAndLeavesEverythingAsItWas) {
   }
 }
 
+// The JPEG data with `bytes` inserted before the frame header (SOFn).
+std::string BeforeJpegFrame(const std::string& jpeg, const std::string& bytes) {
+  size_t at = 2;
+  while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF &&
+         !(static_cast<uint8_t>(jpeg[at + 1]) >= 0xC0 && static_cast<uint8_t>(jpeg[at + 1]) <= 0xC2))
+    at += 2 + (static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
+  return jpeg.substr(0, at) + bytes + jpeg.substr(at);
+}
+
 TEST_F(MapImage, FileOverThePixelLimitIsRefusedBeforeDecoding) {
   ASSERT_TRUE(MakeTwoColourImage(dir.File("small.png"), 40, 20));
   for (const char* name : {"big.png", "big.jpg", "big.bmp", "big.jpeg"}) {
@@ -195,6 +204,15 @@ TEST_F(MapImage, FileOverThePixelLimitIsRefusedBeforeDecoding) {
   // Headers that declare a huge image over a few bytes of content.
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0", 29);
   zop_test::WriteBytes(dir.File("huge.png"), png + std::string(100, '\0'));
+  // Sides of 3221225472 pixels, whose product exceeds 63 bits.
+  const std::string wide("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xc0\0\0\0\xc0\0\0\0\x08\x02\0\0\0", 29);
+  zop_test::WriteBytes(dir.File("wide.png"), wide + std::string(100, '\0'));
+  // A fill byte before the frame header, and stray bytes between segments,
+  // which libjpeg skips.
+  const std::string jpeg = zop_test::ReadBytes(dir.File("big.jpg"));
+  zop_test::WriteBytes(dir.File("fill.jpg"), BeforeJpegFrame(jpeg, "\xFF"));
+  zop_test::WriteBytes(dir.File("stray.jpg"), BeforeJpegFrame(jpeg, std::string("\0\x01\xFF\0", 4)));
+  zop_test::WriteBytes(dir.File("start.jpg"), jpeg.substr(0, 2) + "x" + jpeg.substr(2));
   std::string bmp("BM", 2);
   bmp += std::string(12, '\0') + std::string("\x28\0\0\0\xa0\x86\x01\0\x60\x79\xfe\xff", 12);  // 100000 x -100000
   zop_test::WriteBytes(dir.File("huge.bmp"), bmp + std::string(100, '\0'));
@@ -204,7 +222,9 @@ TEST_F(MapImage, FileOverThePixelLimitIsRefusedBeforeDecoding) {
   };
   const TCase cases[] = {{"big.png", "2001 x 1500"},     {"big.jpg", "2001 x 1500"},
                          {"big.bmp", "2001 x 1500"},     {"big.jpeg", "2001 x 1500"},
-                         {"huge.png", "100000 x 100000"}, {"huge.bmp", "100000 x 100000"}};
+                         {"huge.png", "100000 x 100000"}, {"huge.bmp", "100000 x 100000"},
+                         {"wide.png", "3221225472 x 3221225472"}, {"fill.jpg", "2001 x 1500"},
+                         {"stray.jpg", "2001 x 1500"},     {"start.jpg", "2001 x 1500"}};
   map.SetMapImgName(dir.File("small.png"));
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 #include "interop/calibration/imagelayout.h"
 #include "geomap/calibration/geomaperror.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphicerror.h"
+#include "platform/imagefiles/jpeg.h"
 #include "tests/common/tempdir.h"
 
 namespace {
@@ -98,6 +100,80 @@ TEST(ImageLayout, OtherFilesAreRefused) {
     EXPECT_THROW(ReadImageLayout(dir.File("x.img")), Zop_geomap::EZOPGeoMapError) << bytes.size() << " bytes";
   }
   EXPECT_THROW(ReadImageLayout(dir.File("missing.bmp")), Zop_geomap::EZOPGeoMapError);
+}
+
+// What the map control shows, ReadImageLayout reads alike, and what the
+// control refuses, it refuses: the same BMP header code, and the JPEG
+// markers walked as libjpeg walks them.
+TEST(ImageLayout, AgreesWithTheMapControl) {
+  zop_test::TempDir dir;
+  Zop_platform::TBitmap picture(40, 20);
+  Zop_platform::TJPEGImage encoder;
+  encoder.Assign(picture);
+  encoder.SaveToFile(dir.File("plain.jpg"));
+  const std::string jpeg = zop_test::ReadBytes(dir.File("plain.jpg"));
+  ASSERT_EQ(jpeg[2], '\xFF');
+  const size_t second = 4 + (static_cast<uint8_t>(jpeg[4]) << 8 | static_cast<uint8_t>(jpeg[5]));
+  const auto frameAt = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frameAt, std::string::npos);
+  const auto withFrame = [&](char marker, char precision) {
+    std::string b = jpeg;
+    b[frameAt + 1] = marker;
+    b[frameAt + 4] = precision;
+    return b;
+  };
+  // The core header of 12 bytes and 8 bits a pixel, with a palette of two
+  // colours (red, blue) that the pixel data offset tells.
+  std::string bmp("BM\x28\0\0\0\0\0\0\0\x20\0\0\0", 14);
+  bmp += std::string("\x0c\0\0\0\x03\0\x02\0\x01\0\x08\0", 12);
+  bmp += std::string("\0\0\xff\xff\0\0", 6) + std::string("\0\x01\0\0\x01\0\x01\0", 8);
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    bool shown;
+  };
+  const TCase cases[] = {
+      {"plain.jpg", jpeg, true},
+      {"stray.jpg", jpeg.substr(0, second) + "\x17" + jpeg.substr(second), true},
+      {"start.jpg", jpeg.substr(0, 2) + "\x17\x17" + jpeg.substr(2), true},
+      {"fill.jpg", jpeg.substr(0, frameAt) + "\xFF\xFF" + jpeg.substr(frameAt), true},
+      {"stuffed.jpg", jpeg.substr(0, 2) + std::string("\xFF\0", 2) + jpeg.substr(2), true},
+      {"restart.jpg", jpeg.substr(0, 2) + "\xFF\xD3" + jpeg.substr(2), true},
+      {"twostarts.jpg", jpeg.substr(0, 2) + jpeg, false},
+      {"unknown.jpg", jpeg.substr(0, 2) + "\xFF\xF3\0\x02" + jpeg.substr(2), false},
+      {"lossless.jpg", withFrame('\xC3', 8), false},
+      {"arithmetic.jpg", withFrame('\xC9', 8), false},
+      {"twelvebit.jpg", withFrame('\xC1', 12), false},
+      {"core.bmp", bmp, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    zop_test::WriteBytes(dir.File(c.name), c.bytes);
+    Zop_platform::TBitmap shown;
+    bool decoded = true;
+    try {
+      if (c.bytes[0] == 'B') {
+        shown.LoadFromFile(dir.File(c.name));
+      } else {
+        Zop_platform::TJPEGImage decoder;
+        decoder.LoadFromFile(dir.File(c.name));
+        decoder.AssignTo(shown);
+      }
+    } catch (const Zop_platform::EInvalidGraphic&) {
+      decoded = false;
+    }
+    EXPECT_EQ(decoded, c.shown);
+    if (!c.shown) {
+      EXPECT_THROW(ReadImageLayout(dir.File(c.name)), Zop_geomap::EZOPGeoMapError);
+      continue;
+    }
+    const TImageLayout layout = ReadImageLayout(dir.File(c.name));
+    EXPECT_EQ(layout.Width, shown.Width());
+    EXPECT_EQ(layout.Height, shown.Height());
+  }
+  const TImageLayout core = ReadImageLayout(dir.File("core.bmp"));
+  EXPECT_EQ(core.Bands, 1);
+  EXPECT_EQ(core.Palette, (std::vector<uint32_t>{0xFF0000, 0x0000FF}));
 }
 
 }  // namespace

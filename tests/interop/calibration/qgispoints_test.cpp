@@ -98,6 +98,8 @@ TEST(QgisPoints, BadFilesAreRefusedAndChangeNothing) {
       {header + "16.2,98.3,10,-20,1,0,0,0\n", "in.points line 2: latitude (mapY) 98.3 is outside -90..90"},
       {header + "16.2,48.3,10,-20,yes,0,0,0\n", "in.points line 2: enable \"yes\" is neither 1 nor 0"},
       {"#CRS: EPSG:3857\n" + header + row, "in.points line 1: the coordinate reference system EPSG:3857 is neither"},
+      {"#CRS: " + std::string(30000, ' ') + "EPSG:4326x\n" + header + row,
+       "in.points line 1: the coordinate reference system \"EPSG:4326x\" is not well-formed WKT"},
       {header + "16.2,48.3,1e10,-20,1,0,0,0\n", "in.points line 2: the pixel lies outside the 32-bit range"},
       {header, "in.points: no enabled ground control points"},
       {"", "in.points: no header line"},

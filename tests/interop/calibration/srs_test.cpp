@@ -4,6 +4,7 @@
 
 #include "exchange_fixtures.h"
 #include "interop/calibration/calibsrs.h"
+#include "interop/calibration/wkt.h"
 #include "geomap/calibration/geomaperror.h"
 
 namespace {
@@ -75,7 +76,13 @@ TEST(CalibSRS, OtherReferencesAreRefusedByName) {
   for (const char* text : {"EPSG:3857", "EPSG:32661", "EPSG:32600",
                            R"w(PROJCS["WGS 84 / Pseudo-Mercator",GEOGCS["WGS 84"],AUTHORITY["EPSG","3857"]])w",
                            R"w(LOCAL_CS["Anonymous"])w",
-                           R"w(PROJCS["UTM zone 33N (Mars)",GEOGCS["Mars",DATUM["x",SPHEROID["Mars",3396190,169.894]]]])w"}) {
+                           R"w(PROJCS["UTM zone 33N (Mars)",GEOGCS["Mars",DATUM["x",SPHEROID["Mars",3396190,169.894]]]])w",
+                           R"w(PROJCS["UTM zone 61N",GEOGCS["x",DATUM["x",SPHEROID["x",6378137,298.257223563]]]])w",
+                           R"w(PROJCS["UTM zone 33N",GEOGCS["WGS 84"]])w",
+                           // not well-formed
+                           R"w(PROJCS["WGS 84 / UTM zone 33N",GEOGCS["x",DATUM["x",SPHEROID["x",6378137,298.257223563]]])w",
+                           R"w(PROJCS["UTM zone 33N)w", R"w(GEOGCS["WGS 84"] AUTHORITY["EPSG","4326"])w",
+                           R"w(GEOGCS["WGS 84",AUTHORITY["EPSG","4326"]]])w", "EPSG:", "EPSG:4326x", "4326"}) {
     try {
       SRSFromText(text);
       ADD_FAILURE() << text << " was accepted";
@@ -83,6 +90,44 @@ TEST(CalibSRS, OtherReferencesAreRefusedByName) {
       EXPECT_NE(std::string(e.what()).find(" is n"), std::string::npos) << e.what();
     }
   }
+}
+
+// Long lines and deep brackets take time in proportion to their length
+// and a bounded stack: a .points file is input from anywhere.
+TEST(CalibSRS, LongDefinitionsAreReadWithABoundedStack) {
+  const std::string blanks(30000, ' ');
+  const std::string utm32 = "PROJCS[\"UTM zone 32N (" + std::string(50000, 'x') + ")\"," + blanks +
+                            "GEOGCS[\"x\",DATUM[\"x\",SPHEROID[\"" + std::string(50000, '"') + "\",6378388,297]]]]";
+  EXPECT_EQ(SRSFromText(utm32), (TCalibSRS{true, 32, false, Zop_geobasics::gelInt24}));
+  EXPECT_EQ(SRSFromText(blanks + "EPSG:32633" + blanks), (TCalibSRS{true, 33, false, Zop_geobasics::gelWGS84}));
+  EXPECT_EQ(SRSFromText("GEOGCS[\"WGS 84\"," + blanks + "AUTHORITY[\"EPSG\"," + blanks + "\"4326\"]" + blanks + "]"),
+            TCalibSRS{});
+  const std::string refused[] = {
+      "GEOGCS[\"" + std::string(50000, 'x'),               // no closing quote
+      std::string(100000, '[') + std::string(100000, ']'),  // no keyword
+      [] {
+        std::string deep;
+        for (int i = 0; i < 100000; ++i) deep += "A[";
+        return deep;
+      }(),  // nested too deeply
+      std::string(30000, 'A') + "[" + blanks + "]",
+  };
+  for (const std::string& text : refused) {
+    try {
+      SRSFromText(text);
+      ADD_FAILURE() << text.substr(0, 40) << " was accepted";
+    } catch (const Zop_geomap::EZOPGeoMapError& e) {
+      EXPECT_NE(std::string(e.what()).find(" is not well-formed WKT: "), std::string::npos) << e.what();
+      EXPECT_LT(std::string(e.what()).size(), 300u);
+    }
+  }
+  std::string nested = "A";
+  for (int i = 1; i < kMaxWktDepth; ++i) nested += "[A";
+  nested += "[1" + std::string(kMaxWktDepth, ']');
+  std::string error;
+  EXPECT_TRUE(ParseWkt(nested, error)) << error;
+  EXPECT_FALSE(ParseWkt("A[" + nested + "]", error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -135,6 +135,24 @@ TEST_F(BadInput, GeoPackageFaultsAreNamedWithTheirPlace) {
       {"UPDATE town SET date_days = NULL, date = 'soon' WHERE fid = 1", "date \"soon\" is no date"},
       {"DELETE FROM blob_content WHERE id = (SELECT min(id) FROM blob_content)", "no row with id"},
       {"UPDATE blob SET geom = (SELECT geom FROM river)", "a BLOB's geometry is its box"},
+      {"UPDATE town SET date_days = 9e999 WHERE fid = 1", "table town, fid 1: date_days is no date within the years 1"},
+      {"UPDATE town SET date_days = -9e999 WHERE fid = 1", "date_days is no date within the years 1 to 9999"},
+      {"UPDATE town SET date_days = 2958466 WHERE fid = 1", "date_days is no date within the years 1 to 9999"},
+      {"UPDATE town SET date_days = -693594 WHERE fid = 1", "date_days is no date within the years 1 to 9999"},
+      // Only stored tables are read: a view or a computed column may not end.
+      {"DROP TABLE blob_content; CREATE VIEW blob_content AS WITH RECURSIVE r(id) AS (SELECT 1 UNION ALL "
+       "SELECT id + 1 FROM r) SELECT id, '' AS keywords, '' AS caption, '' AS file_path, '' AS descriptor, "
+       "'' AS comment, x'00' AS content FROM r",
+       "\"blob_content\" is a view; only the tables of a GeoPackage are read"},
+      {"DROP TABLE zopgeo_database; CREATE VIEW ZOPGEO_DATABASE AS WITH RECURSIVE r(id) AS (SELECT 1 UNION ALL "
+       "SELECT id + 1 FROM r) SELECT id, '' AS description, 0 AS revision FROM r ORDER BY id DESC",
+       "\"zopgeo_database\" is a view"},
+      {"ALTER TABLE gpkg_contents RENAME TO contents; CREATE VIEW gpkg_contents AS SELECT * FROM contents",
+       "\"gpkg_contents\" is a view"},
+      {"ALTER TABLE town RENAME TO town_rows; CREATE VIEW town AS SELECT * FROM town_rows", "\"town\" is a view"},
+      {"ALTER TABLE town ADD COLUMN padding GENERATED ALWAYS AS (zeroblob(1000000)) VIRTUAL",
+       "the column \"padding\" of table \"town\" is computed when read"},
+      {"DROP TABLE lake", "feature table \"lake\" is missing"},
   };
   for (const auto& [sql, message] : cases) {
     SpoiledGeoPackage("in.gpkg", sql);

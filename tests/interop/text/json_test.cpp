@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -144,6 +145,27 @@ TEST(JsonReader, DeepNestingIsRefusedNotOverflowed) {
     ADD_FAILURE();
   } catch (const EJsonError& e) {
     EXPECT_NE(std::string(e.what()).find("nested deeper than 256 levels"), std::string::npos);
+  }
+}
+
+// Duplicate names are found without comparing each name with all before
+// it: 100,000 members take a fraction of a second, where comparing them
+// pairwise took more than half a minute.
+TEST(JsonReader, ManyMembersAreReadInLinearTime) {
+  constexpr int kMembers = 100000;
+  std::string text = "{";
+  for (int i = 0; i < kMembers; ++i) text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+  const auto start = std::chrono::steady_clock::now();
+  const JsonValue v = ParseJson(text + "}");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(v.members.size(), static_cast<size_t>(kMembers));
+  EXPECT_EQ(v.members.back().second.number, kMembers - 1);
+  try {
+    ParseJson(text + ",\"m" + std::to_string(kMembers / 2) + "\":0}");
+    ADD_FAILURE() << "a duplicate was accepted";
+  } catch (const EJsonError& e) {
+    EXPECT_NE(std::string(e.what()).find("member \"m50000\" appears twice in one object"), std::string::npos)
+        << e.what();
   }
 }
 
