@@ -32,6 +32,10 @@ MapViewer::MapViewer(Kind kind, QWidget* parent) : QMainWindow(parent), FKind(ki
       ShowPositionOf(Zop_platform::Point(x, y));
     };
   }
+  Map().OnResize = [this](Zop_platform::TObject*) {
+    if (FOpeningFit && *FOpeningFit == CurrentView()) FitOpenedMap();
+  };
+  Map().SetGraticuleLabels(true);
   // Whatever moved the view, the status tells the new magnification.
   Map().OnZoomPan = [this](Zop_platform::TObject*) { ShowPositionOf(FPointer); };
   Map().OnMouseUp = [this](Zop_platform::TObject*, Zop_platform::TMouseButton, Zop_platform::TShiftState, int32_t,
@@ -114,8 +118,7 @@ void MapViewer::OpenMap(const std::string& calFile) {
     throw EZOPGeoMapError("\"" + calFile + "\" holds no calibration (or cannot be opened)");
   if (map.MapImgWidth() <= 0)
     throw EZOPGeoMapError("the map image \"" + map.CalibData().MapFName + "\" of \"" + calFile + "\" was not found");
-  map.ClearZoomHistory();
-  FHistoryIndex = 0;
+  FitOpenedMap();
   setWindowTitle(QStringLiteral("zopgeo view - %1").arg(QString::fromStdString(map.Caption().empty() ? calFile : map.Caption())));
   FView->Refresh();
 }
@@ -140,6 +143,7 @@ void MapViewer::OpenAtlas(const std::vector<std::string>& calFiles) {
   if (atlas.NumRegMaps() == 0) throw EZOPGeoMapError("none of the files holds a calibration");
   if (!atlas.SelectMap(1) || Map().MapImgWidth() <= 0)
     throw EZOPGeoMapError("the first map of the atlas, \"" + atlas.GetMapDef(1).MapFName + "\", cannot be shown");
+  FitOpenedMap();
   setWindowTitle(QStringLiteral("zopgeo view - atlas of %1 maps").arg(atlas.NumRegMaps()));
   FView->Refresh();
 }
@@ -162,6 +166,20 @@ void MapViewer::RememberView() {
   if (top.Left != map.TopLeft().X || top.Top != map.TopLeft().Y || top.MagF != map.Magnification())
     map.ZoomStateOnStack();
   FHistoryIndex = 0;
+}
+
+Zop_geomap::TgmZoomStackEntry MapViewer::CurrentView() const {
+  const DEreVuv& map = Map();
+  return Zop_geomap::TgmZoomStackEntry{map.TopLeft().X, map.TopLeft().Y, map.Magnification()};
+}
+
+void MapViewer::FitOpenedMap() {
+  DEreVuv& map = Map();
+  map.ZoomFitPage();
+  map.ClearZoomHistory();
+  FHistoryIndex = 0;
+  FOpeningFit = CurrentView();
+  ShowPositionOf(FPointer);
 }
 
 void MapViewer::ZoomIn() {

@@ -8,9 +8,14 @@
 // history; F fits the map into the window; G switches the graticule, U the
 // UTM grid (maps calibrated in UTM); Ctrl+C copies the view to the
 // clipboard.
+//
+// A map (or atlas) opens fitted whole into the window, and stays fitted
+// while the window is resized until the view is moved; the graticule
+// (G) comes with labels in degrees and minutes.
 #pragma once
 
 #include <QMainWindow>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +37,13 @@ class MapViewer : public QMainWindow {
   ~MapViewer() override;
 
   // Loads a calibration file with the image it names (the first
-  // calibration in the file). EZOPGeoMapError (or EInOutError) when that
-  // cannot be done; a file without calibration or a missing image are
-  // errors too.
+  // calibration in the file) and fits it into the window. EZOPGeoMapError
+  // (or EInOutError) when that cannot be done; a file without calibration
+  // or a missing image are errors too.
   void OpenMap(const std::string& calFile);
   // Registers every calibration file (*.xml) of `folder` with the atlas and
-  // shows the first one; an error when there is none. Atlas viewers only.
+  // shows the first one fitted into the window; an error when there is
+  // none. Atlas viewers only.
   void OpenAtlas(const std::string& folder);
   // Registers the calibration files given (those without calibration are
   // passed over) and shows the first one; an error when none is left.
@@ -69,6 +75,10 @@ class MapViewer : public QMainWindow {
   // Stores the current view in the zoom history, unless it is there at the
   // top already, and forgets the steps back.
   void RememberView();
+  // The whole map in the window, as the first view of the history.
+  void FitOpenedMap();
+  // The map's view now.
+  Zop_geomap::TgmZoomStackEntry CurrentView() const;
 
   Kind FKind;
   MapWidget* FMapWidget = nullptr;
@@ -78,6 +88,9 @@ class MapViewer : public QMainWindow {
   QActionGroup* FModes = nullptr;
   Zop_platform::TPoint FPointer{0, 0};
   int32_t FHistoryIndex = 0;  // relative index of the view shown, 0 = the newest
+  // The view the opening fit made; a resize fits the map again while it
+  // is still shown.
+  std::optional<Zop_geomap::TgmZoomStackEntry> FOpeningFit;
 };
 
 }  // namespace Zop_qt
