@@ -107,6 +107,11 @@ class TMapControlState : public Zop_platform::TCustomControl {
   // is ignored). Paints.
   double GratLineDist() const { return FStyle.FGratLineDist; }
   void SetGratLineDist(double Value);
+  // Labels of the graticule's parallels and meridians in degrees and
+  // minutes where they enter the view (west and north edges); off at
+  // first. Paints when changed.
+  bool GraticuleLabels() const { return FStyle.FGratLabels; }
+  void SetGraticuleLabels(bool Value);
   // UTM grid spacing in metres, 0 = automatic; clamped to [0, 10,000,000].
   // Paints.
   int32_t UTMGridDist() const { return FStyle.FUTMGridDist; }

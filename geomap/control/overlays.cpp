@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "geomap/calibration/pixelround.h"
+#include "geomap/control/graticulelabels.h"
 #include "support/math1.h"
 #include "support/math2.h"
 #include "support/sline.h"
@@ -20,6 +23,10 @@ using Zop_platform::TColor;
 namespace {
 
 constexpr double NoPoint = std::numeric_limits<double>::quiet_NaN();
+
+// The relative rounding by which a span may miss a power of ten and still
+// count as reaching it.
+constexpr double SpanTolerance = 1e-9;
 
 // Segments per parallel or meridian of the segmented models.
 constexpr int32_t FineSegments = 100;
@@ -63,14 +70,17 @@ struct TOverlay {
     }
   }
 
-  // The polyline through (lat(t), lon(t)) for t = 0, 1/n, ..., 1.
+  // The polyline through (lat(t), lon(t)) for t = 0, 1/n, ..., 1; its
+  // points in view coordinates go to `trace` when one is given.
   template <typename F>
-  void GeoPolyline(int32_t n, F position) const {
+  void GeoPolyline(int32_t n, F position, std::vector<TViewPoint>* trace) const {
     TViewPath path(Canvas, View);
+    if (trace) trace->clear();
     for (int32_t i = 0; i <= n; ++i) {
       double lat = 0.0, lon = 0.0, vx = 0.0, vy = 0.0;
       position(i, n, lat, lon);
       ViewOf(lat, lon, vx, vy);
+      if (trace) trace->push_back(TViewPoint{vx, vy});
       if (i == 0)
         path.MoveTo(vx, vy);
       else
@@ -85,27 +95,44 @@ struct TOverlay {
 };
 
 // Parallels of `parallelSegments` segments and meridians of
-// `meridianSegments` (1: one straight segment from LatLo to LatHi).
+// `meridianSegments` (1: one straight segment from LatLo to LatHi), with
+// their labels when asked for.
 void TOverlay::Graticule(int32_t parallelSegments, int32_t meridianSegments) const {
   const TGeoExtent e = ExtentOfCorners(Calib.CalibData().Corners);
   const int64_t cap = OverlayLineCap(MapWidth, MapHeight, View.Magnify);
+  // View pixels per degree across each family, on average over the map.
+  const double perLatitude = MapHeight * View.Magnify / std::fabs(e.LatHi - e.LatLo);
+  const double perLongitude = MapWidth * View.Magnify / std::fabs(e.LongHi - e.LongLo);
+  std::optional<TGraticuleLabels> labels;
+  std::vector<TViewPoint> trace;
+  std::vector<TViewPoint>* const keep = Style.FGratLabels ? &trace : nullptr;
+  if (keep) labels.emplace(Canvas, View, Style.FColorGratLine);
   Canvas.Pen().SetColor(Style.FColorGratLine);
-  const TLineSeries parallels = GraticuleSeries(e.LatLo, e.LatHi, Style.FGratLineDist, cap);
+  const TLineSeries parallels = GraticuleSeries(e.LatLo, e.LatHi, Style.FGratLineDist, perLatitude, cap);
   for (int64_t k = 0; k < parallels.Count; ++k) {
     const double lat = parallels.Value(k);
-    GeoPolyline(parallelSegments, [&](int32_t i, int32_t n, double& la, double& lo) {
-      la = lat;
-      lo = e.LongLo + i * (e.LongHi - e.LongLo) / n;
-    });
+    GeoPolyline(
+        parallelSegments,
+        [&](int32_t i, int32_t n, double& la, double& lo) {
+          la = lat;
+          lo = e.LongLo + i * (e.LongHi - e.LongLo) / n;
+        },
+        keep);
+    if (labels) labels->AddParallel(trace, lat, parallels.Mult / parallels.Div);
   }
-  const TLineSeries meridians = GraticuleSeries(e.LongLo, e.LongHi, Style.FGratLineDist, cap);
+  const TLineSeries meridians = GraticuleSeries(e.LongLo, e.LongHi, Style.FGratLineDist, perLongitude, cap);
   for (int64_t k = 0; k < meridians.Count; ++k) {
     const double lon = meridians.Value(k);
-    GeoPolyline(meridianSegments, [&](int32_t i, int32_t n, double& la, double& lo) {
-      la = e.LatLo + i * (e.LatHi - e.LatLo) / n;
-      lo = lon;
-    });
+    GeoPolyline(
+        meridianSegments,
+        [&](int32_t i, int32_t n, double& la, double& lo) {
+          la = e.LatLo + i * (e.LatHi - e.LatLo) / n;
+          lo = lon;
+        },
+        keep);
+    if (labels) labels->AddMeridian(trace, lon, meridians.Mult / meridians.Div);
   }
+  if (labels) labels->Write();
 }
 
 // A parabola per calibration line through its points (y of x for a
@@ -229,13 +256,25 @@ TLineSeries LineSeries(double lo, double hi, double mult, double div, int64_t ca
   return TLineSeries{};
 }
 
-TLineSeries GraticuleSeries(double lo, double hi, double lineDist, int64_t cap) {
+double CoarseGraticuleStep(double pixelsPerDegree) {
+  static constexpr double Steps[] = {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 45.0};
+  if (!(pixelsPerDegree > 0.0)) return 1.0;
+  for (double step : Steps)
+    if (step * pixelsPerDegree >= MinAutoGraticuleGap) return step;
+  return 90.0;
+}
+
+TLineSeries GraticuleSeries(double lo, double hi, double lineDist, double pixelsPerDegree, int64_t cap) {
   double x = std::fabs(hi - lo);
   if (!Finite(x) || x == 0.0) return TLineSeries{};
   if (lineDist > 0.0) return LineSeries(lo, hi, lineDist, 1.0, cap);
-  // Lines per degree: 1, or 10^k for a span below 1 degree.
+  // Corners fitted from points land a rounding off their round values: a
+  // sheet of one degree that comes out at 0.9999999999 is one degree.
+  const auto belowOne = [](double v) { return v * (1.0 + SpanTolerance) < 1.0; };
+  if (!belowOne(x)) return LineSeries(lo, hi, CoarseGraticuleStep(pixelsPerDegree), 1.0, cap);
+  // Lines per degree: 10^k for a span below 1 degree.
   double f = 1.0;
-  while (x < 1.0) {
+  while (belowOne(x)) {
     f *= 10.0;
     x *= 10.0;
   }

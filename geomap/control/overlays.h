@@ -20,6 +20,20 @@
 // in a neighbouring one); its lines are clipped to the map image where it
 // lies in the view, wherever the view is panned.
 //
+// The automatic graticule step (GratLineDist 0) of a family spanning less
+// than a degree is the largest power of ten not above its span. From a
+// span of a degree on it is 1 degree where 1-degree lines lie at least
+// MinAutoGraticuleGap view pixels apart, and else the first of 2, 5, 10,
+// 15, 30, 45 and 90 degrees whose lines do; how far apart they lie is
+// reckoned from the map image's extent in the view over the family's span
+// in degrees (an average for projections that stretch the degrees). A span
+// within a relative 1e-9 of a power of ten counts as reaching it, so that
+// the rounding of fitted corners does not decide the step.
+//
+// With GraticuleLabels, each parallel is labelled where it enters the view
+// from the west and each meridian where it enters from the north, in
+// degrees and minutes (graticulelabels.h).
+//
 // Bounds that keep a paint short whatever the calibration holds:
 // - A family of lines (parallels, meridians, northings, eastings) whose
 //   span is zero or not finite is not drawn.
@@ -45,6 +59,7 @@
 namespace Zop_geomap {
 
 inline constexpr int32_t MinGraticuleLineGap = 4;    // view pixels per line, at least, across the map
+inline constexpr double MinAutoGraticuleGap = 50.0;  // view pixels between automatic lines of 1 degree or more
 inline constexpr int64_t MaxOverlayLines = 10000;    // lines of one family, at most
 inline constexpr int64_t MaxParabolaPoints = 16384;  // points of one parabola across the view
 inline constexpr int32_t CalibMarkerRadius = 8;      // half-diagonal of the inner diamond
@@ -64,11 +79,18 @@ struct TLineSeries {
 // or the step is not positive.
 TLineSeries LineSeries(double lo, double hi, double mult, double div, int64_t cap);
 
-// The parallels (or meridians) of a graticule spanning lo..hi degrees:
-// spaced by lineDist degrees when it is positive; otherwise 1 degree for a
-// span of at least 1 degree, else the largest power of ten not above the
-// span. No lines for a zero or non-finite span.
-TLineSeries GraticuleSeries(double lo, double hi, double lineDist, int64_t cap);
+// The parallels (or meridians) of a graticule spanning lo..hi degrees,
+// where a degree across the family is pixelsPerDegree view pixels long:
+// spaced by lineDist degrees when it is positive; otherwise the automatic
+// step (above). No lines for a zero or non-finite span.
+TLineSeries GraticuleSeries(double lo, double hi, double lineDist, double pixelsPerDegree, int64_t cap);
+
+// The automatic step in degrees of a family spanning a degree or more,
+// whose degree is pixelsPerDegree view pixels long: 1, or the
+// first of 2, 5, 10, 15, 30, 45, 90 whose lines lie MinAutoGraticuleGap
+// pixels apart (90 at most). 1 when pixelsPerDegree is not a positive
+// number.
+double CoarseGraticuleStep(double pixelsPerDegree);
 
 // The most lines of one family over a map image of the given size at the
 // view's magnification.

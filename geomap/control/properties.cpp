@@ -64,6 +64,12 @@ void TMapControlState::SetGratLineDist(double Value) {
   Paint();
 }
 
+void TMapControlState::SetGraticuleLabels(bool Value) {
+  if (Value == FStyle.FGratLabels) return;
+  FStyle.FGratLabels = Value;
+  Paint();
+}
+
 void TMapControlState::SetUTMGridDist(int32_t Value) {
   FStyle.FUTMGridDist = std::clamp(Value, 0, MaxUTMGridDist);
   Paint();

@@ -30,6 +30,7 @@ struct TMapStyle {
   TShowGrat FShowGrat = sgNone;
   bool FAntiAlias = true;      // scale the image with averaging, else by picking pixels
   double FGratLineDist = 0.0;  // degrees, 0 = automatic; 0..MaxGratLineDist
+  bool FGratLabels = false;    // label the graticule's lines at the view's edges
   int32_t FUTMGridDist = 0;    // metres, 0 = automatic; 0..MaxUTMGridDist
   TColor FHighLMColFG = 0xFF0000;
   TColor FHighLMColBG = 0x00FFFF;

@@ -38,6 +38,10 @@ MapViewer::MapViewer(Kind kind, QWidget* parent) : QMainWindow(parent), FKind(ki
       ShowPositionOf(Zop_platform::Point(x, y));
     };
   }
+  Map().OnResize = [this](Zop_platform::TObject*) {
+    if (FOpeningFit && *FOpeningFit == CurrentView()) FitOpenedMap();
+  };
+  Map().SetGraticuleLabels(true);
   // Whatever moved the view, the status tells the new magnification.
   Map().OnZoomPan = [this](Zop_platform::TObject*) { ShowPositionOf(FPointer); };
   Map().OnMouseUp = [this](Zop_platform::TObject*, Zop_platform::TMouseButton, Zop_platform::TShiftState, int32_t,
@@ -207,8 +211,7 @@ void MapViewer::OpenMap(const std::string& calFile) {
     throw EZOPGeoMapError("\"" + calFile + "\" holds no calibration (or cannot be opened)");
   if (map.MapImgWidth() <= 0)
     throw EZOPGeoMapError("the map image \"" + map.CalibData().MapFName + "\" of \"" + calFile + "\" was not found");
-  map.ClearZoomHistory();
-  FHistoryIndex = 0;
+  FitOpenedMap();
   setWindowTitle(QStringLiteral("zopgeo view - %1").arg(QString::fromStdString(map.Caption().empty() ? calFile : map.Caption())));
   FView->Refresh();
 }
@@ -251,6 +254,7 @@ void MapViewer::OpenAtlas(const std::vector<std::string>& calFiles) {
     }
   }
   if (!shown) throw EZOPGeoMapError("no map of the atlas can be shown");
+  FitOpenedMap();
   setWindowTitle(QStringLiteral("zopgeo view - atlas of %1 maps").arg(atlas.NumRegMaps()));
   FView->Refresh();
 }
@@ -273,6 +277,20 @@ void MapViewer::RememberView() {
   if (top.Left != map.TopLeft().X || top.Top != map.TopLeft().Y || top.MagF != map.Magnification())
     map.ZoomStateOnStack();
   FHistoryIndex = 0;
+}
+
+Zop_geomap::TgmZoomStackEntry MapViewer::CurrentView() const {
+  const DEreVuv& map = Map();
+  return Zop_geomap::TgmZoomStackEntry{map.TopLeft().X, map.TopLeft().Y, map.Magnification()};
+}
+
+void MapViewer::FitOpenedMap() {
+  DEreVuv& map = Map();
+  map.ZoomFitPage();
+  map.ClearZoomHistory();
+  FHistoryIndex = 0;
+  FOpeningFit = CurrentView();
+  ShowPositionOf(FPointer);
 }
 
 void MapViewer::ZoomIn() {

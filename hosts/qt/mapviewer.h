@@ -14,10 +14,15 @@
 // an atlas: joins the atlas and is shown), a map image opens without
 // calibration (single map viewers), a landmark file puts its landmarks on
 // the map shown. The status bar says what was done, or why not.
+//
+// A map (or atlas) opens fitted whole into the window, and stays fitted
+// while the window is resized until the view is moved; the graticule
+// (G) comes with labels in degrees and minutes.
 #pragma once
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,12 +45,13 @@ class MapViewer : public QMainWindow {
   ~MapViewer() override;
 
   // Loads a calibration file with the image it names (the first
-  // calibration in the file). EZOPGeoMapError (or EInOutError) when that
-  // cannot be done; a file without calibration or a missing image are
-  // errors too.
+  // calibration in the file) and fits it into the window. EZOPGeoMapError
+  // (or EInOutError) when that cannot be done; a file without calibration
+  // or a missing image are errors too.
   void OpenMap(const std::string& calFile);
   // Registers every calibration file (*.xml) of `folder` with the atlas and
-  // shows the first one; an error when there is none. Atlas viewers only.
+  // shows the first one fitted into the window; an error when there is
+  // none. Atlas viewers only.
   void OpenAtlas(const std::string& folder);
   // Registers the calibration files given and shows the first map that
   // loads. A file without calibration is passed over; a damaged one, or a
@@ -94,6 +100,10 @@ class MapViewer : public QMainWindow {
   // Stores the current view in the zoom history, unless it is there at the
   // top already, and forgets the steps back.
   void RememberView();
+  // The whole map in the window, as the first view of the history.
+  void FitOpenedMap();
+  // The map's view now.
+  Zop_geomap::TgmZoomStackEntry CurrentView() const;
 
   Kind FKind;
   MapWidget* FMapWidget = nullptr;
@@ -105,6 +115,9 @@ class MapViewer : public QMainWindow {
   int32_t FHistoryIndex = 0;  // relative index of the view shown, 0 = the newest
   std::vector<std::string> FProblems;
   std::unique_ptr<Zop_platform::TPopupMenu> FContextMenu;
+  // The view the opening fit made; a resize fits the map again while it
+  // is still shown.
+  std::optional<Zop_geomap::TgmZoomStackEntry> FOpeningFit;
 };
 
 }  // namespace Zop_qt

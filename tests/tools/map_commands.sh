@@ -179,8 +179,19 @@ has "wrote frame.png (101 x 81 pixels, magnification 1.000, map pixel 500,30 in 
 ok map render alps.xml towns.png --centre 46.948,7.4474 --size 300x200 --overlay graticule --points \
   --landmarks towns.txt
 has "wrote towns.png (300 x 200 pixels, magnification 1.000, map pixel 363,299 in the centre, 3 landmarks)"
-ok map render alps.xml bern.png --centre 46.948,7.4474 --size 300x200 --overlay utm --landmarks towns.txt \
+# The UTM grid is drawn on maps calibrated in UTM only: the render says so.
+run map render alps.xml bern.png --centre 46.948,7.4474 --size 300x200 --overlay utm --landmarks towns.txt \
   --highlight 1
+[ "$rc" -eq 0 ] && [ "$err" = "zopgeo map render: no UTM grid drawn: it is drawn only on maps calibrated in UTM, and this map is calibrated as biquadratic" ] ||
+  fail "map render --overlay utm on a biquadratic map: status $rc, standard error: $err"
+# A world map: the automatic graticule every 30 degrees at half size, with
+# labels; the UTM grid's note adds that the map spans every zone.
+ok map generate world -90,-180,90,180 --step 30,30 --size 1440x720
+ok map render world.xml world.png --magnify 0.5 --size 740x380 --overlay graticule --labels
+ok map render world.xml world45.png --magnify 0.5 --size 740x380 --overlay graticule --graticule-step 45
+run map render world.xml worldutm.png --magnify 0.5 --overlay utm
+[ "$rc" -eq 0 ] && [[ "$err" == *"it spans 60 UTM zones, and a UTM grid belongs to one zone"* ]] ||
+  fail "map render --overlay utm on a world map: status $rc, standard error: $err"
 ok map render alps.xml whole.png --magnify 0.25
 # A centre far beyond the image renders the background.
 ok map render alps.xml far.png --pixel -2147483648,2147483647 --size 20x10 --magnify 0.015625
@@ -195,6 +206,21 @@ if [ "$have_magick" -eq 1 ]; then
   # The centre shows the chosen pixel: the black frame at row 30.
   [ "$(px frame.png 50 40)" = "0,0,0" ] || fail "frame.png shows no frame line in its centre: $(px frame.png 50 40)"
   [ "$(px frame.png 50 10)" = "255,255,255" ] || fail "frame.png shows no paper above the frame: $(px frame.png 50 10)"
+  # The world at half size: the automatic meridians 30 degrees (about 60
+  # pixels) apart, not 1 degree; with --graticule-step 45, 45 degrees.
+  [ "$(px world.png 370 100)" = "0,0,255" ] || fail "world.png shows no prime meridian at column 370: $(px world.png 370 100)"
+  [ "$(px world.png 372 100)" != "0,0,255" ] || fail "world.png shows a meridian at 1 degree beside the prime one"
+  [ "$(px world45.png 370 300)" = "0,0,255" ] && [ "$(px world45.png 456 300)" = "0,0,255" ] ||
+    fail "world45.png shows no meridians at 0 and 45 degrees: $(px world45.png 370 300) $(px world45.png 456 300)"
+  # The labels lie at the west and north edges only.
+  ok map render world.xml bare.png --magnify 0.5 --size 740x380 --overlay graticule
+  differ() { # differ A B WxH+X+Y: the count of pixels that differ in the region
+    convert-im6.q16 "$1" -crop "$3" +repage a.png && convert-im6.q16 "$2" -crop "$3" +repage b.png &&
+      compare-im6.q16 -metric AE a.png b.png null: 2>&1
+  }
+  [ "$(differ world.png bare.png 60x340+0+40)" -gt 200 ] || fail "world.png has no labels at its west edge"
+  [ "$(differ world.png bare.png 740x30+0+0)" -gt 200 ] || fail "world.png has no labels at its north edge"
+  [ "$(differ world.png bare.png 600x300+100+60)" = 0 ] || fail "world.png has labels inside: $(differ world.png bare.png 600x300+100+60)"
   # Bern's cross is red in the centre; highlighted it takes another colour.
   [ "$(px towns.png 150 100)" = "255,0,0" ] || fail "towns.png shows no red cross on Bern: $(px towns.png 150 100)"
   case "$(px bern.png 150 100)" in
@@ -208,6 +234,10 @@ refused_sub 2 'give --centre or --pixel, not both' map render alps.xml x.png --c
 refused_sub 2 'bad --size "0x10"' map render alps.xml x.png --size 0x10
 refused_sub 2 'a rendered picture holds at most 3000000 pixels' map render alps.xml x.png --size 3000x1001 --max-pixels 3000000
 refused_sub 2 'bad --overlay "grid": expected none, graticule or utm' map render alps.xml x.png --overlay grid
+refused_sub 2 '--graticule-step must lie in 0\.\.60 degrees' map render alps.xml x.png --overlay graticule --graticule-step 75
+refused_sub 2 'bad --graticule-step "fine"' map render alps.xml x.png --overlay graticule --graticule-step fine
+refused_sub 2 '--graticule-step needs --overlay graticule' map render alps.xml x.png --graticule-step 1
+refused_sub 2 '--labels needs --overlay graticule' map render alps.xml x.png --overlay utm --labels
 refused_sub 2 '--highlight 4: towns\.txt lists 3 landmarks' map render alps.xml x.png --landmarks towns.txt --highlight 4
 refused_sub 2 '--highlight needs a landmark list' map render alps.xml x.png --highlight 1
 refused_sub 1 'cannot open no-such\.txt' map render alps.xml x.png --landmarks no-such.txt

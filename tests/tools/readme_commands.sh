@@ -71,6 +71,7 @@ declare -A want=(
   ['zopgeo map resize alps.xml 0.5 --output alps-half.xml']=$'resized alps.bmp from 1000 x 700 to 500 x 350 pixels\nwrote alps-half.jpg and alps-half.xml'
   ['zopgeo map rename scan.xml western']='renamed scan.bmp to western.bmp; scan.xml names western.bmp'
   ['zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 1.5 --overlay graticule --landmarks landmarks.txt --highlight 1']='wrote bern.png (800 x 600 pixels, magnification 1.500, map pixel 363,299 in the centre, 2 landmarks)'
+  ['zopgeo map render alps.xml alps-grid.png --magnify 0.5 --overlay graticule --labels']='wrote alps-grid.png (800 x 600 pixels, magnification 0.500, map pixel 500,350 in the centre)'
   ['zopgeo calib alps.xml --model equirect --world-file alps.bpw --vrt alps.vrt']=$'wrote alps.bpw (world file, EPSG:4326, exact)\nwrote alps.vrt (GDAL VRT over alps.bmp, 9 ground control points, EPSG:4326)'
   ['zopgeo calib scan.xml --world-file western.bpw']='wrote western.bpw (world file, EPSG:4326, least-squares affine approximation, largest residual 0.73 pixels at pixel 1000,700)'
   ['zopgeo calib alps.xml --qgis-points alps.points']='wrote alps.points (QGIS ground control points, 9 points, EPSG:4326)'

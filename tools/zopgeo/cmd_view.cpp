@@ -18,24 +18,33 @@ namespace zopgeo_tool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zopgeo view FILE... [--landmarks FILE] [--goto LAT,LON] [--size WxH] [--screenshot OUT.png]\n";
+    "usage: zopgeo view FILE... [--landmarks FILE] [--goto LAT,LON] [--magnify M] [--size WxH]\n"
+    "                   [--graticule-step DEG] [--no-labels] [--screenshot OUT.png]\n";
 
 void PrintHelp() {
   std::cout << kUsage
             << "\nShows a calibrated map in a window: FILE is a calibration file with its image\n"
                "(as `zopgeo map generate` writes one), or a folder of calibration files, shown\n"
-               "as an atlas. Several files make an atlas of them too.\n\n"
+               "as an atlas. Several files make an atlas of them too. The map opens fitted\n"
+               "whole into the window, unless --goto or --magnify asks for another view.\n\n"
                "The status bar tells the position under the pointer (latitude and longitude,\n"
                "UTM zone, easting and northing), the map-image pixel and the magnification.\n\n"
                "Mouse modes (toolbar and keys): P pan, Z zoom window, R rubber band,\n"
                "S select rectangle, T trace. The wheel zooms about the pointer; + and - zoom,\n"
                "Backspace and Alt+Right step back and forward through the views, F fits the\n"
-               "map, G switches the graticule, U the UTM grid, Ctrl+C copies the view.\n\n"
+               "map, G switches the graticule (labelled in degrees and minutes at the\n"
+               "view's west and north edges), U the UTM grid, Ctrl+C copies the view.\n\n"
                "options:\n"
                "  --landmarks FILE     draws the landmarks of a landmark file (as `zopgeo\n"
                "                       landmarks` writes) or a landmark list (LAT LON KIND\n"
                "                       [CAPTION] lines, as for `zopgeo map render`)\n"
-               "  --goto LAT,LON       centres the map on a position\n"
+               "  --goto LAT,LON       centres the map on a position (at magnification 1,\n"
+               "                       or --magnify)\n"
+               "  --magnify M          window pixels per map-image pixel, 1/64..64, about the\n"
+               "                       map's centre (or --goto)\n"
+               "  --graticule-step DEG shows the graticule with lines every DEG degrees (up\n"
+               "                       to 60; 0: chosen to suit the view)\n"
+               "  --no-labels          leaves the graticule's lines unlabelled\n"
                "  --size WxH           the size of the map area (default 1000x700)\n"
                "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
                "                       (needs no display)\n"
@@ -76,11 +85,26 @@ int RunView(const Args& argsIn) {
   const auto gotoText = TakeOption(args, "goto");
   const auto sizeText = TakeOption(args, "size");
   const auto screenshot = TakeOption(args, "screenshot");
+  const auto magText = TakeOption(args, "magnify");
+  const auto stepText = TakeOption(args, "graticule-step");
+  const bool noLabels = TakeFlag(args, "no-labels");
   RejectUnknownOptions(args);
   if (args.empty()) throw UsageError("missing map file (a calibration file or a folder of them)");
   const auto size = ParseSize(sizeText.value_or("1000x700"));
   std::optional<std::pair<double, double>> position;
   if (gotoText) position = ParsePosition(*gotoText);
+  std::optional<double> magnify;
+  if (magText) {
+    magnify = ParseDouble(*magText, "--magnify");
+    if (!(*magnify >= Zop_geomap::DEreVuv::MinDragMagnification && *magnify <= Zop_geomap::DEreVuv::MaxDragMagnification))
+      throw UsageError("--magnify must lie in 1/64..64");
+  }
+  std::optional<double> step;
+  if (stepText) {
+    step = ParseDouble(*stepText, "--graticule-step");
+    if (!(*step >= 0.0 && *step <= Zop_geomap::MaxGratLineDist))
+      throw UsageError("--graticule-step must lie in 0..60 degrees (0: chosen to suit the view)");
+  }
   for (const auto& f : args)
     if (!std::filesystem::exists(f)) throw std::runtime_error("\"" + f + "\" does not exist");
   const bool atlas = args.size() > 1 || std::filesystem::is_directory(args[0]);
@@ -106,11 +130,17 @@ int RunView(const Args& argsIn) {
   } else {
     viewer.OpenAtlas(args);
   }
-  for (const std::string& problem : viewer.Problems()) std::cerr << "zopgeo view: skipped " << WithPixelLimitHint(problem) << "\n";
+  for (const std::string& problem : viewer.Problems())
+    std::cerr << "zopgeo view: skipped " << WithPixelLimitHint(problem) << "\n";
+  Zop_geomap::DEreVuv& map = viewer.Map();
+  if (step) {
+    map.SetGratLineDist(*step);
+    map.SetShowGraticule(Zop_geomap::sgLines);
+  }
+  if (noLabels) map.SetGraticuleLabels(false);
   if (landmarks) {
     // A landmark file as `zopgeo landmarks` writes it, or a landmark list
     // as `zopgeo map render` reads it.
-    Zop_geomap::DEreVuv& map = viewer.Map();
     if (!map.LoadLandMarks(*landmarks, "")) map::AddListedLandMarks(map, map::ReadLandMarkList(*landmarks));
   }
   viewer.show();
@@ -120,11 +150,17 @@ int RunView(const Args& argsIn) {
                 viewer.height() - viewer.View().height() + size.second);
   QApplication::processEvents();
   viewer.View().Refresh();
-  if (position) {
-    if (!viewer.Map().IsPositionWithinMap(position->first, position->second))
+  // The viewer opened with the whole map; --goto and --magnify ask for
+  // another view.
+  if (position || magnify) {
+    if (position && !map.IsPositionWithinMap(position->first, position->second))
       throw std::runtime_error("position " + *gotoText + " is not on the map");
-    viewer.Map().BringLocationToCenter(position->first, position->second);
-    viewer.ShowPositionOf(Zop_platform::Point(viewer.Map().Width() / 2, viewer.Map().Height() / 2));
+    map.SetMagnification(magnify.value_or(1.0));
+    if (position)
+      map.BringLocationToCenter(position->first, position->second);
+    else
+      map.BringMapPixelToCenter(Zop_platform::Point(map.MapImgWidth() / 2, map.MapImgHeight() / 2));
+    viewer.ShowPositionOf(Zop_platform::Point(map.Width() / 2, map.Height() / 2));
     viewer.View().Refresh();
   }
   if (screenshot) {

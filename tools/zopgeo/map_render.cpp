@@ -26,11 +26,37 @@ namespace {
 constexpr double MinMagnification = DEreVuv::MinDragMagnification;
 constexpr double MaxMagnification = DEreVuv::MaxDragMagnification;
 
+// A UTM grid belongs to one zone; beyond a few zones it says little.
+constexpr int FewUTMZones = 3;
+
 TShowGrat Overlay(const std::string& name, bool points) {
   if (name == "none") return points ? sgPoints : sgNone;
   if (name == "graticule") return points ? sgPointsAndLines : sgLines;
   if (name == "utm") return points ? sgPointsAndUTMGrid : sgUTMGrid;
   throw UsageError("bad --overlay \"" + name + "\": expected none, graticule or utm");
+}
+
+// The number of 6-degree UTM zones the map's corners reach across.
+int UTMZonesSpanned(const TCornerArray& c) {
+  const double west = std::min(c[gcoTopLeft].Longit, c[gcoBottomLeft].Longit);
+  const double east = std::max(c[gcoTopRight].Longit, c[gcoBottomRight].Longit);
+  if (!std::isfinite(west) || !std::isfinite(east) || east < west) return 1;
+  const double zones = std::floor((east + 180.0) / 6.0) - std::floor((west + 180.0) / 6.0) + 1.0;
+  return static_cast<int>(std::clamp(zones, 1.0, 60.0));
+}
+
+// Why --overlay utm leaves a map bare: the grid is drawn on maps
+// calibrated in UTM only.
+void ExplainMissingUTMGrid(const DEreVuv& c) {
+  if (c.CalibModel() == cmUTM) return;
+  std::cerr << "zopgeo map render: no UTM grid drawn: it is drawn only on maps calibrated in UTM, and this map is "
+               "calibrated as "
+            << ModelName(c.CalibModel());
+  const int zones = UTMZonesSpanned(c.CalibData().Corners);
+  if (zones > FewUTMZones)
+    std::cerr << "; it spans " << zones << " UTM zones, and a UTM grid belongs to one zone (--overlay graticule "
+                 "suits a map this wide)";
+  std::cerr << "\n";
 }
 
 int RunRender(Args& args) {
@@ -41,6 +67,8 @@ int RunRender(Args& args) {
   const std::optional<std::string> sizeText = TakeOption(args, "size");
   const std::string overlayName = TakeOption(args, "overlay").value_or("none");
   const bool points = TakeFlag(args, "points");
+  const std::optional<std::string> stepText = TakeOption(args, "graticule-step");
+  const bool labels = TakeFlag(args, "labels");
   const std::optional<std::string> landmarkFile = TakeOption(args, "landmarks");
   const std::optional<std::string> highlightText = TakeOption(args, "highlight");
   RejectUnknownOptions(args);
@@ -71,6 +99,14 @@ int RunRender(Args& args) {
                        " pixels (--max-pixels N)");
   }
   const TShowGrat overlay = Overlay(overlayName, points);
+  double step = 0.0;
+  if (stepText) {
+    step = ParseDouble(*stepText, "--graticule-step");
+    if (!(step >= 0.0 && step <= MaxGratLineDist))
+      throw UsageError("--graticule-step must lie in 0.." + Fixed(MaxGratLineDist, 0) + " degrees (0: automatic)");
+  }
+  if ((stepText || labels) && overlayName != "graticule")
+    throw UsageError(std::string(stepText ? "--graticule-step" : "--labels") + " needs --overlay graticule");
   int32_t highlight = 0;
   if (highlightText) {
     highlight = ParseInt(*highlightText, "--highlight");
@@ -94,6 +130,9 @@ int RunRender(Args& args) {
                              " has no pixel in this calibration");
   }
   c.SetShowGraticule(overlay);
+  c.SetGratLineDist(step);
+  c.SetGraticuleLabels(labels);
+  if (overlayName == "utm") ExplainMissingUTMGrid(c);
   AddListedLandMarks(c, list);
   c.SetHighLightLandMark(highlight);
 
@@ -126,7 +165,15 @@ const Subcommand kRender{
     "  --pixel X,Y         the map-image pixel in the middle (default: the\n"
     "                      middle of the image)\n"
     "  --size WxH          the picture's size (default 800x600)\n"
-    "  --overlay KIND      none (default), graticule or utm (the UTM grid)\n"
+    "  --overlay KIND      none (default), graticule or utm (the UTM grid, on\n"
+    "                      maps calibrated in UTM only)\n"
+    "  --graticule-step DEG\n"
+    "                      the graticule's spacing in degrees, up to 60; 0\n"
+    "                      (default) chooses: a power of ten on a map less than\n"
+    "                      a degree across, else 1, 2, 5, 10, 15, 30, 45 or 90\n"
+    "                      degrees, so that lines lie about 50 pixels apart\n"
+    "  --labels            labels the graticule's lines in degrees and minutes\n"
+    "                      at the picture's west and north edges\n"
     "  --points            marks the calibration points\n"
     "  --landmarks FILE    a landmark list: one landmark a line, LAT LON KIND\n"
     "                      [CAPTION]; KIND is plus, square, triangle, circle,\n"
@@ -135,7 +182,8 @@ const Subcommand kRender{
     "  --highlight N       highlights the Nth landmark of the list\n"
     "  --id ID             the calibration with this identifier (default: the first)\n"
     "\n"
-    "example: zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 2 --overlay graticule\n",
+    "example: zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 2 --overlay graticule\n"
+    "         zopgeo map render world.xml world.png --magnify 0.5 --overlay graticule --labels\n",
     Plain<RunRender>};
 
 }  // namespace zopgeo_tool::map

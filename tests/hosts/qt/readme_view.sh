@@ -23,7 +23,7 @@ mapfile -t examples < <(awk '
   /^```/ { inblock = 0; next }
   inblock && NF { sub(/[ \t][ \t]+# .*$/, ""); print }
 ' "$readme")
-[ "${#examples[@]}" -eq 3 ] || fail "expected 3 zopgeo view examples in README.md, found ${#examples[@]}"
+[ "${#examples[@]}" -eq 4 ] || fail "expected 4 zopgeo view examples in README.md, found ${#examples[@]}"
 for cmd in "${examples[@]}"; do
   if [[ "$cmd" == *--screenshot* ]]; then
     out=$(timeout 60 bash -c "$cmd" 2>&1) || fail "$cmd: $out"
@@ -55,4 +55,7 @@ refused 2 'bad --goto' alps.xml --goto 46.5 --screenshot x.png
 refused 2 'outside -90..90' alps.xml --goto 95,7 --screenshot x.png
 refused 1 'not on the map' alps.xml --goto 40,7 --screenshot x.png
 refused 2 'outside 50x50' alps.xml --size 10x10 --screenshot x.png
+refused 2 '--magnify must lie in 1/64\.\.64' alps.xml --magnify 0 --screenshot x.png
+refused 2 '--graticule-step must lie in 0\.\.60' alps.xml --graticule-step 61 --screenshot x.png
+refused 2 'bad --graticule-step' alps.xml --graticule-step fine --screenshot x.png
 (unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY; refused 1 'no display' alps.xml) || exit 1

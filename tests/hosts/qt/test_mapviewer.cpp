@@ -121,6 +121,72 @@ class MapViewerTest : public QObject {
     QCOMPARE(v->Map().ShowGraticule(), Zop_geomap::sgNone);
   }
 
+  // The map opens fitted whole into the window, also when the window gets
+  // its size only after the map was opened (as `zopgeo view` does it), and
+  // follows the window's size until the view is moved.
+  void anOpenedMapIsFittedToTheWindow_data() {
+    QTest::addColumn<bool>("openBeforeShow");
+    QTest::newRow("opened, then shown") << true;
+    QTest::newRow("shown, then opened") << false;
+  }
+  void anOpenedMapIsFittedToTheWindow() {
+    QFETCH(bool, openBeforeShow);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string file = dir.filePath(QStringLiteral("world.xml")).toStdString();
+    {
+      Zop_geomap::DEreVuv maker(nullptr);
+      maker.CreateAndLoadEmptyMap(file, -90, -180, 90, 180, 30, 30, 1440, 720, {});
+    }
+    MapViewer v;
+    Zop_geomap::DEreVuv& map = v.Map();
+    const auto fitted = [&] {
+      return map.TopLeft().X == 0 && map.TopLeft().Y == 0 &&
+             map.Magnification() == std::min(map.Width() / 1440.0, map.Height() / 720.0);
+    };
+    if (openBeforeShow) v.OpenMap(file);
+    v.resize(700, 500);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    if (!openBeforeShow) v.OpenMap(file);
+    v.View().Refresh();
+    QCOMPARE(map.Width(), v.View().width());
+    QVERIFY2(fitted(), qPrintable(QStringLiteral("magnification %1 at %2,%3 in %4 x %5")
+                                      .arg(map.Magnification())
+                                      .arg(map.TopLeft().X)
+                                      .arg(map.TopLeft().Y)
+                                      .arg(map.Width())
+                                      .arg(map.Height())));
+    QVERIFY(map.Magnification() < 1.0);
+    // The window grows: the map grows with it.
+    const double before = map.Magnification();
+    v.resize(1000, 700);
+    QApplication::processEvents();
+    v.View().Refresh();
+    QVERIFY(fitted());
+    QVERIFY(map.Magnification() > before);
+    // The fitted view is the first of the history: zooming in and back
+    // returns to it.
+    QTest::keyClick(&v, Qt::Key_Plus);
+    QVERIFY(!fitted());
+    QTest::keyClick(&v, Qt::Key_Backspace);
+    QVERIFY(fitted());
+    // A view moved stays where it was put when the window changes.
+    QTest::keyClick(&v, Qt::Key_Plus);
+    const double zoomed = map.Magnification();
+    v.resize(800, 600);
+    QApplication::processEvents();
+    v.View().Refresh();
+    QCOMPARE(map.Magnification(), zoomed);
+  }
+
+  void theViewerLabelsItsGraticule() {
+    MapViewer v;
+    QVERIFY(v.Map().GraticuleLabels());
+    Zop_geomap::DEreVuv plain(nullptr);
+    QVERIFY(!plain.GraticuleLabels());
+  }
+
   void aFolderOfCalibrationFilesOpensAsAnAtlas() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

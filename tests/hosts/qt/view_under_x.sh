@@ -25,7 +25,9 @@ zopgeo=$1
 touch started
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$PWD/xdg && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-"$zopgeo" view noise.xml --size 600x400 2>viewer.err &
+# At 1:1 rather than fitted whole, so that the map fills the window and a
+# drag moves it by whole pixels.
+"$zopgeo" view noise.xml --magnify 1 --size 600x400 2>viewer.err &
 viewer=$!
 trap 'kill $viewer 2>/dev/null' EXIT
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^zopgeo view' | head -n 1)
