@@ -43,9 +43,10 @@ std::string CreateTempBeside(const std::string& fileName) {
 }
 
 // Gives the new file the owner and the permission bits of the file it
-// replaces, so that a replace is no chmod. The owner first, as a change of
-// owner clears the set-user-ID and set-group-ID bits. Only a privileged
-// process may give a file away: otherwise the new file stays the writer's.
+// replaces, so that replacing a file does not change who may read or write
+// it. The owner first, as a change of owner clears the set-user-ID and
+// set-group-ID bits. Only a privileged process may give a file away:
+// otherwise the new file stays the writer's.
 bool TakeOverOwnerAndMode(int fd, const struct stat& old) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
