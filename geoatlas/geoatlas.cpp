@@ -133,17 +133,30 @@ void TGeoAtlas::UnregisterMap(int32_t index) {
   }
   // The map control must not go on showing a map that is no longer on the
   // shelf.
-  if (index > FNumRegMaps || !SelectMap(index)) FGeoMap->Clear();
+  try {
+    if (index > FNumRegMaps || !SelectMap(index)) FGeoMap->Clear();
+  } catch (...) {
+    FGeoMap->Clear();
+    throw;
+  }
 }
 
 bool TGeoAtlas::LoadMap(int32_t index) {
+  const std::string& file = FRegMaps[static_cast<size_t>(index - 1)].MapFName;
   const int32_t previous = FCurrentMapIdx;
-  FCurrentMapIdx = index;
   bool found = false;
   try {
-    found = FGeoMap->LoadCalDataFromXML(FRegMaps[static_cast<size_t>(index - 1)].MapFName, "");
+    // The control keeps what it read of a damaged calibration (beside the
+    // image it showed): such a file is found out before the control reads.
+    Zop_geomap::TCalFileContent probe;
+    if (Zop_geomap::LoadCalDataFromXMLFile(file, "", FGeoMap->Name(), probe)) {
+      FCurrentMapIdx = index;
+      found = FGeoMap->LoadCalDataFromXML(file, "");
+    }
   } catch (...) {
-    // A damaged calibration: the control holds what was read of this map.
+    // The control refuses an image before it changes anything, so it still
+    // shows the previous map; so do the index and the selector.
+    FCurrentMapIdx = previous;
     ShowCurrentInSelector();
     throw;
   }

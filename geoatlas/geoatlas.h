@@ -61,13 +61,17 @@ class TGeoAtlas : public Zop_platform::TCustomControl {
   // Removes map `index` (1-based; others are ignored); the maps above move
   // down. When it was the current map, the map that moves into its place
   // is loaded (when the last map was removed, or loading fails, the map
-  // control is emptied and no map is current); otherwise the current map
-  // stays, under its new index.
+  // control is emptied and no map is current; a load that raises passes
+  // its error on after that); otherwise the current map stays, under its
+  // new index.
   void UnregisterMap(int32_t index);
   // Loads map `Index` into the map control (LoadCalDataFromXML, first
   // calibration, with its image) and shows it in the selector. True when
   // the calibration was found; false for an index out of range or a file
-  // without calibration, the previous map then staying current.
+  // without calibration, the previous map then staying current. A damaged
+  // calibration (EZOPGeoMapError) or an image the control refuses (over
+  // the pixel limit, undecodable) raises, and leaves the previous map
+  // current and shown: index, selector and map control as they were.
   bool SelectMap(int32_t Index);
   // Selects the coarsest map that contains the position and is finer than
   // CurrentResolution by more than MinResDiff percent (ChooseZoomInMap),
@@ -125,7 +129,8 @@ class TGeoAtlas : public Zop_platform::TCustomControl {
   void RebuildSelector();
   // Loads the calibration of map `index` into the map control; true when
   // found. FCurrentMapIdx names the map being loaded meanwhile (the image
-  // request looks there) and afterwards the map the control shows.
+  // request looks there) and afterwards the map the control shows, also
+  // when the load raises.
   bool LoadMap(int32_t index);
   void ShowCurrentInSelector();
   void SelectorChange();

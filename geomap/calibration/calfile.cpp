@@ -69,8 +69,11 @@ void WriteCalData(const TWriteLine& line, const TWriterForm& form, const std::st
   if (form.Header) line("<?xml version=\"1.0\"?>");
   line("");
   line("<!-- DEreVuv Calibration / Zop Component Suite -->");
-  line("<geomap sig=\"ZURIDudid\" vers=\"1.0\" id=\"" + dataID + "\" model=\"" + ModelName(model) + "\" map=\"" +
-       data.MapFName + "\" caption=\"" + data.Caption + "\">");
+  // Texts encoded as the landmark files' are: a value without "&", quotes,
+  // "<", ">" or control characters is written as it is.
+  line("<geomap sig=\"ZURIDudid\" vers=\"1.0\" id=\"" + EncodeAttributeText(dataID) + "\" model=\"" +
+       ModelName(model) + "\" map=\"" + EncodeAttributeText(data.MapFName) + "\" caption=\"" +
+       EncodeAttributeText(data.Caption) + "\">");
   line("<corners>");
   std::string corners;
   for (const TCoords& c : data.Corners) AppendGroup(corners, {Coordinate(c.Latit), Coordinate(c.Longit)});

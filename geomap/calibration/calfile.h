@@ -67,8 +67,9 @@ inline constexpr const char* GeneratedMapDataID = "ZOP_geomap_caldata";
 // whatever the locale; LineValue is written with up to 15 significant
 // digits. In cmUTM the point coordinates are the northing and easting in
 // metres. Counts beyond the record's capacities are written as clamped.
-// Attribute values are written as they are: a double quote in the map
-// name or caption cannot be read back whole.
+// The identifier, map name and caption are written with EncodeAttributeText
+// (tagscan.h), so that any text reads back whole; a text without "&", a
+// double quote, "<", ">" or a control character is written as it is.
 void WriteRawCalDataToOpenXMLFile(Zop_platform::TTextFile& file, bool header, const std::string& dataID,
                                   const TCalibData& data, TCalibModel model);
 
@@ -104,9 +105,10 @@ struct TCalFileContent {
 // is empty or equals its id attribute without regard to case. Without a
 // match the result is false and `content` is left as it was. With a match
 // `content` is reset, takes the element's model, map name (case kept) and
-// caption, and then its elements; graticule lines with fewer than three
-// points are dropped again. MapFileName is the map name resolved beside
-// `calFileName` (may be empty: the working directory). The result is true.
+// caption (attribute texts decoded by DecodeAttributeText), and then its
+// elements; graticule lines with fewer than three points are dropped
+// again. MapFileName is the map name resolved beside `calFileName` (may be
+// empty: the working directory). The result is true.
 //
 // Raises EZOPGeoMapError "Component "NAME": ..." (NAME = componentName) for
 // a graticule line of an unknown type, a count attribute that differs from

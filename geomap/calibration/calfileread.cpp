@@ -73,6 +73,12 @@ struct TRootElement {
   std::string Caption;               // case kept
 };
 
+// The decoded text of a root element's attribute; nullopt when absent.
+std::optional<std::string> RootAttribute(const std::string& line, std::string_view name) {
+  const std::optional<std::string> raw = HeaderLineAttribute(line, name);
+  return raw ? std::optional<std::string>(DecodeAttributeText(*raw)) : std::nullopt;
+}
+
 // Reads lines up to the root element of identifier `dataID` (empty: the
 // first root element). False when the input ends without one.
 bool FindRootElement(TCalSource& source, const std::string& dataID, TRootElement& root) {
@@ -81,11 +87,11 @@ bool FindRootElement(TCalSource& source, const std::string& dataID, TRootElement
   while (source.NextLine(line)) {
     const std::string lower = LowerCaseAscii(line);
     if (lower.find("<geomap") == std::string::npos || lower.find("zuridudid") == std::string::npos) continue;
-    if (!wanted.empty() && LowerCaseAscii(HeaderLineAttribute(line, "id").value_or("")) != wanted) continue;
-    const std::optional<std::string> model = HeaderLineAttribute(line, "model");
+    if (!wanted.empty() && LowerCaseAscii(TrimBlanks(RootAttribute(line, "id").value_or(""))) != wanted) continue;
+    const std::optional<std::string> model = RootAttribute(line, "model");
     root.Model = model ? std::optional<std::string>(LowerCaseAscii(*model)) : std::nullopt;
-    root.MapFName = HeaderLineAttribute(line, "map").value_or("");
-    root.Caption = HeaderLineAttribute(line, "caption").value_or("");
+    root.MapFName = RootAttribute(line, "map").value_or("");
+    root.Caption = RootAttribute(line, "caption").value_or("");
     return true;
   }
   return false;

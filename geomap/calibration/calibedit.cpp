@@ -216,6 +216,12 @@ void RestoreLastDeletedCalPoint(TMapCalibration& calib, TCalibUndo& undo, const 
   }
 }
 
+bool HasRestorableCalPoint(const TMapCalibration& calib, const TCalibUndo& undo) {
+  const TCalibModel m = calib.CalibModel();
+  if (m == cmParabolicIp) return undo.RestoreParaIpOK;
+  return PointModel(m) && undo.RestoreBiQuadOK;
+}
+
 void CalibQuality(const TMapCalibration& calib, double& qualX, double& qualY) {
   Zop_math2::TCurveFit fitX, fitY;
   fitX.Init();

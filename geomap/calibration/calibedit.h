@@ -82,6 +82,10 @@ bool RemoveCalibPoint(TMapCalibration& calib, TCalibUndo& undo, int32_t pixPosX,
 // point list is full) it stays restorable. Nothing in cmUndefined.
 void RestoreLastDeletedCalPoint(TMapCalibration& calib, TCalibUndo& undo, const std::string& componentName);
 
+// Whether RestoreLastDeletedCalPoint has a point to restore in the current
+// model; without one it changes nothing and refits nothing.
+bool HasRestorableCalPoint(const TMapCalibration& calib, const TCalibUndo& undo);
+
 // The root-mean-square difference, in pixels, between the calibration
 // points' pixels and the pixels the fitted model gives for their positions
 // (CalcPixelCoords; CalcPixelCoordsUTM in cmUTM), for x and for y. A

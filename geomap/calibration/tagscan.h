@@ -1,6 +1,7 @@
 // Taking apart and formatting the texts of the library's XML-dialect files
-// (calibration, landmark and symbol files): attribute lookup, number
-// scanners, a line reader for streams, and number/Boolean formatting.
+// (calibration, landmark and symbol files): attribute lookup, attribute
+// texts that survive any character, number scanners, a line reader for
+// streams, and number/Boolean formatting.
 //
 // Plain functions without state. Positions are 1-based character indices
 // into a string; a position below 1 counts as 1.
@@ -97,5 +98,21 @@ int32_t ScanInteger(std::string_view s, int32_t& pos);
 // gives 0. Results beyond the double range are clamped to +-uc_MaxDouble.
 // `pos` is left on the character that ended (or failed) the number.
 double ScanReal(std::string_view s, bool allowExp, int32_t mode, int32_t& pos);
+
+// Attribute texts of all three files.
+//
+// A text as an attribute value that keeps the line whole and reads back
+// unchanged: "&", the double quote, "<" and ">" become &amp; &quot; &lt;
+// &gt;, and the control characters (codes 0..31 and 127: tab, CR, LF ...)
+// decimal references such as &#9; &#13; &#10;. Everything else is written
+// as it is.
+std::string EncodeAttributeText(std::string_view text);
+
+// The inverse of EncodeAttributeText: the five named references (&amp;
+// &quot; &lt; &gt; &apos;) and numeric ones (&#10; &#x0A;) of characters
+// 0..0x10FFFF (surrogates excluded) become their characters, in UTF-8.
+// Any other "&" is kept as it is, so that texts written before encoding
+// read back as they were written.
+std::string DecodeAttributeText(std::string_view text);
 
 }  // namespace Zop_geomap

@@ -44,6 +44,7 @@ bool DEreVuv::RemoveCalibPoint(int32_t PixPosX, int32_t PixPosY) {
 }
 
 void DEreVuv::RestoreLastDeletedCalPoint() {
+  if (!Zop_geomap::HasRestorableCalPoint(FCalib, FCalibHistory.FUndo)) return;
   UseImageSize();
   Zop_geomap::RestoreLastDeletedCalPoint(FCalib, FCalibHistory.FUndo, Name());
   Paint();

@@ -536,7 +536,8 @@ class DEreVuv : public TMapControlState {
   // The nearest point, kept for RestoreLastDeletedCalPoint.
   bool RemoveCalibPoint(int32_t PixPosX, int32_t PixPosY);
   // Appends the last removed point again (in cmUTM as stored: northing and
-  // easting in the calibration's zone); restorable once.
+  // easting in the calibration's zone); restorable once. With nothing to
+  // restore it does nothing (no refit, no paint).
   void RestoreLastDeletedCalPoint();
   // Root-mean-square pixel residuals of the calibration points in x and y.
   void CalibQuality(double& QualX, double& QualY) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "geomap/calibration/tagscan.h"
 #include "platform/io/textfile.h"
@@ -18,66 +19,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Appends the code point `cp` (0..0x10FFFF, no surrogate) as UTF-8.
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The character of the numeric reference body `ref` ("#10", "#x0A");
-// -1 when it names none.
-int64_t NumericReference(std::string_view ref) {
-  if (ref.size() < 2 || ref[0] != '#') return -1;
-  const bool hex = ref[1] == 'x' || ref[1] == 'X';
-  const std::string_view digits = ref.substr(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > 8) return -1;
-  int64_t cp = 0;
-  for (const char c : digits) {
-    int d;
-    if (IsDigit(c))
-      d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return -1;
-    cp = cp * (hex ? 16 : 10) + d;
-  }
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-  return cp;
-}
-
-// The value of attribute `name` in a header line: the text between the
-// double quote after `name=` and the next one. The name must start the
-// line or follow a blank or tab, so that "id" is not found inside another
-// attribute's name. False when absent or without its closing quote.
-bool HeaderAttribute(std::string_view line, std::string_view lowerLine, std::string_view name, std::string& value) {
-  const std::string key = std::string(name) + "=\"";
-  for (size_t at = lowerLine.find(key); at != std::string_view::npos; at = lowerLine.find(key, at + 1)) {
-    if (at > 0 && lowerLine[at - 1] != ' ' && lowerLine[at - 1] != '\t') continue;
-    const size_t first = at + key.size();
-    const size_t close = line.find('"', first);
-    if (close == std::string_view::npos) return false;
-    value = std::string(line.substr(first, close - first));
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -89,8 +30,8 @@ bool SectionHeaderIdentifier(std::string_view line, std::string_view tag, std::s
   opening += LowerCaseAscii(tag);
   if (lower.find(opening) == std::string::npos || lower.find("zuridudid") == std::string::npos)
     return false;
-  std::string raw;
-  identifier = HeaderAttribute(line, lower, "id", raw) ? TrimBlanks(DecodeAttributeText(raw)) : std::string();
+  const std::optional<std::string> raw = HeaderLineAttribute(line, "id");
+  identifier = raw ? TrimBlanks(DecodeAttributeText(*raw)) : std::string();
   return true;
 }
 
@@ -114,58 +55,6 @@ std::string SectionHeaderLine(std::string_view tag, std::string_view dataID) {
   line += EncodeAttributeText(dataID);
   line += "\">";
   return line;
-}
-
-// ---------------------------------------------------------------------------
-// Attribute texts
-
-std::string EncodeAttributeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default:
-        // Control characters as references: the tag reader turns tabs and
-        // line ends inside a tag into blanks, and a file line holds no others.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-          out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-        else
-          out += c;
-    }
-  }
-  return out;
-}
-
-std::string DecodeAttributeText(std::string_view text) {
-  static constexpr std::pair<std::string_view, char> kNamed[] = {
-      {"amp", '&'}, {"quot", '"'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t semi = text[i] == '&' ? text.find(';', i + 1) : std::string_view::npos;
-    // References are short; a far ";" belongs to other text.
-    if (semi != std::string_view::npos && semi - i <= 11) {
-      const std::string_view ref = text.substr(i + 1, semi - i - 1);
-      const auto named = std::find_if(std::begin(kNamed), std::end(kNamed), [&](const auto& e) { return e.first == ref; });
-      if (named != std::end(kNamed)) {
-        out += named->second;
-        i = semi + 1;
-        continue;
-      }
-      if (const int64_t cp = NumericReference(ref); cp >= 0) {
-        AppendUtf8(out, static_cast<uint32_t>(cp));
-        i = semi + 1;
-        continue;
-      }
-    }
-    out += text[i++];
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Reading and writing the values of the landmark and symbol files: finding
-// a section's header line, checked number attributes, symbol kinds by name,
-// and attribute texts that survive any character.
+// a section's header line, checked number attributes and symbol kinds by
+// name. Their texts are encoded as all attribute texts are (tagscan.h).
 //
 // Both files hold one empty element a line, `<symbol a="..." b="..." />` or
 // `<landmark .../>`, after a header line such as
@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "geomap/calibration/tagscan.h"  // EncodeAttributeText, DecodeAttributeText
 #include "geomap/landmarks/landmarkrecords.h"
 
 namespace Zop_platform {
@@ -50,22 +51,6 @@ bool FindSectionHeader(Zop_platform::TTextFile& file, std::string_view tag, cons
 //   <TAG sig="ZURIDudid" vers="1.0" id="ID">
 // with the identifier encoded by EncodeAttributeText.
 std::string SectionHeaderLine(std::string_view tag, std::string_view dataID);
-
-// ---- Attribute texts -----------------------------------------------------------
-
-// A text as an attribute value that keeps the line whole and reads back
-// unchanged: "&", the double quote, "<" and ">" become &amp; &quot; &lt;
-// &gt;, and the control characters (codes 0..31 and 127: tab, CR, LF ...)
-// decimal references such as &#9; &#13; &#10;. Everything else is written
-// as it is.
-std::string EncodeAttributeText(std::string_view text);
-
-// The inverse of EncodeAttributeText: the five named references (&amp;
-// &quot; &lt; &gt; &apos;) and numeric ones (&#10; &#x0A;) of characters
-// 0..0x10FFFF (surrogates excluded) become their characters, in UTF-8.
-// Any other "&" is kept as it is, so that texts written before encoding
-// read back as they were written.
-std::string DecodeAttributeText(std::string_view text);
 
 // ---- Checked attribute values -------------------------------------------------
 //

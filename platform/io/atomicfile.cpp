@@ -1,6 +1,7 @@
 #include "platform/io/atomicfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,11 +42,26 @@ std::string CreateTempBeside(const std::string& fileName) {
   throw EInOutError("create", fileName, EEXIST);
 }
 
-// Makes the content of `name` durable before it replaces the target.
-void SyncFile(const std::string& name, const std::string& fileName) {
+// Gives the new file the owner and the permission bits of the file it
+// replaces, so that replacing a file does not change who may read or write
+// it. The owner first, as a change of owner clears the set-user-ID and
+// set-group-ID bits. Only a privileged process may give a file away:
+// otherwise the new file stays the writer's.
+bool TakeOverOwnerAndMode(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      errno != EPERM && errno != EINVAL)  // EINVAL: an owner this user namespace cannot name
+    return false;
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Makes the content of `name` durable before it replaces the target, with
+// the owner and mode of `old` when there is one.
+void FinishTemp(const std::string& name, const std::string& fileName, const struct stat* old) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseLastOSError("write", fileName);
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = (!old || TakeOverOwnerAndMode(fd, *old)) && ::fsync(fd) == 0;
   const int err = errno;
   ::close(fd);
   if (!ok) throw EInOutError("write", fileName, err);
@@ -55,10 +71,14 @@ void SyncFile(const std::string& name, const std::string& fileName) {
 
 void ReplaceFileAtomically(const std::string& fileName, const std::function<void(const std::string& tempName)>& write) {
   if (fileName.empty()) throw EInOutError("create", fileName, ENOENT);
+  // The file that is replaced (the one a symbolic link leads to) lends the
+  // new one its owner and mode.
+  struct stat old {};
+  const bool replacing = ::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   const std::string temp = CreateTempBeside(fileName);
   try {
     write(temp);
-    SyncFile(temp, fileName);
+    FinishTemp(temp, fileName, replacing ? &old : nullptr);
     if (std::rename(temp.c_str(), fileName.c_str()) != 0) RaiseLastOSError("rename", fileName);
   } catch (...) {
     std::remove(temp.c_str());

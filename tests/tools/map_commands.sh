@@ -75,6 +75,19 @@ ok map calibrate copy.xml --dry-run --remove 0,0
 has "not saved (--dry-run)"
 ok map info copy.xml
 has "model        conic, 6 points, image 1000 x 700 pixels"
+# Quotes, "&", "<" and ">" in the identifier and the caption: the file
+# stays well-formed XML (Python's parser reads the texts back whole), and
+# the tool finds the calibration by that identifier again.
+ok map calibrate quoted.xml --image copy.bmp --id 'R&D "1"' --caption 'Say "cheese" & <smile>' \
+  --add "${px[0]},46,6" --add "${px[1]},46,10" --add "${px[2]},47.5,6"
+has "saved quoted.xml (id \"R&D \"1\"\", image copy.bmp)"
+python3 - quoted.xml <<'PY' || fail "quoted.xml does not read back whole with Python's XML parser"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.get("id") == 'R&D "1"' and root.get("caption") == 'Say "cheese" & <smile>', root.attrib
+PY
+ok map info quoted.xml --id 'R&D "1"'
+has 'caption      Say "cheese" & <smile>'
 
 # The utm model: points in metres of one zone.
 ok map calibrate utm.xml --image alps.bmp --model utm --zone 32 --add-utm 30,670,5040000,300000 \

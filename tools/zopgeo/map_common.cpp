@@ -59,7 +59,7 @@ std::vector<std::string> CalibrationIDs(const std::string& calFile) {
     if (at == std::string::npos || lower.find("zuridudid") == std::string::npos) continue;
     std::string attributes = line.substr(at + 7);
     if (const auto end = attributes.find('>'); end != std::string::npos) attributes.resize(end);
-    ids.push_back(AttributeValue(attributes, "id"));
+    ids.push_back(DecodeAttributeText(AttributeValue(attributes, "id")));
   }
   return ids;
 }

@@ -62,6 +62,52 @@ TEST_F(ControlEditing, RemoveNearestAndRestoreOnceThroughTheControlsUndoState) {
   EXPECT_EQ(m.Paints, paints + 2);
   m.RestoreLastDeletedCalPoint();
   EXPECT_EQ(m.CalibData().NumCalQuads, 4);
+  EXPECT_EQ(m.Paints, paints + 2);
+}
+
+TEST_F(ControlEditing, ARestoreWithNothingToRestoreNeitherChangesNorPaints) {
+  // A removed calibration point, then what makes a restore find nothing.
+  const auto removeOne = [](ProbeMap& map) {
+    map.SetCalibModel(cmEquiRect);
+    for (const auto& [x, y] : {std::pair{10, 10}, {20, 20}, {500, 10}, {10, 500}})
+      map.AddCalibPoint(50.0 - 0.001 * y, 10.0 + 0.0015 * x, x, y);
+    map.RemoveCalibPoint(15, 15);
+  };
+  struct TCase {
+    const char* what;
+    std::function<void(ProbeMap&)> prepare;
+  };
+  const TCase cases[] = {
+      {"nothing removed", [](ProbeMap& map) { map.SetCalibModel(cmEquiRect); }},
+      {"restored already",
+       [&](ProbeMap& map) {
+         removeOne(map);
+         map.RestoreLastDeletedCalPoint();
+       }},
+      {"a calibration point kept, a graticule model",
+       [&](ProbeMap& map) {
+         removeOne(map);
+         map.SetCalibModel(cmParabolicIp);
+       }},
+      {"a calibration point kept, no model",
+       [&](ProbeMap& map) {
+         removeOne(map);
+         map.SetCalibModel(cmUndefined);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProbeMap map;
+    map.SetMapBitMap(TBitmap(1000, 800));
+    c.prepare(map);
+    const int paints = map.Paints;
+    const TCalibData data = map.CalibData();
+    const auto undo = map.FCalibHistory.FUndo;
+    map.RestoreLastDeletedCalPoint();
+    EXPECT_EQ(map.Paints, paints);
+    EXPECT_EQ(map.CalibData(), data);
+    EXPECT_EQ(map.FCalibHistory.FUndo, undo);
+  }
 }
 
 TEST_F(ControlEditing, WrongFormForTheModelRaisesWithTheControlsNameAndDoesNotPaint) {

@@ -1,6 +1,10 @@
 // Our reader against ImageMagick's: every <name>.bmp of ZOP_BMP_ORACLE_DIR
 // must load to exactly the pixels of <name>.ppm, ImageMagick's reading of
 // the same file (check_bmp_imagemagick.py, run by CTest, writes both).
+//
+// The test exists only where that directory is given: CTest lists the
+// tests of this program without it, and so registers the check once, as
+// the script, instead of a second time as a test that could only skip.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,11 +43,7 @@ Ppm ReadPpm(const std::filesystem::path& path) {
   return p;
 }
 
-}  // namespace
-
-TEST(BmpOracle, ReadsLikeImageMagick) {
-  const char* dir = std::getenv("ZOP_BMP_ORACLE_DIR");
-  if (!dir || !*dir) GTEST_SKIP() << "run by check_bmp_imagemagick.py";
+void ReadsLikeImageMagick(const char* dir) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".bmp") continue;
@@ -64,3 +64,22 @@ TEST(BmpOracle, ReadsLikeImageMagick) {
   }
   EXPECT_GE(files, 5);
 }
+
+class BmpOracle : public testing::Test {
+ public:
+  explicit BmpOracle(const char* dir) : FDir(dir) {}
+  void TestBody() override { ReadsLikeImageMagick(FDir); }
+
+ private:
+  const char* FDir;
+};
+
+[[maybe_unused]] const bool registered = [] {
+  const char* dir = std::getenv("ZOP_BMP_ORACLE_DIR");
+  if (!dir || !*dir) return false;
+  testing::RegisterTest("BmpOracle", "ReadsLikeImageMagick", nullptr, nullptr, __FILE__, __LINE__,
+                        [dir]() -> testing::Test* { return new BmpOracle(dir); });
+  return true;
+}();
+
+}  // namespace

@@ -51,7 +51,12 @@ def main():
         subprocess.run([convert, bmp, '-depth', '8', 'PPM:' + os.path.join(directory, name + '.ppm')], check=True)
         os.remove(source)
     env = dict(os.environ, ZOP_BMP_ORACLE_DIR=directory)
-    result = subprocess.run([test_binary, '--gtest_filter=BmpOracle.*'], env=env)
+    result = subprocess.run([test_binary, '--gtest_filter=BmpOracle.*'], env=env, stdout=subprocess.PIPE, text=True)
+    sys.stdout.write(result.stdout)
+    # A filter that matches nothing passes too: the check must have run.
+    if result.returncode == 0 and '[  PASSED  ] 1 test.' not in result.stdout:
+        print('the reader test did not run')
+        return 1
     return result.returncode
 
 

@@ -28,3 +28,12 @@ if(Python3_Interpreter_FOUND AND ZOP_IMAGEMAGICK_CONVERT AND TARGET test_platfor
                    ${PROJECT_BINARY_DIR}/bmp-imagemagick)
   set_tests_properties(platform_graphics_bmp_read_like_imagemagick PROPERTIES LABELS platform_graphics)
 endif()
+
+# The comparison above is the only registration of the ImageMagick check:
+# the test program lists it only when the script gives it its files.
+if(TARGET test_platform_graphics)
+  add_test(NAME platform_graphics_bmp_oracle_only_through_its_script
+           COMMAND sh -c "! \"$1\" --gtest_list_tests | grep -q BmpOracle" sh $<TARGET_FILE:test_platform_graphics>)
+  set_tests_properties(platform_graphics_bmp_oracle_only_through_its_script PROPERTIES
+    ENVIRONMENT "ZOP_BMP_ORACLE_DIR=" LABELS platform_graphics)
+endif()
