@@ -14,7 +14,8 @@ if(TARGET zopgeo_tool)
   set_tests_properties(zopgeo_calib.utm PROPERTIES PASS_REGULAR_EXPRESSION "rms 0.00 pixels.*-> pixel [0-9]+\\.[0-9][0-9],[0-9]+\\.[0-9][0-9]")
 
   # The image size taken from the points stops at the largest 32-bit size.
-  add_test(NAME zopgeo_calib.far_column COMMAND zopgeo_tool calib ${_calib_data}/far-column-points.txt)
+  # (Three points so thin a triangle determine the model only by --force.)
+  add_test(NAME zopgeo_calib.far_column COMMAND zopgeo_tool calib --force ${_calib_data}/far-column-points.txt)
   set_tests_properties(zopgeo_calib.far_column PROPERTIES PASS_REGULAR_EXPRESSION "image 2147483647 x 801 pixels")
 
   # Bad input, a missing zone, too few points and a conversion without a
