@@ -101,6 +101,7 @@ mapX,mapY,pixelX,pixelY,enable,dX,dY,residual
 PTS
 ok calib frac.points --image alps.bmp --save frac.xml
 contains "rounded      3 fractional pixel positions"
+contains "wrote frac.xml (calibration of alps.bmp, 4 points, model equirect, 3 fractional pixel positions rounded to whole pixels)"
 grep -qF '[47.80000,6.00000,100,101] [47.80000,10.50000,900,100] [45.70000,6.00000,100,650]' frac.xml || fail "frac.xml does not hold the whole pixel 100,101: $(cat frac.xml)"
 ok map info frac.xml
 

@@ -41,9 +41,6 @@ void PrintLineResiduals(const TMapCalibration& cal, std::ostream& out) {
   }
 }
 
-// A residual as printed to 0.01, without a sign on a printed zero.
-double Hundredths(double v) { return std::fabs(v) < 0.005 ? 0.0 : v; }
-
 // The fitted pixel of calibration point i, unrounded, where the model maps
 // it consistently.
 bool FittedPixel(const TMapCalibration& cal, int32_t i, double& x, double& y) {
@@ -127,8 +124,11 @@ std::string FitProblem(const TMapCalibration& cal, const GivenPixels& given) {
   return "";
 }
 
-std::string RoundingNote(const TCalibData& d, const GivenPixels& given) {
-  int32_t rounded = 0;
+namespace {
+
+// The count of rounded pixel positions and the largest shift.
+std::pair<int, double> Rounding(const TCalibData& d, const GivenPixels& given) {
+  int rounded = 0;
   double largest = 0;
   for (int32_t i = 1; i <= d.NumCalQuads && static_cast<size_t>(i) <= given.size(); ++i) {
     const auto [gx, gy] = given[static_cast<size_t>(i - 1)];
@@ -136,6 +136,15 @@ std::string RoundingNote(const TCalibData& d, const GivenPixels& given) {
     ++rounded;
     largest = std::max(largest, std::hypot(gx - d.CalQuads[i].MapX, gy - d.CalQuads[i].MapY));
   }
+  return {rounded, largest};
+}
+
+}  // namespace
+
+int RoundedPixelCount(const TCalibData& d, const GivenPixels& given) { return Rounding(d, given).first; }
+
+std::string RoundingNote(const TCalibData& d, const GivenPixels& given) {
+  const auto [rounded, largest] = Rounding(d, given);
   if (rounded == 0) return "";
   return "rounded      " + std::to_string(rounded) + " fractional pixel position" + (rounded == 1 ? "" : "s") +
          " to whole pixels, as a calibration holds them (at most " + Fixed(largest, 2) +
@@ -159,6 +168,8 @@ std::pair<double, double> ParsePair(const std::string& text, const std::string& 
   if (f.size() != 2) throw UsageError("bad " + what + " \"" + text + "\": expected two numbers A,B");
   return {ParseDouble(f[0], what), ParseDouble(f[1], what)};
 }
+
+double Hundredths(double v) { return std::fabs(v) < 0.005 ? 0.0 : v; }
 
 std::string Fixed(double v, int decimals) {
   char buf[64];

@@ -29,6 +29,8 @@ std::pair<double, double> ParsePair(const std::string& text, const std::string& 
 
 // A number with a fixed count of decimals, whatever the locale.
 std::string Fixed(double v, int decimals);
+// A pixel distance or coordinate to 0.01, without a sign on a printed zero.
+double Hundredths(double v);
 
 // The pixels of the calibration points as they were given, fractions kept
 // (a calibration holds whole pixels); empty: the calibration's own.
@@ -43,8 +45,9 @@ std::string ModelNeeds(Zop_geomap::TCalibModel model);
 // pixel that maps back, or a residual exceeds the larger side of the image.
 std::string FitProblem(const Zop_geomap::TMapCalibration& cal, const GivenPixels& given = {});
 
-// Pixels rounded on the way into a calibration: how many and the largest
-// shift; a line saying so, or empty when none was.
+// Pixels rounded on the way into a calibration: how many, and a report
+// line saying so with the largest shift (empty when none was).
+int RoundedPixelCount(const Zop_geomap::TCalibData& data, const GivenPixels& given);
 std::string RoundingNote(const Zop_geomap::TCalibData& data, const GivenPixels& given);
 
 // The model, point count and image size, the corners, the resolution, and

@@ -285,6 +285,7 @@ int RunCalib(const Args& args) {
   if (const std::string problem = FitProblem(cal, input.Given); !problem.empty() && !force)
     throw std::runtime_error(problem + " (nothing written; --force keeps the fit)");
   if (!quiet) PrintFit(cal, std::cout, input.Given);
+  exports.RoundedPixels = RoundedPixelCount(input.Data, input.Given);
   WriteExports(cal, exports, image, quiet);
 
   // One record a line; a conversion without a consistent result prints
@@ -334,9 +335,7 @@ int RunCalib(const Args& args) {
       refuse(echo, "has no pixel in " + model + " that maps back to it");
       continue;
     }
-    // No sign on a pixel printed as zero.
-    const auto hundredths = [](double v) { return Fixed(std::fabs(v) < 0.005 ? 0.0 : v, 2); };
-    const std::string pixel = hundredths(x) + (plain ? "," : " ") + hundredths(y);
+    const std::string pixel = Fixed(Hundredths(x), 2) + (plain ? "," : " ") + Fixed(Hundredths(y), 2);
     emit(echo, plain ? "pixel " + pixel : Fixed(lat, 6) + " " + Fixed(lon, 6) + " " + pixel,
          cal.IsPositionWithinMap(lat, lon) ? "" : "outside the map");
   }
