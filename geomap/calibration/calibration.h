@@ -68,6 +68,33 @@ enum TGratMatColumn : int32_t {
   gmcC = 5
 };
 
+// How far the calibration points (or, in cmParabolicIp, the traced
+// graticule lines) determine the fitted model. Each fit solves one or more
+// linear designs; the report describes the least determined of them:
+//   cmEquiRect, cmUTM     (1, x, y) and (1, φ, λ): three unknowns each
+//   cmBiquadraticPn       (1, u, v, u², u·v, v²) in pixels and in degrees: six
+//   cmConicConformal      (1, x, y) and (1, φ, λ): the apex and the two line
+//                         fits need points spread in both directions
+//   cmMillerCylindrical   (1, x), (1, λ), (1, y), (1, M(φ)): two each
+//   cmParabolicIp         (1, v, v²) along every fitted line: three each, and
+//                         two lines of different value of each kind
+// The columns are taken centred and scaled into [-1, 1] before the singular
+// values are found, so the condition number describes the spread of the
+// points and not their units. The rank counts the singular values above
+// FitRankTolerance times the largest.
+struct TFitReport {
+  int32_t Points = 0;    // calibration points, or fitted graticule lines
+  int32_t Needed = 0;    // the fewest points (lines) that can determine the model
+  int32_t Unknowns = 0;  // columns of the least determined design
+  int32_t Rank = 0;      // its numerical rank
+  double Condition = 0;  // its largest over its smallest singular value; +inf when rank-deficient
+  bool Determined = false;  // Points >= Needed, full rank and Condition <= FitConditionLimit
+};
+constexpr double FitRankTolerance = 1e-10;
+// Beyond this the points lie so nearly on a line (or a conic) that the
+// fitted parameters mostly follow the errors of the clicks.
+constexpr double FitConditionLimit = 1e6;
+
 class TMapCalibration {
  public:
   // Model cmUndefined, a cleared calibration, zero parameters, a graticule
@@ -156,6 +183,11 @@ class TMapCalibration {
   // below 1e10 (or every score is not a number), nothing changes.
   void CalcConicCalibration();
 
+  // Whether the points determine the model (see TFitReport). A pure function
+  // of the calibration data and the model; the fits themselves do not
+  // consult it and keep their results.
+  TFitReport FitReport() const;
+
   // ---- Transforms -----------------------------------------------------------
 
   // Latitude of the map-image pixel (x, y); `valid` is false (and the
@@ -177,11 +209,38 @@ class TMapCalibration {
   // outside the 32-bit range; x and y are then left as they were, except
   // after a graticule divergence, where they hold the rounded last iterate
   // when it is representable. In cmConicConformal with a zero slope the
-  // result is (0, 0) and true; in cmMillerCylindrical before any fit it is
+  // result is (0, 0) and true; otherwise the pixel lies on the side of the
+  // apex row where the calibration points lie (by the sign of the latitude
+  // only when the points give no side). In cmMillerCylindrical before any fit it is
   // (0, 0) and true. In cmUTM the position is projected in the
   // calibration's zone (UTMZone 1..60; otherwise in the position's own zone)
   // with the northing of the calibration's hemisphere.
   bool CalcPixelCoords(double lat, double lon, int32_t& x, int32_t& y) const;
+
+  // The pixel of a geographic position as the model gives it, unrounded
+  // (CalcPixelCoords rounds; the conic model here keeps y unrounded for x).
+  // False, leaving x and y untouched, where CalcPixelCoords has no pixel, in
+  // cmConicConformal and cmMillerCylindrical before a fit, and when a
+  // coordinate is not finite.
+  bool CalcPixelPosition(double lat, double lon, double& x, double& y) const;
+  // The same for a UTM position (cmUTM only).
+  bool CalcPixelPositionUTM(double northing, double easting, double& x, double& y) const;
+
+  // Conversions that answer only where the model maps consistently: the
+  // position (or pixel) must lie in the model's domain, and converted back
+  // it must land within MapsBackTolerance pixels of where it started.
+  // Domains: latitudes within ±90° (a formula extrapolated beyond a pole
+  // gives no position); in the conic model only the side of the apex row
+  // where its calibration points lie (beyond it the cone folds over); the
+  // rest wherever the formulas are finite. A fit that the points do not determine maps
+  // inconsistently almost everywhere, so these give no result there.
+  //
+  // The pixel of a position, unrounded; false, leaving x and y untouched,
+  // when there is none that maps back.
+  bool CalcConsistentPixel(double lat, double lon, double& x, double& y) const;
+  // The position of a pixel; false, leaving lat and lon untouched, when it
+  // has none whose pixel is the pixel itself (within the tolerance).
+  bool CalcConsistentPosition(double x, double y, double& lat, double& lon) const;
 
   // The UTM position of a geographic position in the calibration's zone and
   // hemisphere on its ellipsoid, as the cmUTM transforms use it (in the
@@ -240,7 +299,13 @@ class TMapCalibration {
 
  private:
   bool GraticuleUsable() const;
+  bool GraticuleIntersection(double lat, double lon, double& fx, double& fy, bool& diverged) const;
   bool GraticulePixel(double lat, double lon, int32_t& x, int32_t& y) const;
+  double LatitudeAt(double fx, double fy, bool& valid) const;
+  double LongitudeAt(double fx, double fy, bool& valid) const;
+  int PointsSideOfApex() const;  // +1 below the apex row, -1 above, 0 neither
+  bool OnPointsSideOfApex(double y) const;
+  double ConicRowOffset(double lat, double distance) const;
   bool ConicPixel(double lat, double lon, int32_t& x, int32_t& y) const;
   bool UTMPixel(double lat, double lon, int32_t& x, int32_t& y) const;
   void ResetGratMat();
@@ -258,6 +323,10 @@ class TMapCalibration {
   TMillerPars FMillercylPar;
   TConicPars FConicPars;
 };
+
+// How far, in pixels, a conversion may land from where it started when
+// converted back.
+constexpr double MapsBackTolerance = 1.0;
 
 // The quadrilateral of four corners, taken as plane coordinates, for
 // deciding of many points whether they lie strictly inside it (either

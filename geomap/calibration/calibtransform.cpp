@@ -137,9 +137,12 @@ bool TMapCalibration::GraticuleUsable() const {
   return FGratMat.NrOfRows() >= 4 && parallels >= 2 && meridians >= 2;
 }
 
-double TMapCalibration::CalcLatitude(int32_t x, int32_t y, bool& valid) const {
+double TMapCalibration::CalcLatitude(int32_t x, int32_t y, bool& valid) const { return LatitudeAt(x, y, valid); }
+
+double TMapCalibration::CalcLongitude(int32_t x, int32_t y, bool& valid) const { return LongitudeAt(x, y, valid); }
+
+double TMapCalibration::LatitudeAt(double fx, double fy, bool& valid) const {
   valid = false;
-  const double fx = x, fy = y;
   switch (FCalibModel) {
     case cmParabolicIp:
       if (!GraticuleUsable()) return 0.0;
@@ -165,9 +168,8 @@ double TMapCalibration::CalcLatitude(int32_t x, int32_t y, bool& valid) const {
   }
 }
 
-double TMapCalibration::CalcLongitude(int32_t x, int32_t y, bool& valid) const {
+double TMapCalibration::LongitudeAt(double fx, double fy, bool& valid) const {
   valid = false;
-  const double fx = x, fy = y;
   switch (FCalibModel) {
     case cmParabolicIp:
       if (!GraticuleUsable()) return 0.0;
@@ -213,8 +215,11 @@ bool TMapCalibration::CalcPixelCoords(double lat, double lon, int32_t& x, int32_
 
 // Interpolates a meridian parabola for the longitude and a parallel
 // parabola for the latitude from the two nearest lines of each kind, then
-// intersects them by fixed-point iteration from x = 500.
-bool TMapCalibration::GraticulePixel(double lat, double lon, int32_t& x, int32_t& y) const {
+// intersects them by fixed-point iteration from x = 500. False when the
+// graticule is not usable; `diverged` tells that the iteration left the
+// plane, (fx, fy) then holding the last iterate.
+bool TMapCalibration::GraticuleIntersection(double lat, double lon, double& fx, double& fy, bool& diverged) const {
+  diverged = false;
   if (!GraticuleUsable()) return false;
   const TNearestLines meridians = NearestGratLinesByValue(*this, gtlMeridian, lon);
   const TNearestLines parallels = NearestGratLinesByValue(*this, gtlParallel, lat);
@@ -230,8 +235,8 @@ bool TMapCalibration::GraticulePixel(double lat, double lon, int32_t& x, int32_t
   const double pa = interpolate(parallels, lat, gmcA), pb = interpolate(parallels, lat, gmcB),
                pc = interpolate(parallels, lat, gmcC);
 
-  double fx = 500.0, fy = 0.0;
-  bool diverged = false;
+  fx = 500.0;
+  fy = 0.0;
   for (int round = 0; round < kGraticuleRounds; ++round) {
     fy = pa + pb * fx + pc * fx * fx;
     fx = ma + mb * fy + mc * fy * fy;
@@ -240,7 +245,26 @@ bool TMapCalibration::GraticulePixel(double lat, double lon, int32_t& x, int32_t
       break;
     }
   }
+  return true;
+}
+
+bool TMapCalibration::GraticulePixel(double lat, double lon, int32_t& x, int32_t& y) const {
+  double fx = 0.0, fy = 0.0;
+  bool diverged = false;
+  if (!GraticuleIntersection(lat, lon, fx, fy, diverged)) return false;
   return RoundPixelPair(fx, fy, x, y) && !diverged;
+}
+
+// The pixel lies on the calibration points' side of the apex row: the
+// cone's sheet that the map shows. Taking the side from the sign of the
+// latitude instead (the apex beyond the pole of the position's hemisphere)
+// sends every position across the equator from the apex to the far sheet,
+// millions of pixels off the map; that rule stays only for a calibration
+// whose points give no side.
+double TMapCalibration::ConicRowOffset(double lat, double distance) const {
+  const int side = PointsSideOfApex();
+  if (side == 0) return lat < 0 ? -distance : distance;
+  return side * distance;
 }
 
 bool TMapCalibration::ConicPixel(double lat, double lon, int32_t& x, int32_t& y) const {
@@ -254,8 +278,7 @@ bool TMapCalibration::ConicPixel(double lat, double lon, int32_t& x, int32_t& y)
   const double s = std::sqrt(t * t + 1.0);
   const double r = (lat - FConicPars[4]) / FConicPars[3];
   int32_t ry = 0, rx = 0;
-  // The apex lies beyond the pole of the map's hemisphere.
-  if (!RoundToPixel(lat < 0 ? y0 - r / s : y0 + r / s, ry)) return false;
+  if (!RoundToPixel(y0 + ConicRowOffset(lat, r / s), ry)) return false;
   if (!RoundToPixel(x0 + (ry - y0) * t, rx)) return false;
   x = rx;
   y = ry;
@@ -286,6 +309,57 @@ bool TMapCalibration::UTMPixel(double lat, double lon, int32_t& x, int32_t& y) c
   UTMOfPosition(lat, lon, northing, easting);
   return RoundPixelPair(EvalPolynomial<3>(FEquRectSPPL[1], northing, easting),
                         EvalPolynomial<3>(FEquRectSPPL[2], northing, easting), x, y);
+}
+
+bool TMapCalibration::CalcPixelPosition(double lat, double lon, double& x, double& y) const {
+  double fx = 0.0, fy = 0.0;
+  switch (FCalibModel) {
+    case cmParabolicIp: {
+      bool diverged = false;
+      if (!GraticuleIntersection(lat, lon, fx, fy, diverged) || diverged) return false;
+      break;
+    }
+    case cmBiquadraticPn:
+      fx = EvalPolynomial<6>(FCalParsSPPL[1], lat, lon);
+      fy = EvalPolynomial<6>(FCalParsSPPL[2], lat, lon);
+      break;
+    case cmConicConformal: {
+      if (FConicPars[3] == 0.0 || FConicPars[5] == 0.0) return false;
+      const double t = std::tan((lon - FConicPars[6]) / FConicPars[5]);
+      fy = FConicPars[2] + ConicRowOffset(lat, (lat - FConicPars[4]) / FConicPars[3] / std::sqrt(t * t + 1.0));
+      fx = FConicPars[1] + (fy - FConicPars[2]) * t;
+      break;
+    }
+    case cmMillerCylindrical:
+      if (FMillercylPar[1][1] == 0.0 || FMillercylPar[2][1] == 0.0) return false;
+      fx = FMillercylPar[2][1] * (lon / 180.0) * kPi + FMillercylPar[2][2];
+      fy = FMillercylPar[1][1] * std::log(std::tan(lat / 180.0 * kMillerFactor + kPi / 4.0)) + FMillercylPar[1][2];
+      break;
+    case cmEquiRect:
+      fx = EvalPolynomial<3>(FEquRectSPPL[1], lat, lon);
+      fy = EvalPolynomial<3>(FEquRectSPPL[2], lat, lon);
+      break;
+    case cmUTM: {
+      double northing = 0.0, easting = 0.0;
+      UTMOfPosition(lat, lon, northing, easting);
+      return CalcPixelPositionUTM(northing, easting, x, y);
+    }
+    default: return false;
+  }
+  if (!std::isfinite(fx) || !std::isfinite(fy)) return false;
+  x = fx;
+  y = fy;
+  return true;
+}
+
+bool TMapCalibration::CalcPixelPositionUTM(double northing, double easting, double& x, double& y) const {
+  if (FCalibModel != cmUTM) return false;
+  const double fx = EvalPolynomial<3>(FEquRectSPPL[1], northing, easting);
+  const double fy = EvalPolynomial<3>(FEquRectSPPL[2], northing, easting);
+  if (!std::isfinite(fx) || !std::isfinite(fy)) return false;
+  x = fx;
+  y = fy;
+  return true;
 }
 
 bool TMapCalibration::CalcPixelCoordsUTM(double northing, double easting, int32_t& x, int32_t& y) const {

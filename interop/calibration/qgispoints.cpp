@@ -163,6 +163,7 @@ TQgisPoints ParseQgisPoints(std::string_view text, const std::string& source) {
     if (result.Points.size() == static_cast<size_t>(MaxCalQuads))
       throw EZOPGeoMapError(where + ": more than " + std::to_string(MaxCalQuads) + " calibration points");
     result.Points.push_back(q);
+    result.Pixels.emplace_back(pixelX, -pixelY);
   }
   if (!columns)
     throw EZOPGeoMapError(source + ": no header line; a QGIS points file starts with " + std::string(kHeader));

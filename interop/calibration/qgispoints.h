@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interop/calibration/calibsrs.h"
@@ -33,10 +34,13 @@ std::string QgisPointsText(const Zop_geomap::TMapCalibration& cal);
 int SaveQgisPoints(const std::string& fileName, const Zop_geomap::TMapCalibration& cal);
 
 // The points of a .points file: the enabled ones, with the pixel rounded
-// to the nearest integer (halves to even).
+// to the nearest integer (halves to even), as a calibration holds it.
 struct TQgisPoints {
   TCalibSRS SRS;                             // from the #CRS line; WGS 84 degrees without one
   std::vector<Zop_geomap::TCalQuad> Points;  // Latitude/Longitude hold northing/easting for UTM
+  // The pixel of each point as the file gives it (column, row counted
+  // down), fractions kept.
+  std::vector<std::pair<double, double>> Pixels;
   int Disabled = 0;                          // points left out because enable was 0
 };
 

@@ -32,6 +32,15 @@ TEST(ReadmeExamples, CalibrationWithoutAControl) {
   EXPECT_NEAR(cal.CalcLatitude(250, 200, valid), 51.0, 1e-9);
   EXPECT_TRUE(valid);
   EXPECT_NEAR(cal.CalcLongitude(250, 200, valid), 9.5, 1e-9);
+  const TFitReport fit = cal.FitReport();
+  EXPECT_TRUE(fit.Determined);
+  EXPECT_EQ(fit.Rank, 3);
+  EXPECT_EQ(fit.Unknowns, 3);
+  double lat = 0, lon = 0, x = 0, y = 0;
+  ASSERT_TRUE(cal.CalcConsistentPosition(250, 200, lat, lon));
+  ASSERT_TRUE(cal.CalcConsistentPixel(lat, lon, x, y));
+  EXPECT_NEAR(x, 250, 1e-9);
+  EXPECT_NEAR(y, 200, 1e-9);
 }
 
 TEST(ReadmeExamples, MapControl) {

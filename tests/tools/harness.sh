@@ -24,15 +24,21 @@ ok() {
 has() { grep -qxF -- "$1" <<<"$out" || fail "no line \"$1\" in the output of the last command:"$'\n'"$out"; }
 # contains TEXT: the last output holds TEXT somewhere.
 contains() { grep -qF -- "$1" <<<"$out" || fail "no \"$1\" in the output of the last command:"$'\n'"$out"; }
-# refused_sub STATUS PATTERN CMD SUB ARGS...: fails with STATUS, nothing on
-# standard output, one line "zopgeo CMD SUB: ..." matching PATTERN.
-refused_sub() {
-  local status=$1 pattern=$2
-  shift 2
+# refused_as WHO STATUS PATTERN ARGS...: fails with STATUS, nothing on
+# standard output, one line "WHO: ..." matching PATTERN.
+refused_as() {
+  local who=$1 status=$2 pattern=$3
+  shift 3
   run "$@"
   [ "$rc" -eq "$status" ] || fail "zopgeo $*: exit status $rc, expected $status ($err)"
   [ -z "$out" ] || fail "zopgeo $*: printed on standard output when failing: $out"
   [ "$(grep -c '' <<<"$err")" -eq 1 ] || fail "zopgeo $*: expected one line on standard error:"$'\n'"$err"
-  [[ "$err" == "zopgeo $1 $2: "* ]] || fail "zopgeo $*: message does not name zopgeo $1 $2: $err"
+  [[ "$err" == "$who: "* ]] || fail "zopgeo $*: message does not name $who: $err"
   grep -qE -- "$pattern" <<<"$err" || fail "zopgeo $*: message does not match /$pattern/: $err"
 }
+# refused_sub STATUS PATTERN CMD SUB ARGS...: refused, the message naming
+# "zopgeo CMD SUB".
+refused_sub() { refused_as "zopgeo $3 $4" "$@"; }
+# refused_cmd STATUS PATTERN CMD ARGS...: refused, the message naming
+# "zopgeo CMD".
+refused_cmd() { refused_as "zopgeo $3" "$@"; }

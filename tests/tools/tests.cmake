@@ -16,6 +16,9 @@ if(TARGET zopgeo_tool)
   if(TARGET zopgeo_qt)
     set_tests_properties(tools.conventions PROPERTIES ENVIRONMENT ZOPGEO_HAS_VIEW=1)
   endif()
+  add_test(NAME tools.fit_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fit_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
+  set_tests_properties(tools.fit_commands PROPERTIES LABELS tools)
   add_test(NAME tools.exchange_commands
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exchange_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
   set_tests_properties(tools.exchange_commands PROPERTIES LABELS tools)

@@ -42,7 +42,12 @@ void WriteExports(const TMapCalibration& cal, const CalibExports& exports, const
     if (data.Caption.empty()) data.Caption = std::filesystem::path(image).stem().string();
     SaveCalDataToXMLFile(*save, "map", data, cal.CalibModel());
     report("wrote " + *save + " (calibration of " + data.MapFName + ", " + std::to_string(data.NumCalQuads) +
-           " points, model " + ModelName(cal.CalibModel()) + ")");
+           " points, model " + ModelName(cal.CalibModel()) +
+           (exports.RoundedPixels > 0
+                ? ", " + std::to_string(exports.RoundedPixels) + " fractional pixel position" +
+                      (exports.RoundedPixels == 1 ? "" : "s") + " rounded to whole pixels"
+                : std::string()) +
+           ")");
   }
 }
 

@@ -14,6 +14,7 @@ struct CalibExports {
   std::optional<std::string> Vrt;         // --vrt
   std::optional<std::string> QgisPoints;  // --qgis-points
   std::optional<std::string> Save;        // --save
+  int RoundedPixels = 0;  // fractional pixel positions of the input, stored rounded
 };
 
 // Writes the files asked for, each replacing an old one only when complete,

@@ -163,4 +163,19 @@ int RunSubcommand(const std::string& command, const std::vector<const Subcommand
   throw UsageError("unknown subcommand \"" + args[0] + "\" (try zopgeo " + command + " --help)");
 }
 
+RecordFormat TakeRecordFormat(Args& args) {
+  const std::optional<std::string> text = TakeOption(args, "format");
+  if (!text || *text == "plain") return RecordFormat::plain;
+  if (*text == "csv") return RecordFormat::csv;
+  if (*text == "tsv") return RecordFormat::tsv;
+  throw UsageError("bad --format \"" + *text + "\": expected plain, csv or tsv");
+}
+
+void SeparateFields(std::string& line, size_t from, RecordFormat format) {
+  if (format == RecordFormat::plain) return;
+  const char separator = format == RecordFormat::csv ? ',' : '\t';
+  for (size_t i = from; i < line.size(); ++i)
+    if (line[i] == ' ') line[i] = separator;
+}
+
 }  // namespace zopgeo_tool

@@ -43,6 +43,16 @@ int32_t ParseInt(const std::string& text, const std::string& what);
 // Splits a line into fields at blanks, tabs and commas.
 std::vector<std::string> SplitFields(const std::string& line);
 
+// The layout of a conversion's output records, one a line (--format):
+// fields separated by blanks (plain, the default), commas (csv) or tabs
+// (tsv). A field never holds a blank, comma or tab.
+enum class RecordFormat { plain, csv, tsv };
+// Removes "--format plain|csv|tsv" from args; UsageError for another value.
+RecordFormat TakeRecordFormat(Args& args);
+// The blanks of `line` from position `from` on, turned into the format's
+// separator.
+void SeparateFields(std::string& line, size_t from, RecordFormat format);
+
 // One subcommand of a command with subcommands (db, map).
 struct Subcommand {
   const char* name;

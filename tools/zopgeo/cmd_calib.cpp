@@ -44,7 +44,9 @@ constexpr const char* kHelp =
     "  X Y LAT LON            pixel column and row, latitude and longitude (degrees)\n"
     "  X Y NORTHING EASTING   with --model utm (metres)\n"
     "Fields are separated by blanks, tabs or commas; blank lines and lines\n"
-    "starting with # are skipped. At most 200 points.\n"
+    "starting with # are skipped. At most 200 points. Pixels may have fractions\n"
+    "(1349.06): a calibration holds whole pixels, so they are rounded to the\n"
+    "nearest (the report says so), and the residuals are from the pixels as given.\n"
     "FILE.points is a QGIS georeferencer file (mapX,mapY,pixelX,pixelY,enable,...):\n"
     "its enabled points, in the reference of its #CRS line (WGS 84 degrees when\n"
     "absent; a UTM zone selects the utm model). FILE.xml is a calibration file\n"
@@ -71,17 +73,37 @@ constexpr const char* kHelp =
     "  --qgis-points OUT.points  writes the points for the QGIS georeferencer\n"
     "  --save OUT.xml      writes a calibration file for the map image\n"
     "  --quiet             prints only the conversions\n"
+    "  --format F          the conversions alone, one record a line, fields\n"
+    "                      separated by commas (csv) or tabs (tsv): X,Y,LAT,LON\n"
+    "                      (and NORTHING,EASTING with utm) for --to-geo,\n"
+    "                      LAT,LON,X,Y for --to-pixel, then \"outside\" or nothing\n"
+    "  --force             keeps a fit that the points do not determine\n"
     "\n"
-    "--to-geo and --to-pixel may be given several times. The exit status is 1\n"
-    "when a conversion has no result in the fitted model.\n"
+    "The fit is refused (exit status 1, nothing written) when the points do not\n"
+    "determine the model (too few, or all on one row or line: the report's fit\n"
+    "line gives the rank of the design and its condition), when a point has no\n"
+    "pixel that maps back to it, or when a residual exceeds the image.\n"
+    "--to-geo and --to-pixel may be given several times; --to-pixel gives the\n"
+    "pixel to 0.01. A conversion answers only where the model maps consistently\n"
+    "(converted back it lands within a pixel, and on the conic model's side of\n"
+    "its apex); elsewhere it prints ERROR, and the exit status is 1. A pixel off\n"
+    "the image, or a position outside the map, is marked.\n"
     "\n"
     "examples:\n"
     "  printf '0 0 52 8\\n1000 0 52 14\\n0 800 48 8\\n' | zopgeo calib --to-geo 500,400\n"
+    "  zopgeo calib --format csv --to-pixel 50,11 points.txt\n"
     "  zopgeo calib alps.xml --world-file alps.bpw --vrt alps.vrt\n"
     "  zopgeo calib --image alps.bmp --save alps2.xml gcps.points\n";
 
-// The points of the input; every failure names the line.
-TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm) {
+// A pixel coordinate rounded to the nearest whole pixel, halves to even.
+int32_t WholePixel(double v, const std::string& what) {
+  if (!(v >= -2147483648.5 && v < 2147483647.5)) throw UsageError(what + " lies outside the 32-bit range");
+  return static_cast<int32_t>(std::nearbyint(v));
+}
+
+// The points of the input, their pixels rounded into `data` and kept as
+// given in `given`; every failure names the line.
+TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm, GivenPixels& given) {
   TCalibData data;
   std::string line;
   for (int lineNo = 1; std::getline(in, line); ++lineNo) {
@@ -93,8 +115,10 @@ TCalibData ReadPoints(std::istream& in, const std::string& source, bool utm) {
                        ", found " + std::to_string(f.size()));
     if (data.NumCalQuads == MaxCalQuads) throw UsageError(where + ": more than 200 calibration points");
     TCalQuad q;
-    q.MapX = ParseInt(f[0], "pixel column at " + where);
-    q.MapY = ParseInt(f[1], "pixel row at " + where);
+    const double x = ParseDouble(f[0], "pixel column at " + where), y = ParseDouble(f[1], "pixel row at " + where);
+    q.MapX = WholePixel(x, "the pixel column at " + where);
+    q.MapY = WholePixel(y, "the pixel row at " + where);
+    given.emplace_back(x, y);
     q.Latitude = ParseDouble(f[2], (utm ? "northing at " : "latitude at ") + where);
     q.Longitude = ParseDouble(f[3], (utm ? "easting at " : "longitude at ") + where);
     if (!utm && std::fabs(q.Latitude) > 90) throw UsageError(where + ": latitude outside -90..90");
@@ -117,6 +141,7 @@ struct CalibInput {
   std::string Image;  // empty when unknown
   Zop_interop::TQgisPoints Gcps;
   bool FromGcps = false;
+  GivenPixels Given;  // the pixels as the input gave them
 };
 
 CalibInput ReadCalibrationFile(const std::string& file, const TModelName* model) {
@@ -147,7 +172,9 @@ int RunCalib(const Args& args) {
   const std::optional<std::string> zone = TakeOption(rest, "zone");
   const bool south = TakeFlag(rest, "south");
   const std::optional<std::string> ellipsoid = TakeOption(rest, "ellipsoid");
-  const bool quiet = TakeFlag(rest, "quiet");
+  const RecordFormat format = TakeRecordFormat(rest);
+  const bool quiet = TakeFlag(rest, "quiet") || format != RecordFormat::plain;
+  const bool force = TakeFlag(rest, "force");
   const std::optional<std::string> imageOption = TakeOption(rest, "image");
   CalibExports exports;
   exports.WorldFile = TakeOption(rest, "world-file");
@@ -181,6 +208,7 @@ int RunCalib(const Args& args) {
     throw UsageError(std::string(south ? "--south" : "--ellipsoid") + " only goes with --model utm");
   }
   int32_t width = 1, height = 1;
+  bool sizeKnown = size.has_value();  // else just large enough for the points
   if (size) {
     const auto x = size->find('x');
     if (x == std::string::npos) throw UsageError("bad --size \"" + *size + "\": expected WxH");
@@ -202,12 +230,13 @@ int RunCalib(const Args& args) {
     input.FromGcps = true;
     input.Model = modelOption ? modelOption->Model : input.Gcps.SRS.UTM ? cmUTM : cmEquiRect;
     for (const TCalQuad& q : input.Gcps.Points) input.Data.CalQuads[++input.Data.NumCalQuads] = q;
+    input.Given = input.Gcps.Pixels;
   } else if (source == "-") {
-    input.Data = ReadPoints(std::cin, "standard input", utm);
+    input.Data = ReadPoints(std::cin, "standard input", utm, input.Given);
   } else {
     std::ifstream file(source);
     if (!file) throw std::runtime_error("cannot open " + source);
-    input.Data = ReadPoints(file, source, utm);
+    input.Data = ReadPoints(file, source, utm, input.Given);
   }
   if (!calFile) {
     if (modelOption) input.Model = modelOption->Model;
@@ -232,6 +261,7 @@ int RunCalib(const Args& args) {
     CheckImageWithinPixelLimit(image, layout.Width, layout.Height);
     width = layout.Width;
     height = layout.Height;
+    sizeKnown = true;
   } else if (!size) {
     const auto past = [](int32_t pixel) {
       return static_cast<int32_t>(std::min<int64_t>(int64_t{pixel} + 1, std::numeric_limits<int32_t>::max()));
@@ -254,38 +284,62 @@ int RunCalib(const Args& args) {
   if (input.FromGcps) Zop_interop::TakeOverQgisPoints(cal, input.Gcps, input.Model);
   else cal.SetCalibModel(input.Model);
   const bool utmModel = cal.CalibModel() == cmUTM;
-  if (!quiet) PrintFit(cal, std::cout);
+  if (const std::string problem = FitProblem(cal, input.Given); !problem.empty() && !force)
+    throw std::runtime_error(problem + " (nothing written; --force keeps the fit)");
+  if (!quiet) PrintFit(cal, std::cout, input.Given);
+  exports.RoundedPixels = RoundedPixelCount(input.Data, input.Given);
   WriteExports(cal, exports, image, quiet);
 
+  // One record a line; a conversion without a consistent result prints
+  // ERROR, its reason going to standard error.
   int status = 0;
+  const bool plain = format == RecordFormat::plain;
+  const auto emit = [&](const std::string& echo, std::string fields, const std::string& mark) {
+    if (plain) {
+      std::cout << echo << " -> " << fields << (mark.empty() ? "" : " (" + mark + ")") << "\n";
+      return;
+    }
+    fields += mark.empty() ? " " : " outside";
+    SeparateFields(fields, 0, format);
+    std::cout << fields << "\n";
+  };
+  const auto refuse = [&](const std::string& echo, const std::string& why) {
+    std::cout << (plain ? echo + " -> ERROR" : "ERROR") << "\n";
+    std::cout.flush();
+    std::cerr << "zopgeo calib: " << echo << " " << why << "\n";
+    status = 1;
+  };
+  const std::string model = "the " + ModelName(cal.CalibModel()) + " model";
   for (const auto& [px, py] : toGeo) {
     const int32_t x = static_cast<int32_t>(std::lround(std::clamp(px, -2e9, 2e9)));
     const int32_t y = static_cast<int32_t>(std::lround(std::clamp(py, -2e9, 2e9)));
-    bool validLat = false, validLon = false;
-    const double lat = cal.CalcLatitude(x, y, validLat), lon = cal.CalcLongitude(x, y, validLon);
-    std::cout << "pixel " << x << "," << y << " -> ";
-    if (validLat && validLon) {
-      std::cout << "latitude " << Fixed(lat, 6) << ", longitude " << Fixed(lon, 6);
-      if (utmModel) {
-        const TEquRectPars& p = cal.EquRectPLSP();  // pixel -> metres
-        std::cout << " (northing " << Fixed(p[1][1] + p[1][2] * x + p[1][3] * y, 2) << ", easting "
-                  << Fixed(p[2][1] + p[2][2] * x + p[2][3] * y, 2) << ")";
-      }
-      std::cout << "\n";
-    } else {
-      std::cout << "no position in this model\n";
-      status = 1;
+    const std::string echo = "pixel " + std::to_string(x) + "," + std::to_string(y);
+    double lat = 0, lon = 0;
+    if (!cal.CalcConsistentPosition(x, y, lat, lon)) {
+      refuse(echo, "has no position in " + model + " whose pixel maps back to it");
+      continue;
     }
+    const bool onImage = !sizeKnown || (x >= 0 && y >= 0 && x < width && y < height);
+    std::string fields = plain ? "latitude " + Fixed(lat, 6) + ", longitude " + Fixed(lon, 6)
+                               : std::to_string(x) + " " + std::to_string(y) + " " + Fixed(lat, 6) + " " + Fixed(lon, 6);
+    if (utmModel) {
+      const TEquRectPars& p = cal.EquRectPLSP();  // pixel -> metres
+      const std::string northing = Fixed(p[1][1] + p[1][2] * x + p[1][3] * y, 2);
+      const std::string easting = Fixed(p[2][1] + p[2][2] * x + p[2][3] * y, 2);
+      fields += plain ? " (northing " + northing + ", easting " + easting + ")" : " " + northing + " " + easting;
+    }
+    emit(echo, fields, onImage ? "" : "off the image");
   }
   for (const auto& [lat, lon] : toPixel) {
-    int32_t x = 0, y = 0;
-    std::cout << "position " << Fixed(lat, 6) << "," << Fixed(lon, 6) << " -> ";
-    if (cal.CalcPixelCoords(lat, lon, x, y)) {
-      std::cout << "pixel " << x << "," << y << (cal.IsPositionWithinMap(lat, lon) ? "" : " (outside the map)") << "\n";
-    } else {
-      std::cout << "no pixel in this model\n";
-      status = 1;
+    const std::string echo = "position " + Fixed(lat, 6) + "," + Fixed(lon, 6);
+    double x = 0, y = 0;
+    if (!cal.CalcConsistentPixel(lat, lon, x, y)) {
+      refuse(echo, "has no pixel in " + model + " that maps back to it");
+      continue;
     }
+    const std::string pixel = Fixed(Hundredths(x), 2) + (plain ? "," : " ") + Fixed(Hundredths(y), 2);
+    emit(echo, plain ? "pixel " + pixel : Fixed(lat, 6) + " " + Fixed(lon, 6) + " " + pixel,
+         cal.IsPositionWithinMap(lat, lon) ? "" : "outside the map");
   }
   return status;
 }

@@ -48,6 +48,9 @@ constexpr const char* kHelp =
     "  --ellipsoid E    identifier (gelWGS84, the default) or ordinal 0..60 of\n"
     "                   the ellipsoid; `zopgeo ellipsoids` lists them\n"
     "  --precision N    decimals of metres, 0..9 (default 3); degrees get N + 5\n"
+    "  --format F       fields separated by blanks (plain, the default), commas\n"
+    "                   (csv) or tabs (tsv); one record a line, ERROR where a\n"
+    "                   point has no result\n"
     "\n"
     "UTM covers latitudes -80 to 84; beyond it use ups or utmups. A UTM input\n"
     "position beyond the pole, or so far from its zone that the series is\n"
@@ -60,7 +63,8 @@ constexpr const char* kHelp =
     "  zopgeo convert --from utm --to geo 33n 601000 5340000\n"
     "  zopgeo convert --to ecef --ellipsoid gelAiry30 51.4778 -0.0014 45\n"
     "  printf '85 40\\n-88 0\\n' | zopgeo convert --to ups\n"
-    "  zopgeo convert --to utmups 86 10\n";
+    "  zopgeo convert --to utmups 86 10\n"
+    "  zopgeo convert --format csv 48.2082 16.3738       # 33n,602065.207,5340353.594\n";
 
 enum class Form { geo, utm, ups, ecef, utmups };
 
@@ -339,10 +343,11 @@ int RunConvert(const Args& args) {
     throw UsageError("unknown ellipsoid \"" + ellText + "\" (see zopgeo ellipsoids)");
   const int precision = ParseInt(TakeOption(rest, "precision").value_or("3"), "--precision");
   if (precision < 0 || precision > 9) throw UsageError("--precision must be 0..9");
+  const RecordFormat format = TakeRecordFormat(rest);
   RejectUnknownOptions(rest);  // a negative number is no option: only "--" starts one
 
   ConvertBlock converter(from, to, ell, precision);
-  return StreamPoints(rest, "convert", converter);
+  return StreamPoints(rest, "convert", converter, format);
 }
 
 const ZopCommandRegistration reg{

@@ -22,7 +22,7 @@ namespace {
 using namespace Zop_geobasics;
 
 constexpr const char* kHelp =
-    "usage: zopgeo datum --from N --to M [--precision P] [LAT LON [HEIGHT]]\n"
+    "usage: zopgeo datum --from N --to M [--precision P] [--format F] [LAT LON [HEIGHT]]\n"
     "       zopgeo datum --list [TEXT]\n"
     "\n"
     "Shifts points from datum N to datum M (numbers 1..271; 269 is WGS 84) with\n"
@@ -39,6 +39,8 @@ constexpr const char* kHelp =
     "  --from N         source datum number\n"
     "  --to M           target datum number\n"
     "  --precision P    decimals of the height, 0..9 (default 3); degrees get P + 5\n"
+    "  --format F       fields separated by blanks (plain, the default), commas\n"
+    "                   (csv) or tabs (tsv), one record a line\n"
     "  --list [TEXT]    lists the datums (number, name, region, ellipsoid, kind\n"
     "                   of shift) whose name or region contains TEXT\n"
     "\n"
@@ -143,6 +145,7 @@ int RunDatum(const Args& args) {
   }
   const auto fromText = TakeOption(rest, "from"), toText = TakeOption(rest, "to");
   const auto precisionText = TakeOption(rest, "precision");
+  const RecordFormat format = TakeRecordFormat(rest);
   RejectUnknownOptions(rest);  // a misspelt option is named before a missing one
   const int32_t from = DatumNumber(fromText, "from");
   const int32_t to = DatumNumber(toText, "to");
@@ -150,7 +153,7 @@ int RunDatum(const Args& args) {
   if (precision < 0 || precision > 9) throw UsageError("--precision must be 0..9");
 
   DatumBlock converter(from, to, precision);
-  return StreamPoints(rest, "datum", converter);
+  return StreamPoints(rest, "datum", converter, format);
 }
 
 const ZopCommandRegistration reg{{"datum", "shift points between two of the 271 datums; list the datums", RunDatum}};

@@ -146,16 +146,25 @@ double ParseDate(const std::string& text) {
 std::string FormatDate(double dateTime) { return Zop_math1::FormatDateTime("yyyy-mm-dd HH:MM:SS", dateTime); }
 
 bool Box::Meets(const TgdbData& rec) const {
-  return rec.LatLow <= north && rec.LatHigh >= south && rec.LongLow <= east && rec.LongHigh >= west;
+  if (!(rec.LatLow <= north && rec.LatHigh >= south)) return false;
+  if (Wraps()) return rec.LongHigh >= west || rec.LongLow <= east;
+  return rec.LongLow <= east && rec.LongHigh >= west;
 }
 
-Box ParseBox(const std::string& text) {
+Box ParseBox(const std::string& text, BoxOrder order, bool mayWrap) {
+  const bool gdal = order == BoxOrder::WestSouthEastNorth;
+  const char* form = gdal ? "WEST,SOUTH,EAST,NORTH" : "SOUTH,WEST,NORTH,EAST";
   const auto f = SplitFields(text);
-  if (f.size() != 4) throw UsageError("bad box \"" + text + "\": expected SOUTH,WEST,NORTH,EAST");
-  const Box b{ParseDouble(f[0], "south bound"), ParseDouble(f[1], "west bound"), ParseDouble(f[2], "north bound"),
-              ParseDouble(f[3], "east bound")};
-  if (b.south > b.north || b.west > b.east)
-    throw UsageError("bad box \"" + text + "\": SOUTH must not exceed NORTH, nor WEST EAST");
+  if (f.size() != 4) throw UsageError("bad box \"" + text + "\": expected " + form);
+  const size_t s = gdal ? 1 : 0, w = gdal ? 0 : 1, n = gdal ? 3 : 2, e = gdal ? 2 : 3;
+  const Box b{ParseDouble(f[s], "south bound"), ParseDouble(f[w], "west bound"), ParseDouble(f[n], "north bound"),
+              ParseDouble(f[e], "east bound")};
+  const std::string bad = "bad box \"" + text + "\" (" + form + "): ";
+  for (const double lat : {b.south, b.north})
+    if (!(std::fabs(lat) <= 90)) throw UsageError(bad + "latitude " + f[lat == b.south ? s : n] + " is beyond -90..90");
+  if (!std::isfinite(b.west) || !std::isfinite(b.east)) throw UsageError(bad + "the longitudes must be finite");
+  if (b.south > b.north) throw UsageError(bad + "its south " + f[s] + " lies north of its north " + f[n]);
+  if (b.west > b.east && !mayWrap) throw UsageError(bad + "WEST must not exceed EAST");
   return b;
 }
 

@@ -64,12 +64,19 @@ double ParseDate(const std::string& text);
 // "YYYY-MM-DD HH:MM:SS" of a TDateTime.
 std::string FormatDate(double dateTime);
 
-// A geographic box "SOUTH,WEST,NORTH,EAST" in degrees.
+// A geographic box in degrees. West beyond east is a box across the 180th
+// meridian: from west to 180 and on from -180 to east.
 struct Box {
   double south, west, north, east;
+  bool Wraps() const { return west > east; }
   bool Meets(const Zop_geodb::TgdbData& rec) const;
 };
-Box ParseBox(const std::string& text);
+// The order of the four numbers: ours (SOUTH,WEST,NORTH,EAST) or GDAL's
+// (WEST,SOUTH,EAST,NORTH, as in ogr2ogr -spat and gdalwarp -te).
+enum class BoxOrder { SouthWestNorthEast, WestSouthEastNorth };
+// The box from its text; UsageError for south above north, a latitude
+// beyond ±90, and, unless `mayWrap`, west beyond east.
+Box ParseBox(const std::string& text, BoxOrder order = BoxOrder::SouthWestNorthEast, bool mayWrap = false);
 
 // The entry named by the first positional argument, or by --id ITEMID. An
 // entry or item that does not exist is a failure (std::runtime_error), as a

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -137,7 +138,10 @@ Filter TakeFilter(Args& args) {
   Filter f;
   if (auto v = TakeOption(args, "kind")) f.kind = ParseKind(*v);
   if (auto v = TakeOption(args, "class")) f.classNumber = ParseClass(*v);
-  if (auto v = TakeOption(args, "box")) f.box = ParseBox(*v);
+  const auto box = TakeOption(args, "box"), bbox = TakeOption(args, "bbox");
+  if (box && bbox) throw UsageError("--box and --bbox both give the box: give one");
+  if (box) f.box = ParseBox(*box, BoxOrder::SouthWestNorthEast, true);
+  if (bbox) f.box = ParseBox(*bbox, BoxOrder::WestSouthEastNorth, true);
   return f;
 }
 
@@ -156,7 +160,17 @@ int RunList(Args& args) {
   int32_t shown = 0, matched = 0;
   // With a box, only the entries the database finds in it are looked at.
   std::vector<int32_t> inBox;
-  if (filter.box) db->ListInBox(filter.box->south, filter.box->west, filter.box->north, filter.box->east, inBox);
+  if (filter.box && !filter.box->Wraps()) {
+    db->ListInBox(filter.box->south, filter.box->west, filter.box->north, filter.box->east, inBox);
+  } else if (filter.box) {
+    // Across the 180th meridian: the two sides, merged in entry order.
+    std::vector<int32_t> east;
+    db->ListInBox(filter.box->south, filter.box->west, filter.box->north, 180.0, inBox);
+    db->ListInBox(filter.box->south, -180.0, filter.box->north, filter.box->east, east);
+    std::vector<int32_t> both;
+    std::set_union(inBox.begin(), inBox.end(), east.begin(), east.end(), std::back_inserter(both));
+    inBox.swap(both);
+  }
   const int32_t count = filter.box ? static_cast<int32_t>(inBox.size()) : db->NumEntries();
   for (int32_t k = 0; k < count; ++k) {
     const int32_t e = filter.box ? inBox[static_cast<size_t>(k)] : k + 1;
@@ -269,13 +283,16 @@ const Subcommand kGet{
     RunGet};
 
 const Subcommand kList{
-    "list", "DB [--kind KIND] [--class N] [--box S,W,N,E] [--limit N]", "list the items, filtered",
+    "list", "DB [--kind KIND] [--class N] [--box S,W,N,E | --bbox W,S,E,N] [--limit N]", "list the items, filtered",
     "  --kind KIND    only items of this kind\n"
     "  --class N      only items of class N (1..255)\n"
-    "  --box S,W,N,E  only items whose bounding box meets this box (degrees)\n"
+    "  --box S,W,N,E  only items whose bounding box meets this box (degrees);\n"
+    "                 WEST beyond EAST is a box across the 180th meridian\n"
+    "  --bbox W,S,E,N the same box in GDAL's order (ogr2ogr -spat)\n"
     "  --limit N      show at most N lines\n"
     "%WAIT%\n\n"
-    "example: zopgeo db list alps --kind town --box 46,6,47.5,9\n",
+    "examples: zopgeo db list alps --kind town --box 46,6,47.5,9\n"
+    "          zopgeo db list alps --kind town --bbox 6,46,9,47.5\n",
     RunList};
 
 const Subcommand kSearch{

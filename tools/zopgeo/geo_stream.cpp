@@ -167,7 +167,7 @@ void AppendFixed(std::string& out, double v, int decimals) {
   out.append(buf, result.ptr);
 }
 
-int StreamPoints(const Args& args, const std::string& command, BlockConverter& converter) {
+int StreamPoints(const Args& args, const std::string& command, BlockConverter& converter, RecordFormat format) {
   std::vector<char> refused(BlockConverter::kBlockSize, 0);
   std::vector<std::string> messages(BlockConverter::kBlockSize);
   const auto refuse = [&](size_t slot, const std::string& message) {
@@ -185,6 +185,7 @@ int StreamPoints(const Args& args, const std::string& command, BlockConverter& c
     if (refused[0]) throw PointError(messages[0]);
     std::string out;
     converter.Write(0, out);
+    SeparateFields(out, 0, format);
     std::cout << out << "\n";
     return 0;
   }
@@ -201,6 +202,7 @@ int StreamPoints(const Args& args, const std::string& command, BlockConverter& c
         const size_t mark = text.size();
         try {
           converter.Write(slot, text);
+          SeparateFields(text, mark, format);
           text.push_back('\n');
           continue;
         } catch (const PointError& e) {

@@ -72,8 +72,10 @@ class BlockConverter {
 // Runs `converter` on the point given by the arguments (its message, if
 // refused, raised as a PointError for main to report), or, when there are
 // none, on each line of standard input: blank lines and # comments are
-// skipped, every other line prints one result line or ERROR. Returns the
-// exit status: 1 when any point failed.
-int StreamPoints(const Args& args, const std::string& command, BlockConverter& converter);
+// skipped, every other line prints one result line or ERROR. The fields of
+// a result are separated as `format` says. Returns the exit status: 1 when
+// any point failed.
+int StreamPoints(const Args& args, const std::string& command, BlockConverter& converter,
+                 RecordFormat format = RecordFormat::plain);
 
 }  // namespace zopgeo_tool

@@ -99,6 +99,7 @@ int RunCalibrate(Args& args) {
   const std::optional<std::string> caption = TakeOption(args, "caption");
   const std::optional<std::string> output = TakeOption(args, "output");
   const bool dryRun = TakeFlag(args, "dry-run");
+  const bool force = TakeFlag(args, "force");
   std::vector<Zop_platform::TPoint> removals;
   std::vector<LineEdit> lineRemovals, lineAdds;
   std::vector<PointEdit> adds, utmAdds;
@@ -193,6 +194,10 @@ int RunCalibrate(Args& args) {
                              " calibration points");
 
   c.RecalcCalibration();
+  const std::string target = output.value_or(file);
+  if (!dryRun) CheckOnlyCalibration(map, target);
+  if (const std::string problem = FitProblem(c.Calibration()); !problem.empty() && !force)
+    throw std::runtime_error(problem + " (not saved; --force keeps the fit)");
   PrintFit(c.Calibration(), log);
   double qx = 0, qy = 0;
   c.CalibQuality(qx, qy);
@@ -201,8 +206,6 @@ int RunCalibrate(Args& args) {
     std::cout << log.str() << "not saved (--dry-run)\n";
     return 0;
   }
-  const std::string target = output.value_or(file);
-  CheckOnlyCalibration(map, target);
   // The image keeps its name; a calibration written elsewhere names it
   // from there.
   const std::string mapName =
@@ -215,7 +218,7 @@ int RunCalibrate(Args& args) {
 }  // namespace
 
 const Subcommand kCalibrate{
-    "calibrate", "FILE.xml [--image IMAGE] [--model M] [edits] [--output OUT.xml] [--dry-run]",
+    "calibrate", "FILE.xml [--image IMAGE] [--model M] [edits] [--output OUT.xml] [--dry-run] [--force]",
     "add or remove calibration points of a map, refit, report the fit and save it",
     "Removals run first, then additions; every option may be given several times.\n"
     "The fit is reported as zopgeo map info reports it, then the calibration is\n"
@@ -238,7 +241,12 @@ const Subcommand kCalibrate{
     "                        first; \"map\" for a new file)\n"
     "  --output OUT.xml      saves to OUT.xml instead of FILE.xml\n"
     "  --dry-run             reports the fit without saving\n"
+    "  --force               keeps a fit that the points do not determine\n"
     "\n"
+    "A fit is refused (exit status 1, nothing saved) when the points do not\n"
+    "determine the model: too few, or all on one row or line (the report's fit\n"
+    "line gives the rank of the design and its condition); when a point has no\n"
+    "pixel that maps back to it; or when a residual exceeds the image.\n"
     "example: zopgeo map calibrate scan.xml --image scan.png --add 40,30,47.5,6 \\\n"
     "           --add 760,30,47.5,10 --add 40,570,45.5,6 --add 760,570,45.5,10\n",
     Plain<RunCalibrate>};

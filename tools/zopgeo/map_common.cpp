@@ -118,11 +118,18 @@ Zop_platform::TPoint ParsePixel(const std::string& text, const std::string& what
 }
 
 int ConvertEach(const Args& points, const std::string& who, const std::function<Pair(const PointFields&)>& parse,
-                const std::function<std::string(const Pair&)>& convert) {
+                const std::function<ConvertedPoint(const Pair&)>& convert, RecordFormat format) {
   int failed = 0;
   const auto one = [&](const Pair& p, const std::string& where) {
     try {
-      std::cout << convert(p) << "\n";
+      ConvertedPoint result = convert(p);
+      if (format == RecordFormat::plain) {
+        std::cout << result.Fields << (result.OffImage ? " (outside the image)" : "") << "\n";
+        return;
+      }
+      result.Fields += result.OffImage ? " outside" : " ";
+      SeparateFields(result.Fields, 0, format);
+      std::cout << result.Fields << "\n";
     } catch (const PointError& e) {
       std::cout << "ERROR\n";
       std::cerr << "zopgeo " << who << ": " << where << e.what() << "\n";

@@ -76,14 +76,23 @@ std::pair<int32_t, int32_t> ParseImageSize(const std::string& text, const std::s
 using PointFields = std::vector<std::string>;
 using Pair = std::pair<double, double>;
 
+// The result of one conversion: its fields separated by blanks, and
+// whether the pixel lies off the image.
+struct ConvertedPoint {
+  std::string Fields;
+  bool OffImage = false;
+};
+
 // One line per point: each argument a point, or, without arguments, each
 // line of standard input (blank lines and # comments skipped). `parse`
-// reads a point (UsageError for bad numbers), `convert` gives its output
-// line (PointError when the point has no result). All arguments are parsed
+// reads a point (UsageError for bad numbers), `convert` gives its result
+// (PointError when the point has no result). All arguments are parsed
 // before anything is converted, so a bad one prints nothing (status 2). A
 // point without a result, or a bad input line, prints "ERROR" in its place
-// and its message on standard error; the exit status is then 1.
+// and its message on standard error; the exit status is then 1. A plain
+// record ends in "(outside the image)" for a pixel off the image; csv and
+// tsv records end in a field "outside" or an empty one.
 int ConvertEach(const Args& points, const std::string& who, const std::function<Pair(const PointFields&)>& parse,
-                const std::function<std::string(const Pair&)>& convert);
+                const std::function<ConvertedPoint(const Pair&)>& convert, RecordFormat format);
 
 }  // namespace zopgeo_tool::map

@@ -56,35 +56,53 @@ Pair ParsePositionFields(const PointFields& f) {
   return {lat, lon};
 }
 
+// A pixel off the image, when the image is known.
+bool OffImage(const OpenedMap& map, int32_t x, int32_t y) {
+  const DEreVuv& c = *map.Control;
+  return map.ImageFound() && !(x >= 0 && y >= 0 && x < c.MapImgWidth() && y < c.MapImgHeight());
+}
+
 int RunLocate(Args& args) {
   const std::string id = TakeID(args);
+  const RecordFormat format = TakeRecordFormat(args);
   const std::string file = TakeCalFile(args);
   for (const auto& a : args) ParsePixelFields(SplitFields(a));  // bad input before the file is read
   const OpenedMap map = OpenMap(file, id);
   const DEreVuv& c = *map.Control;
-  return ConvertEach(args, "map locate", ParsePixelFields, [&](const Pair& p) {
-    const int32_t x = static_cast<int32_t>(p.first), y = static_cast<int32_t>(p.second);
-    bool validLat = false, validLon = false;
-    const double lat = c.CalcLatitude(x, y, validLat), lon = c.CalcLongitude(x, y, validLon);
-    if (!validLat || !validLon)
-      throw PointError("pixel " + std::to_string(x) + "," + std::to_string(y) + " has no position in this calibration");
-    return Fixed(lat, 6) + " " + Fixed(lon, 6);
-  });
+  return ConvertEach(
+      args, "map locate", ParsePixelFields,
+      [&](const Pair& p) {
+        const int32_t x = static_cast<int32_t>(p.first), y = static_cast<int32_t>(p.second);
+        bool validLat = false, validLon = false;
+        double consistentLat = 0, consistentLon = 0;
+        const double lat = c.CalcLatitude(x, y, validLat), lon = c.CalcLongitude(x, y, validLon);
+        if (!validLat || !validLon || !c.Calibration().CalcConsistentPosition(x, y, consistentLat, consistentLon))
+          throw PointError("pixel " + std::to_string(x) + "," + std::to_string(y) +
+                           " has no position in this calibration whose pixel maps back to it");
+        return ConvertedPoint{Fixed(lat, 6) + " " + Fixed(lon, 6), OffImage(map, x, y)};
+      },
+      format);
 }
 
 int RunPixel(Args& args) {
   const std::string id = TakeID(args);
+  const RecordFormat format = TakeRecordFormat(args);
   const std::string file = TakeCalFile(args);
   for (const auto& a : args) ParsePositionFields(SplitFields(a));
   const OpenedMap map = OpenMap(file, id);
   const DEreVuv& c = *map.Control;
-  return ConvertEach(args, "map pixel", ParsePositionFields, [&](const Pair& p) {
-    int32_t x = 0, y = 0;
-    if (!c.CalcPixelCoords(p.first, p.second, x, y))
-      throw PointError("position " + Fixed(p.first, 6) + "," + Fixed(p.second, 6) + " has no pixel in this calibration");
-    const bool inside = x >= 0 && y >= 0 && x < c.MapImgWidth() && y < c.MapImgHeight();
-    return std::to_string(x) + " " + std::to_string(y) + (inside || !map.ImageFound() ? "" : " (outside the image)");
-  });
+  return ConvertEach(
+      args, "map pixel", ParsePositionFields,
+      [&](const Pair& p) {
+        int32_t x = 0, y = 0;
+        double fx = 0, fy = 0;
+        if (!c.CalcPixelCoords(p.first, p.second, x, y) ||
+            !c.Calibration().CalcConsistentPixel(p.first, p.second, fx, fy))
+          throw PointError("position " + Fixed(p.first, 6) + "," + Fixed(p.second, 6) +
+                           " has no pixel in this calibration that maps back to it");
+        return ConvertedPoint{std::to_string(x) + " " + std::to_string(y), OffImage(map, x, y)};
+      },
+      format);
 }
 
 }  // namespace
@@ -99,24 +117,30 @@ const Subcommand kInfo{"info", "FILE.xml [--id ID]",
                        "example: zopgeo map info alps.xml\n",
                        Plain<RunInfo>};
 
-const Subcommand kLocate{"locate", "FILE.xml [--id ID] [X,Y ...]",
+const Subcommand kLocate{"locate", "FILE.xml [--id ID] [--format F] [X,Y ...]",
                          "convert map-image pixels to latitude and longitude",
                          "Prints \"LATITUDE LONGITUDE\" in degrees for each pixel X,Y (column, row\n"
                          "from the top-left corner), or for each line of standard input when no\n"
-                         "pixel is given. A pixel without a position prints ERROR; the exit status\n"
-                         "is then 1.\n"
-                         "  --id ID   the calibration with this identifier (default: the first)\n"
+                         "pixel is given; \"(outside the image)\" follows a pixel beyond the image.\n"
+                         "A pixel without a position, or whose position does not map back to it\n"
+                         "within a pixel, prints ERROR; the exit status is then 1.\n"
+                         "  --id ID      the calibration with this identifier (default: the first)\n"
+                         "  --format F   plain (default), csv or tsv: LAT,LON, then \"outside\" or\n"
+                         "               an empty field\n"
                          "\n"
                          "example: zopgeo map locate alps.xml 400,300\n",
                          Plain<RunLocate>};
 
-const Subcommand kPixel{"pixel", "FILE.xml [--id ID] [LAT,LON ...]",
+const Subcommand kPixel{"pixel", "FILE.xml [--id ID] [--format F] [LAT,LON ...]",
                         "convert latitude and longitude to map-image pixels",
                         "Prints \"X Y\" for each position LAT,LON (degrees), or for each line of\n"
                         "standard input when no position is given; \"(outside the image)\" follows\n"
-                        "a pixel beyond the image. A position without a pixel prints ERROR; the\n"
-                        "exit status is then 1.\n"
-                        "  --id ID   the calibration with this identifier (default: the first)\n"
+                        "a pixel beyond the image. A position without a pixel, or whose pixel does\n"
+                        "not map back to it within a pixel (beyond the conic model's apex, say),\n"
+                        "prints ERROR; the exit status is then 1.\n"
+                        "  --id ID      the calibration with this identifier (default: the first)\n"
+                        "  --format F   plain (default), csv or tsv: X,Y, then \"outside\" or an\n"
+                        "               empty field\n"
                         "\n"
                         "example: zopgeo map pixel alps.xml 46.948,7.4474\n",
                         Plain<RunPixel>};

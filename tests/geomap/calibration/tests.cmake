@@ -7,14 +7,15 @@ if(TARGET zopgeo_tool)
   add_test(NAME zopgeo_calib.equirect
            COMMAND zopgeo_tool calib --to-geo 500,400 --to-pixel 50,11 ${_calib_data}/affine-points.txt)
   set_tests_properties(zopgeo_calib.equirect PROPERTIES PASS_REGULAR_EXPRESSION
-    "rms 0.00 pixels.*pixel 500,400 -> latitude 50.000000, longitude 11.000000.*-> pixel 500,400")
+    "rms 0.00 pixels.*pixel 500,400 -> latitude 50.000000, longitude 11.000000.*-> pixel 500.00,400.00")
 
   add_test(NAME zopgeo_calib.utm
            COMMAND zopgeo_tool calib --model utm --zone 33 --to-pixel 48.3,16.2 ${_calib_data}/utm-points.txt)
-  set_tests_properties(zopgeo_calib.utm PROPERTIES PASS_REGULAR_EXPRESSION "rms 0.00 pixels.*-> pixel [0-9]+,[0-9]+")
+  set_tests_properties(zopgeo_calib.utm PROPERTIES PASS_REGULAR_EXPRESSION "rms 0.00 pixels.*-> pixel [0-9]+\\.[0-9][0-9],[0-9]+\\.[0-9][0-9]")
 
   # The image size taken from the points stops at the largest 32-bit size.
-  add_test(NAME zopgeo_calib.far_column COMMAND zopgeo_tool calib ${_calib_data}/far-column-points.txt)
+  # (Three points so thin a triangle determine the model only by --force.)
+  add_test(NAME zopgeo_calib.far_column COMMAND zopgeo_tool calib --force ${_calib_data}/far-column-points.txt)
   set_tests_properties(zopgeo_calib.far_column PROPERTIES PASS_REGULAR_EXPRESSION "image 2147483647 x 801 pixels")
 
   # Bad input, a missing zone, too few points and a conversion without a

@@ -2,6 +2,9 @@
 // bad files refused with one message and nothing changed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "exchange_fixtures.h"
 #include "interop/calibration/qgispoints.h"
 #include "geomap/calibration/geomaperror.h"
@@ -52,6 +55,13 @@ TEST(QgisPoints, ImportsTheLayoutOfQgis) {
   const std::vector<TCalQuad> expected = {
       {48.3, 16.2, 10, 21}, {48.3, 16.5, 610, 20}, {48.1, 16.2, 10, 420}, {48.1, 16.5, 611, 421}};
   EXPECT_EQ(read.Points, expected);  // 610.5 and 19.5 round to even
+  // The pixels as the file gives them, fractions kept, rows counted down.
+  ASSERT_EQ(read.Pixels.size(), read.Points.size());
+  for (size_t i = 0; i < read.Pixels.size(); ++i) {
+    EXPECT_LE(std::fabs(read.Pixels[i].first - read.Points[i].MapX), 0.5) << i;
+    EXPECT_LE(std::fabs(read.Pixels[i].second - read.Points[i].MapY), 0.5) << i;
+  }
+  EXPECT_EQ(read.Pixels[1], std::make_pair(610.5, 19.5));
 
   TMapCalibration cal;
   cal.SetMapImageSize(800, 600);
