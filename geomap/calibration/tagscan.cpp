@@ -128,7 +128,7 @@ std::string ReadLineFromStream(Zop_platform::TStream& stream, bool& eof, int32_t
   }
   if (ended)
     for (int i = 0; i < 2 && !line.empty() && (line.back() == '\r' || line.back() == '\n'); ++i) line.pop_back();
-  return Zop_platform::Cp1252ToUtf8(line);
+  return Zop_platform::SystemToUtf8(line);
 }
 
 int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, std::string& value) {
