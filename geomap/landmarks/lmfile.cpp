@@ -232,7 +232,7 @@ bool LoadLandMarksFromFile(const std::string& fileName, const std::string& dataI
 
 void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& file, bool header, const std::string& dataID,
                                  const TLandMarkList& list) {
-  if (header) file.WriteLn("<?xml version=\"1.0\"?>");
+  if (header) file.WriteLn(Zop_platform::XmlDeclaration(file.CodePage()));
   file.WriteLn("");
   file.WriteLn("<!-- DEreVuv Landmarks / Zop Component Suite -->");
   file.WriteLn(SectionHeaderLine("gmlandmarks", dataID));
