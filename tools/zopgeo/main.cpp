@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "command.h"
+#include "text_losses.h"
 
 namespace zopgeo_tool {
 
@@ -28,7 +29,11 @@ void PrintUsage() {
                "Geodesy, a geographic database and calibrated maps from the shell.\n\n"
                "commands:\n";
   for (const auto& c : cmds) std::printf("  %-12s %s\n", c.name.c_str(), c.summary.c_str());
-  std::cout << "\n`zopgeo <command> --help` (or `zopgeo help <command>`) describes a command.\n";
+  std::cout << "\n`zopgeo <command> --help` (or `zopgeo help <command>`) describes a command.\n"
+               "\nText in files and databases is kept in the code page ZOPGEO_CODEPAGE names:\n"
+               "1250 ... 1258 (Windows) or utf-8; Windows-1252 by default. A command that\n"
+               "would store a text the page cannot hold refuses and writes nothing, unless\n"
+               "--lossy is given (the lost letters become '?').\n";
 }
 
 int RunDemo(const Args& args) {
@@ -79,7 +84,13 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   for (const auto& c : Commands()) {
     if (c.name != name) continue;
-    return RunReportingErrors("zopgeo " + name, [&] { return c.run(args); });
+    const int status = RunReportingErrors("zopgeo " + name, [&] {
+      CheckChosenCodePage();
+      TakeLossyFlag(args);
+      return c.run(args);
+    });
+    if (status == 0) NoteLostLetters("zopgeo " + name);
+    return status;
   }
   std::cerr << "zopgeo: unknown command \"" << name << "\" (try zopgeo --help)\n";
   return 2;
