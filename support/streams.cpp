@@ -76,13 +76,15 @@ size_t Find(std::string_view w, char c, size_t from) {
   return p ? static_cast<size_t>(static_cast<const char*>(p) - w.data()) : std::string_view::npos;
 }
 
-// Appends the bytes of a tag with tabs and line ends as blanks, so that a
-// tag may span lines.
-void AppendAsBlanks(std::string& out, std::string_view chunk) {
-  const size_t at = out.size();
-  out.append(chunk);
-  for (size_t i = at; i < out.size(); ++i)
-    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+// Tabs and line ends inside a tag become blanks, so that a tag may span
+// lines.
+void LineEndsToBlanks(std::string& text, size_t from) {
+  char* const begin = text.data() + from;
+  const size_t size = text.size() - from;
+  for (const char c : {'\t', '\r', '\n'})
+    for (char* p = static_cast<char*>(std::memchr(begin, c, size)); p != nullptr;
+         p = static_cast<char*>(std::memchr(p, c, size - static_cast<size_t>(p - begin))))
+      *p = ' ';
 }
 
 // Appends content without its line ends.
@@ -136,6 +138,11 @@ void SkipCommentBody(Source& src) {
 template <typename Source>
 bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
   bool inQuote = false;
+  size_t converted = 0;  // raw up to here has its line ends as blanks
+  const auto convert = [&] {
+    LineEndsToBlanks(raw, converted);
+    converted = raw.size();
+  };
   for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
     // The next double quote and the next '>' of the window, each searched
     // for again only once passed.
@@ -143,11 +150,11 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
     for (;;) {
       const size_t stop = std::min(quote, gt);
       if (stop == std::string_view::npos) {
-        AppendAsBlanks(raw, w.substr(i));
+        raw.append(w.substr(i));
         src.Consume(w.size());
         break;
       }
-      AppendAsBlanks(raw, w.substr(i, stop - i));
+      raw.append(w.substr(i, stop - i));
       i = stop + 1;
       if (stop == quote) {
         inQuote = !inQuote;
@@ -156,6 +163,7 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
         continue;
       }
       src.Consume(i);
+      convert();
       if (!inQuote) return true;
       // A '>' inside a quoted value closes the tag only when nothing but
       // blanks follows it on its line.
@@ -167,7 +175,8 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
         return true;
       }
       raw += '>';
-      raw += blanks;
+      raw += blanks;  // kept as read
+      converted = raw.size();
       break;  // the window moved: take it anew
     }
   }
