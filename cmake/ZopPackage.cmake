@@ -11,6 +11,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 # The library is static: a program built against it links the image and
 # font libraries itself, so their development packages come along.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjpeg62-turbo-dev | libjpeg-dev, libpng-dev, libfreetype-dev, libfontconfig-dev")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjpeg62-turbo-dev | libjpeg-dev, libpng-dev, libfreetype-dev, libfontconfig-dev, libfribidi-dev")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 include(CPack)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "geomap/landmarks/lmfile.h"
+#include "platform/io/codepage.h"
 
 using namespace Zop_geomap;
 
@@ -49,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
 
+  // In the default page and under UTF-8, where short strings hold bytes
+  // that a cut must not split.
+  for (const Zop_platform::TCodePage page : {Zop_platform::TCodePage::cp1252, Zop_platform::TCodePage::cpUtf8})
   for (const char* id : {"", "A"}) {
+    Zop_platform::SetSystemCodePage(page);
     TLandMarkList list;
     list.ResizeStorage(0);
     list.AddLandMark(1, 2, 3);

@@ -32,49 +32,59 @@ TgdbData EmptyRecord() {
   return rec;
 }
 
-// Windows-1252 letters in lower case, for comparing names.
-unsigned char LowerCp1252(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
-  switch (c) {
-    case 0x8A: return 0x9A;  // S caron
-    case 0x8C: return 0x9C;  // OE
-    case 0x8E: return 0x9E;  // Z caron
-    case 0x9F: return 0xFF;  // Y diaeresis
-    default: return c;
-  }
-}
+// Names compare without regard to the case of the code page's letters
+// (under UTF-8, of ASCII letters).
+class TNameMatcher {
+ public:
+  TNameMatcher() : FPage(Zop_platform::SystemCodePage()) {}
 
-// '*' any run, '?' any one character; without either, a prefix match.
-bool NameMatches(std::string_view pattern, std::string_view name) {
-  const bool wild = pattern.find_first_of("*?") != std::string_view::npos;
-  if (!wild) {
-    if (pattern.size() > name.size()) return false;
-    for (size_t i = 0; i < pattern.size(); ++i)
-      if (LowerCp1252(static_cast<unsigned char>(pattern[i])) != LowerCp1252(static_cast<unsigned char>(name[i])))
-        return false;
-    return true;
-  }
-  // Greedy matching with a single back-up point for the last '*'.
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || (pattern[p] != '*' && LowerCp1252(static_cast<unsigned char>(pattern[p])) ==
-                                                        LowerCp1252(static_cast<unsigned char>(name[n]))))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
+  // '*' any run, '?' any one character; without either, a prefix match.
+  bool Matches(std::string_view pattern, std::string_view name) const {
+    const bool wild = pattern.find_first_of("*?") != std::string_view::npos;
+    if (!wild) {
+      if (pattern.size() > name.size()) return false;
+      for (size_t i = 0; i < pattern.size(); ++i)
+        if (!Same(pattern[i], name[i])) return false;
+      return true;
     }
+    // Greedy matching with a single back-up point for the last '*'.
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+      if (p < pattern.size() && pattern[p] == '?') {
+        ++p;
+        n = NextCharacter(name, n);
+      } else if (p < pattern.size() && pattern[p] != '*' && Same(pattern[p], name[n])) {
+        ++p;
+        ++n;
+      } else if (p < pattern.size() && pattern[p] == '*') {
+        starP = p++;
+        starN = n;
+      } else if (starP != std::string_view::npos) {
+        p = starP + 1;
+        n = starN = NextCharacter(name, starN);
+      } else {
+        return false;
+      }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
+
+ private:
+  bool Same(char a, char b) const {
+    return Zop_platform::LowerCaseByte(static_cast<unsigned char>(a), FPage) ==
+           Zop_platform::LowerCaseByte(static_cast<unsigned char>(b), FPage);
+  }
+  // Past the character at name[n]: one byte, under UTF-8 one character.
+  size_t NextCharacter(std::string_view name, size_t n) const {
+    ++n;
+    if (FPage == Zop_platform::TCodePage::cpUtf8)
+      while (n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) ++n;
+    return n;
+  }
+
+  Zop_platform::TCodePage FPage;
+};
 
 }  // namespace
 
@@ -194,8 +204,11 @@ std::string TGeoDB::Description() const { return FSystemData.Description.Str(); 
 void TGeoDB::SetDescription(const std::string& Value) {
   if (!IsOpen()) return;
   RequireWritable("SetDescription");
-  const std::string text = Zop_platform::Utf8ToCp1252(Value);
-  FSystemData.Description.AssignRaw(std::string_view(text).substr(0, 60));
+  const std::string text = Zop_platform::Utf8ToSystem(Value);
+  const size_t kept = Zop_platform::SystemCodePage() == Zop_platform::TCodePage::cpUtf8
+                          ? Zop_platform::Utf8CutPoint(text, 60)
+                          : std::min<size_t>(text.size(), 60);
+  FSystemData.Description.AssignRaw(std::string_view(text).substr(0, kept));
   const TFileUse use(*this);
   WriteSystemData("SetDescription");
 }
@@ -281,16 +294,25 @@ int32_t TGeoDB::ListInBox(double LatSouth, double LongWest, double LatNorth, dou
 int32_t TGeoDB::SearchData(const TgdbName& Name, TgdbItem ItemType, int32_t StartSearchAt,
                            uint8_t ClassNumber) const {
   const std::string_view pattern = Name.Raw();
+  const TNameMatcher matcher;
   for (int32_t i = std::max(StartSearchAt, 1); i <= FNumSumItems; ++i) {
     const TgdbData& rec = (*FSumData)[static_cast<size_t>(i - 1)];
     if (ItemType != gitUndefined && rec.ItemKind != ItemType) continue;
     if (ClassNumber != 0 && rec.ClassFlag != ClassNumber) continue;
-    if (NameMatches(pattern, rec.Name.Raw())) return i;
+    if (matcher.Matches(pattern, rec.Name.Raw())) return i;
   }
   return 0;
 }
 
 int32_t TGeoDB::SearchData(const TgdbName& Name) const { return SearchData(Name, gitUndefined, 1, 0); }
+
+int32_t TGeoDB::SearchName(std::string_view Pattern, TgdbItem ItemType, int32_t StartSearchAt,
+                           uint8_t ClassNumber) const {
+  if (!Zop_platform::CodePageHolds(Pattern, Zop_platform::SystemCodePage())) return 0;
+  TgdbName name;
+  name.AssignRaw(Zop_platform::Utf8ToCodePage(Pattern, Zop_platform::SystemCodePage()));
+  return SearchData(name, ItemType, StartSearchAt, ClassNumber);
+}
 
 const TgdbData* TGeoDB::LocateEntry(int32_t DBEntry) const {
   if (FNumSumItems <= 0 || DBEntry > FNumSumItems) return nullptr;

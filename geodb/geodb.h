@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geodb/records.h"
@@ -261,10 +262,11 @@ class TGeoDB : public Zop_platform::TComponent {
   // The first entry number >= StartSearchAt (values below 1 start at 1)
   // whose item matches, or 0 when none does. An item matches when
   //  - its name matches the pattern Name, compared without regard to case
-  //    (ASCII and the letters of Windows-1252). In the pattern '*' stands
-  //    for any run of characters (also none) and '?' for any one
-  //    character; a pattern without '*' or '?' matches names that begin
-  //    with it (a prefix), so an empty pattern matches every name;
+  //    (ASCII and the letters of the system code page; under UTF-8 ASCII
+  //    only). In the pattern '*' stands for any run of characters (also
+  //    none) and '?' for any one character; a pattern without '*' or '?'
+  //    matches names that begin with it (a prefix), so an empty pattern
+  //    matches every name;
   //  - ItemType is gitUndefined (any kind) or equals its kind;
   //  - ClassNumber is 0 (any class) or equals its ClassFlag.
   // Continue a search with StartSearchAt = the previous result + 1.
@@ -272,6 +274,10 @@ class TGeoDB : public Zop_platform::TComponent {
                      uint8_t ClassNumber) const;
   // The first entry of any kind and class whose name matches.
   int32_t SearchData(const TgdbName& Name) const;
+  // The same for a UTF-8 pattern. A pattern with a character the system
+  // code page cannot hold matches nothing (0): the '?' it would become is
+  // a wildcard, and no stored name can hold the character anyway.
+  int32_t SearchName(std::string_view Pattern, TgdbItem ItemType, int32_t StartSearchAt, uint8_t ClassNumber) const;
 
   // ---- Maintenance -------------------------------------------------------
 

@@ -45,7 +45,7 @@ struct TGdbMemoryBlob {
 };
 
 // A BLOB copied from the file Path. The meta block names the file too, but
-// cut to 127 characters and in Windows-1252, so it may no longer reach it:
+// cut to 127 bytes and in the system code page, so it may no longer reach it:
 // the file is read through Path as the caller gave it.
 struct TGdbFileBlob {
   TMetaInfo Meta;

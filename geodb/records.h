@@ -3,7 +3,7 @@
 // Every record here is held in memory exactly as it is stored in its file
 // (little-endian, the offsets checked below), so that a record file is read
 // and written by copying bytes. Short strings are a length byte followed by
-// their characters in Windows-1252.
+// their bytes in the system code page.
 #pragma once
 
 #include <cstddef>

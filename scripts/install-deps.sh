@@ -7,6 +7,11 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
+  libfribidi-dev
+  # Glyphs for captions in every script; DejaVu covers Latin, Greek,
+  # Cyrillic, Hebrew and Arabic, these add Devanagari and CJK without
+  # replacing DejaVu as the default sans face (as fonts-noto-core would).
+  fonts-lohit-deva fonts-droid-fallback
   imagemagick
   libgeographiclib-dev libproj-dev libsqlite3-dev
   dpkg-dev gdal-bin

@@ -19,8 +19,8 @@ namespace Zop_streams {
 // the start tag up to the next "<" (the start of any following tag). When
 // the input ends before such a tag, the result is highIx (by convention the
 // list's last entry names no real tag, e.g. "invalidtag") and both texts
-// are empty. The input is 8-bit Windows-1252 text; both texts are returned
-// as UTF-8. Reading stops just before the "<" that ends the content, so the
+// are empty. The input is 8-bit text in the file's code page (a stream's is
+// the system code page); both texts are returned as UTF-8. Reading stops just before the "<" that ends the content, so the
 // next call starts with that tag.
 //
 // Tolerance:
@@ -56,8 +56,9 @@ int32_t ReadNextTagInStream(Zop_platform::TStream& stream, const std::string* ta
 int32_t ReadNextTagInStream(Zop_platform::TStream& stream, const char* const* tags, int32_t highIx,
                             std::string& attributes, std::string& content);
 
-// Writes `line` (UTF-8, stored as Windows-1252 with "?" for what the code
-// page cannot hold) and a CR LF line end at the stream's position.
+// Writes `line` (UTF-8, stored in the system code page with "?" for what
+// the page cannot hold, which is logged) and a CR LF line end at the
+// stream's position.
 void WriteLnStream(Zop_platform::TStream& stream, std::string_view line);
 
 }  // namespace Zop_streams

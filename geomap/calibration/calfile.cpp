@@ -10,6 +10,7 @@
 #include "geobasics/ellipsoids.h"
 #include "geomap/calibration/tagscan.h"
 #include "platform/io/atomicfile.h"
+#include "platform/io/codepage.h"
 #include "platform/io/textfile.h"
 #include "support/streams.h"
 
@@ -66,7 +67,7 @@ struct TWriterForm {
 
 void WriteCalData(const TWriteLine& line, const TWriterForm& form, const std::string& dataID,
                   const TCalibData& data, TCalibModel model) {
-  if (form.Header) line("<?xml version=\"1.0\"?>");
+  if (form.Header) line(Zop_platform::XmlDeclaration(Zop_platform::SystemCodePage()));
   line("");
   line("<!-- DEreVuv Calibration / Zop Component Suite -->");
   // Texts encoded as the landmark files' are: a value without "&", quotes,

@@ -8,8 +8,10 @@
 // Nothing here needs the map control: the readers fill a TCalFileContent
 // (or, for ParseCalibData, a caller's record) and the control takes it over.
 //
-// File text is 8-bit Windows-1252 with CR LF line ends; strings pass the
-// interface as UTF-8. A stream holds the same bytes.
+// File text is 8-bit text in the system code page with CR LF line ends;
+// the XML declaration says which, and a file read in says its own (see
+// TTextFile). Strings pass the interface as UTF-8. A stream holds the same
+// bytes.
 //
 // A sample (file writer, cmEquiRect):
 //   <?xml version="1.0"?>

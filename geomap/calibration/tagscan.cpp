@@ -171,7 +171,7 @@ std::string ReadLineFromStream(Zop_platform::TStream& stream, bool& eof, int32_t
   }
   if (ended)
     for (int i = 0; i < 2 && !line.empty() && (line.back() == '\r' || line.back() == '\n'); ++i) line.pop_back();
-  return Zop_platform::Cp1252ToUtf8(line);
+  return Zop_platform::SystemToUtf8(line);
 }
 
 int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, std::string& value) {
@@ -179,38 +179,57 @@ int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, st
   value.clear();
   if (pos < 1) pos = 1;
   if (static_cast<size_t>(pos) > text.size()) return 4;
-  enum { stName, stAfterEquals, stQuoted, stUnquoted } state = stName;
-  int32_t status = -1;  // -1 while the pair goes on; 0 when it is complete
-  while (status < 0 && static_cast<size_t>(pos) <= text.size()) {
-    const char c = text[static_cast<size_t>(pos) - 1];
-    ++pos;
-    switch (state) {
-      case stName:
-        if (c == '"') status = 1;
-        else if (c == '=') state = stAfterEquals;
-        else name += c;
-        break;
-      case stAfterEquals:
-        if (c == '"') state = stQuoted;
-        else if (c == '=') status = 2;
-        else if (c != ' ') {
-          value += c;
-          state = stUnquoted;
+  // The states of the machine, each run of characters it only appends found
+  // at once: the name up to '"' or '=', a quoted value up to its '"'.
+  size_t i = static_cast<size_t>(pos) - 1;
+  const size_t n = text.size();
+  int32_t status = 0;
+  size_t stop = i;
+  while (stop < n && text[stop] != '"' && text[stop] != '=') ++stop;
+  if (stop == n) stop = std::string_view::npos;
+  name.assign(text.substr(i, stop == std::string_view::npos ? n - i : stop - i));
+  if (stop == std::string_view::npos) {
+    i = n;
+  } else if (text[stop] == '"') {
+    status = 1;
+    i = stop + 1;
+  } else {
+    i = stop + 1;
+    while (i < n && text[i] == ' ') ++i;
+    if (i < n) {
+      const char c = text[i++];
+      if (c == '"') {
+        const size_t close = text.find('"', i);
+        value.assign(text.substr(i, close == std::string_view::npos ? n - i : close - i));
+        i = close == std::string_view::npos ? n : close + 1;
+      } else if (c == '=') {
+        status = 2;
+      } else {
+        value += c;
+        for (; i < n; ++i) {
+          const char d = text[i];
+          if (d == ' ' || d == '"') {
+            ++i;
+            break;
+          }
+          if (d == '=') {
+            status = 3;
+            ++i;
+            break;
+          }
+          value += d;
         }
-        break;
-      case stQuoted:
-        if (c == '"') status = 0;
-        else value += c;
-        break;
-      case stUnquoted:
-        if (c == ' ' || c == '"') status = 0;
-        else if (c == '=') status = 3;
-        else value += c;
-        break;
+      }
     }
   }
-  if (status < 0) status = 0;  // the end of the text ends the pair
-  name = TrimBlanks(name);
+  pos = static_cast<int32_t>(i) + 1;
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    name.clear();
+  } else {
+    name.erase(name.find_last_not_of(' ') + 1);
+    name.erase(0, first);
+  }
   return status;
 }
 

@@ -42,7 +42,7 @@ int32_t NthPosOf(std::string_view sub, std::string_view s, int32_t start, int32_
 // `s` without leading and trailing blanks (code 32 only).
 std::string TrimBlanks(std::string_view s);
 
-// Reads the next line of 8-bit (Windows-1252) text from the stream's
+// Reads the next line of 8-bit text (the system code page) from the stream's
 // position, byte by byte, and returns it as UTF-8 without its line end.
 // Line-end style: 0 ends after LF, 1 after CR, 2 after CR or LF, 3 after a
 // CR that follows an LF, 4 after an LF that follows a CR; other values count

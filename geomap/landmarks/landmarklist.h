@@ -88,7 +88,7 @@ class TLandMarkList {
 
   bool AddLandMark(double Lat, double Long, double Altitude);
   bool AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier, double Time);
-  // CaptionText is cut to 80 Windows-1252 characters; CaptionColor is the
+  // CaptionText is cut to 80 bytes of the system code page; CaptionColor is the
   // text colour.
   bool AddLandMark(double Lat, double Long, double Altitude, const std::string& CaptionText, int32_t CaptionSize,
                    TColor CaptionColor);

@@ -3,8 +3,8 @@
 // entries of the symbol repository. All are values, copied whole.
 //
 // Positions are decimal degrees. Identifiers, captions and symbol names are
-// short strings of Windows-1252 characters (assigned from UTF-8, cut to
-// their capacity).
+// short strings in the system code page (assigned from UTF-8, cut to their
+// capacity).
 #pragma once
 
 #include <array>

@@ -111,11 +111,14 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
   std::array<bool, kAttributeCount> seen{};
   std::string name, value;
   int32_t pos = 1;
+  size_t next = 0;  // the writer's order: the name after the last one is the likely one
   while (NextAttribute(attributes, pos, name, value) == 0) {
-    const std::string lower = LowerCaseAscii(name);
-    const auto at = std::find(kAttributeNames.begin(), kAttributeNames.end(), lower);
-    if (at == kAttributeNames.end()) continue;
-    const auto i = static_cast<size_t>(at - kAttributeNames.begin());
+    constexpr size_t kNone = kAttributeCount;
+    size_t i = next < kNone && Zop_stringl::SameTextAscii(name, kAttributeNames[next]) ? next : kNone;
+    for (size_t k = 0; k < kNone && i == kNone; ++k)
+      if (Zop_stringl::SameTextAscii(name, kAttributeNames[k])) i = k;
+    if (i == kNone) continue;
+    next = i + 1;
     if (!seen[i]) values[i] = std::move(value);
     seen[i] = true;
   }
@@ -163,28 +166,39 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
 }
 
 std::string LandMarkLine(const TLandMark& lm) {
-  using Zop_math1::Hex;
   const TSymbolProperties& s = lm.SymbolProps;
   const TLMTextProperties& c = lm.Caption;
   const size_t kind = s.Kind < LMTypeNames.size() ? static_cast<size_t>(s.Kind) : static_cast<size_t>(lmCross);
-  std::string out = "<landmark";
-  const auto attr = [&](TAttribute a, const std::string& text) {
+  std::string out;
+  out.reserve(512);  // a line of usual texts fits without growing
+  out = "<landmark";
+  const auto attr = [&](TAttribute a, std::string_view text) {
     out += ' ';
     out += kAttributeNames[a];
     out += "=\"";
     out += text;
     out += '"';
   };
-  const auto integer = [&](TAttribute a, int64_t v) { attr(a, std::to_string(v)); };
+  // Numbers formatted in place, as std::to_string and Zop_math1::Hex(v, 8) write them.
+  const auto integer = [&](TAttribute a, int64_t v) {
+    char buf[24];
+    attr(a, std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+  };
+  const auto hex8 = [](uint32_t v) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 8> buf;
+    for (int i = 7; i >= 0; --i, v >>= 4) buf[static_cast<size_t>(i)] = kDigits[v & 0xF];
+    return std::string(buf.data(), buf.size());
+  };
   const auto boolean = [&](TAttribute a, bool b) { attr(a, BoolToKeyword(b, 0)); };
   attr(aLat, RealText(lm.Latitude));
   attr(aLong, RealText(lm.Longitude));
   attr(aAlti, RealText(lm.Altitude));
   integer(aClass, lm.ClassFlag);
   integer(aUserTag, lm.Tag);
-  attr(aElement, std::string(LMTypeNames[kind]));
-  attr(aColorFG, Hex(s.FGColor, 8));
-  attr(aColorBG, Hex(s.BGColor, 8));
+  attr(aElement, LMTypeNames[kind]);
+  attr(aColorFG, hex8(s.FGColor));
+  attr(aColorBG, hex8(s.BGColor));
   integer(aSize, s.Size);
   boolean(aTransp, s.Transparent);
   integer(aDir, s.Direction);
@@ -194,8 +208,8 @@ std::string LandMarkLine(const TLandMark& lm) {
   attr(aCapText, EncodeAttributeText(c.Text.Str()));
   integer(aCapSize, c.Size);
   attr(aCapFnm, EncodeAttributeText(c.FontName));
-  attr(aCapFGCol, Hex(c.FGColor, 8));
-  attr(aCapBGCol, Hex(c.BGColor, 8));
+  attr(aCapFGCol, hex8(c.FGColor));
+  attr(aCapBGCol, hex8(c.BGColor));
   boolean(aCapTransp, c.Transparent);
   integer(aCapDir, c.Direction);
   integer(aCapDx, c.dx);
@@ -232,7 +246,7 @@ bool LoadLandMarksFromFile(const std::string& fileName, const std::string& dataI
 
 void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& file, bool header, const std::string& dataID,
                                  const TLandMarkList& list) {
-  if (header) file.WriteLn("<?xml version=\"1.0\"?>");
+  if (header) file.WriteLn(Zop_platform::XmlDeclaration(file.CodePage()));
   file.WriteLn("");
   file.WriteLn("<!-- DEreVuv Landmarks / Zop Component Suite -->");
   file.WriteLn(SectionHeaderLine("gmlandmarks", dataID));

@@ -27,8 +27,9 @@
 // point); an "&" that starts none of them stays as it is, so older files
 // with a bare "&" read unchanged.
 //
-// File text is 8-bit Windows-1252 with CR LF line ends; strings pass the
-// interface as UTF-8.
+// File text is 8-bit text in the system code page with CR LF line ends;
+// the XML declaration says which, and a file read in says its own (see
+// TTextFile). Strings pass the interface as UTF-8.
 #pragma once
 
 #include <cstdint>

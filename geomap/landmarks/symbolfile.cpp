@@ -73,7 +73,7 @@ TSymbol SymbolFromAttributes(std::string_view attributes) {
 
 void WriteSymbolsToOpenXMLFile(Zop_platform::TTextFile& file, bool header, const std::string& dataID,
                                const TSymbol* symbols, int32_t count) {
-  if (header) file.WriteLn("<?xml version=\"1.0\"?>");
+  if (header) file.WriteLn(Zop_platform::XmlDeclaration(file.CodePage()));
   file.WriteLn();
   file.WriteLn(SymbolFileComment);
   file.WriteLn(SectionHeaderLine(SymbolSectionTag, dataID));

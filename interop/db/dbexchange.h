@@ -27,8 +27,8 @@
 // out.
 //
 // Texts read from elsewhere are cut to what the database holds (names to 59
-// characters, the meta texts of a BLOB to theirs); characters Windows-1252
-// cannot hold become '?'. An import holds all items in memory before it
+// bytes, the meta texts of a BLOB to theirs); characters the system code
+// page cannot hold become '?' and are logged (TextLosses). An import holds all items in memory before it
 // writes the first (about 100 bytes a town besides points and BLOBs); a
 // GeoJSON file's text is held whole, its features are taken over one by
 // one as they are read.
@@ -81,6 +81,10 @@ struct TExportResult {
 struct TImportResult {
   TExchangeCounts Read;
   bool ItemIdsKept = true;  // false: numbered anew (see above)
+  // Names (and the description) the system code page cannot hold whole,
+  // and the first of them.
+  int64_t TextsLosingLetters = 0;
+  std::string FirstLosingLetters;
 };
 
 inline constexpr int64_t kMaxSkippedItemIds = 100000;
@@ -104,10 +108,12 @@ TExportResult ExportGeoJson(Zop_geodb::TGeoDB& db, const std::string& fileName,
 // TGeoDB::SetDBName) from a GeoPackage or a GeoJSON file. EZOPExchangeError
 // when the database exists already, when the input is not what it should
 // be (with what is wrong and where), or when the database cannot be
-// written; nothing is left behind then.
+// written; nothing is left behind then. Without allowLostLetters, also
+// when a name would lose letters in the system code page, before anything
+// is written; with it such names are stored with '?' and counted.
 TImportResult ImportGeoPackage(const std::string& fileName, const std::string& dbName,
-                               const TExchangeProgress& progress = {});
+                               const TExchangeProgress& progress = {}, bool allowLostLetters = true);
 TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName,
-                            const TExchangeProgress& progress = {});
+                            const TExchangeProgress& progress = {}, bool allowLostLetters = true);
 
 }  // namespace Zop_interop

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/io/codepage.h"
 #include "support/filesys.h"
 
 namespace Zop_interop {
@@ -163,7 +164,7 @@ double CheckedDate(double value, const std::string& where, const char* field) {
 
 TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const TDatabaseInfo& info,
                                       const std::string& dbName, const std::string& source,
-                                      const TExchangeProgress& progress) {
+                                      const TExchangeProgress& progress, bool allowLostLetters) {
   const std::string base = Zop_filesys::StripExtension(dbName);
   if (base.empty()) throw EZOPExchangeError("no database name given");
   for (const char* ext : kDatabaseExtensions)
@@ -184,6 +185,18 @@ TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const T
   }
   TImportResult result;
   result.ItemIdsKept = gaps <= kMaxSkippedItemIds;
+  const Zop_platform::TCodePage page = Zop_platform::SystemCodePage();
+  const auto countLoss = [&](const std::string& text) {
+    if (!Zop_platform::CodePageHolds(text, page) && result.TextsLosingLetters++ == 0)
+      result.FirstLosingLetters = text;
+  };
+  countLoss(info.Description);
+  for (const TExchangeItem& it : items) countLoss(it.Name);
+  if (result.TextsLosingLetters > 0 && !allowLostLetters)
+    throw EZOPExchangeError(source + ": " + std::to_string(result.TextsLosingLetters) +
+                            (result.TextsLosingLetters == 1 ? " name" : " names") +
+                            " would lose letters in the code page " + Zop_platform::CodePageName(page) +
+                            ", the first \"" + result.FirstLosingLetters + "\"; nothing was written");
 
   const std::string scratch = base + ".importing";
   RemoveDatabaseFiles(scratch);

@@ -109,6 +109,6 @@ double CheckedDate(double value, const std::string& where, const char* field);
 // guarantees); `source` names the input in messages.
 TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const TDatabaseInfo& info,
                                       const std::string& dbName, const std::string& source,
-                                      const TExchangeProgress& progress);
+                                      const TExchangeProgress& progress, bool allowLostLetters);
 
 }  // namespace Zop_interop

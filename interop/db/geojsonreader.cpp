@@ -167,7 +167,7 @@ std::string ReadWholeFile(const std::string& fileName, const std::string& what) 
 }  // namespace
 
 TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName,
-                            const TExchangeProgress& progress) {
+                            const TExchangeProgress& progress, bool allowLostLetters) {
   const std::string what = "file \"" + fileName + "\"";
   std::vector<TExchangeItem> items;
   TDatabaseInfo info;
@@ -201,7 +201,7 @@ TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbNa
       info.Revision = CheckedInt32(r->number, what, "revision");
   }
   root = JsonValue();  // the items hold all that is needed
-  return CreateDatabaseFromItems(items, info, dbName, what, progress);
+  return CreateDatabaseFromItems(items, info, dbName, what, progress, allowLostLetters);
 }
 
 }  // namespace Zop_interop

@@ -186,7 +186,7 @@ TDatabaseInfo DatabaseInfo(TSqliteDatabase& g) {
 }  // namespace
 
 TImportResult ImportGeoPackage(const std::string& fileName, const std::string& dbName,
-                               const TExchangeProgress& progress) {
+                               const TExchangeProgress& progress, bool allowLostLetters) {
   const std::string what = "file \"" + fileName + "\"";
   if (!std::filesystem::is_regular_file(fileName)) throw EZOPExchangeError("cannot open " + what + ": no such file");
   if (!HasSqliteHeader(fileName)) throw EZOPExchangeError(what + " is no GeoPackage (not an SQLite database)");
@@ -202,7 +202,7 @@ TImportResult ImportGeoPackage(const std::string& fileName, const std::string& d
     for (const TFeatureTableInfo& t : FeatureTables(g)) ReadFeatureTable(g, t, blobs, items);
     info = DatabaseInfo(g);
   }
-  return CreateDatabaseFromItems(items, info, dbName, what, progress);
+  return CreateDatabaseFromItems(items, info, dbName, what, progress, allowLostLetters);
 }
 
 }  // namespace Zop_interop

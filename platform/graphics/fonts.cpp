@@ -36,34 +36,69 @@ struct FaceFile {
   bool operator<(const FaceFile& o) const { return std::tie(Path, Index) < std::tie(o.Path, o.Index); }
 };
 
-// Fontconfig picks the closest installed face; a name it does not know
-// gets the configured default, the sans-serif family.
-FaceFile Resolve(const std::string& name, bool bold, bool italic) {
-  FaceFile result;
+// A fontconfig pattern for the family (empty: none) before sans-serif in
+// the style, with the configuration's substitutions; nullptr when out of
+// memory.
+FcPattern* StylePattern(const std::string& family, bool bold, bool italic) {
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return result;
-  if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  if (!pattern) return nullptr;
+  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+// The file and style of a face fontconfig found; an empty path without a file.
+FaceFile FaceOf(FcPattern* font) {
+  FaceFile result;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return result;
+  int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+  FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+  FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+  result.Path = reinterpret_cast<const char*>(file);
+  result.Index = index;
+  result.IsBold = weight >= FC_WEIGHT_DEMIBOLD;
+  result.IsItalic = slant != FC_SLANT_ROMAN;
+  return result;
+}
+
+// Fontconfig picks the closest installed face; a name it does not know
+// gets the configured default, the sans-serif family.
+FaceFile Resolve(const std::string& name, bool bold, bool italic) {
+  FaceFile result;
+  FcPattern* pattern = StylePattern(name, bold, italic);
+  if (!pattern) return result;
   FcResult res = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &res);
-  if (match) {
-    FcChar8* file = nullptr;
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-      result.Path = reinterpret_cast<const char*>(file);
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-      result.Index = index;
-      result.IsBold = weight >= FC_WEIGHT_DEMIBOLD;
-      result.IsItalic = slant != FC_SLANT_ROMAN;
-    }
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &res)) {
+    result = FaceOf(match);
     FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return result;
+}
+
+// A face that holds the character, for text in a script the chosen face
+// lacks: fontconfig's list of faces ordered by closeness to the sans-serif
+// family in that style, the first whose character set holds it. An empty
+// path when no installed face does.
+FaceFile ResolveForCharacter(char32_t ch, bool bold, bool italic) {
+  FaceFile result;
+  FcPattern* pattern = StylePattern("", bold, italic);
+  if (!pattern) return result;
+  FcResult res = FcResultNoMatch;
+  if (FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &res)) {
+    for (int i = 0; i < set->nfont && result.Path.empty(); ++i) {
+      FcCharSet* has = nullptr;
+      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, ch))
+        result = FaceOf(set->fonts[i]);
+    }
+    FcFontSetDestroy(set);
   }
   FcPatternDestroy(pattern);
   return result;
@@ -153,6 +188,31 @@ class Library {
     return FFallback;
   }
 
+  // The face that draws a character the chosen face lacks: a face found
+  // before when it holds the character, else fontconfig's choice.
+  FaceFile ForCharacter(char32_t ch, bool bold, bool italic) {
+    const uint64_t key = (uint64_t{ch} << 2) | (bold ? 2u : 0u) | (italic ? 1u : 0u);
+    if (auto it = FByCharacter.find(key); it != FByCharacter.end()) return it->second;
+    FaceFile found;
+    for (const FaceFile& f : FCharacterFaces)
+      if (f.IsBold == bold && f.IsItalic == italic && FT_Get_Char_Index(Face(f), ch) != 0) {
+        found = f;
+        break;
+      }
+    if (found.Path.empty()) {
+      found = ResolveForCharacter(ch, bold, italic);
+      if (!found.Path.empty() && (!Face(found) || FT_Get_Char_Index(Face(found), ch) == 0)) found = FaceFile{};
+      if (!found.Path.empty()) {
+        FaceFile styled = found;
+        styled.IsBold = bold;  // filed under the style asked for
+        styled.IsItalic = italic;
+        FCharacterFaces.push_back(styled);
+      }
+    }
+    FByCharacter.emplace(key, found);
+    return found;
+  }
+
   std::map<std::tuple<std::string, bool, bool>, FaceFile> FResolved;
   std::map<std::tuple<std::string, bool, bool, int32_t>, std::unique_ptr<FontInstance>> FInstances;
 
@@ -162,6 +222,8 @@ class Library {
   std::map<FaceFile, FT_Face> FFaces;
   bool FFallbackSearched = false;
   FaceFile FFallback;  // empty path when no font was found at all
+  std::unordered_map<uint64_t, FaceFile> FByCharacter;  // empty path: no face has it
+  std::vector<FaceFile> FCharacterFaces;
 };
 
 Library& Lib() {
@@ -171,8 +233,9 @@ Library& Lib() {
 
 class FreeTypeInstance final : public FontInstance {
  public:
-  FreeTypeInstance(FT_Face face, int32_t emPixels, bool synthBold, bool synthItalic)
-      : FFace(face), FSynthBold(synthBold), FSynthItalic(synthItalic) {
+  FreeTypeInstance(FT_Face face, int32_t emPixels, bool bold, bool italic, bool synthBold, bool synthItalic)
+      : FFace(face), FEmPixels(emPixels), FBold(bold), FItalic(italic), FSynthBold(synthBold),
+        FSynthItalic(synthItalic) {
     FT_New_Size(face, &FSize);
     FT_Activate_Size(FSize);
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels));
@@ -187,6 +250,8 @@ class FreeTypeInstance final : public FontInstance {
   }
   ~FreeTypeInstance() override {
     if (FSize) FT_Done_Size(FSize);
+    for (auto& [face, size] : FFallbackSizes)
+      if (size) FT_Done_Size(size);
   }
 
   int32_t Ascent() const override { return FAscent; }
@@ -200,10 +265,11 @@ class FreeTypeInstance final : public FontInstance {
     auto it = FAdvances.find(ch);
     if (it != FAdvances.end()) return it->second;
     int32_t adv = 0;
-    FT_Activate_Size(FSize);
-    FT_Set_Transform(FFace, nullptr, nullptr);
-    if (FT_Load_Glyph(FFace, FT_Get_Char_Index(FFace, ch), FT_LOAD_DEFAULT) == 0)
-      adv = static_cast<int32_t>((FFace->glyph->advance.x + FBoldStrength + 32) >> 6);
+    const TSource src = SourceFor(ch);
+    FT_Activate_Size(src.Size);
+    FT_Set_Transform(src.Face, nullptr, nullptr);
+    if (FT_Load_Glyph(src.Face, src.Index, FT_LOAD_DEFAULT) == 0)
+      adv = static_cast<int32_t>((src.Face->glyph->advance.x + FBoldStrength + 32) >> 6);
     FAdvances.emplace(ch, adv);
     return adv;
   }
@@ -214,7 +280,9 @@ class FreeTypeInstance final : public FontInstance {
     auto it = FGlyphs.find(key);
     if (it != FGlyphs.end()) return it->second;
     GlyphImage img;  // stays empty when the character cannot be rendered
-    FT_Activate_Size(FSize);
+    const TSource src = SourceFor(ch);
+    FT_Face face = src.Face;
+    FT_Activate_Size(src.Size);
     const bool transformed = tenths != 0 || FSynthItalic;
     if (transformed) {
       const double a = tenths * kPi / 1800.0, c = std::cos(a), s = std::sin(a);
@@ -225,16 +293,16 @@ class FreeTypeInstance final : public FontInstance {
       m.xy = static_cast<FT_Fixed>(std::lround((shear * c - s) * 65536));
       m.yx = static_cast<FT_Fixed>(std::lround(s * 65536));
       m.yy = static_cast<FT_Fixed>(std::lround((shear * s + c) * 65536));
-      FT_Set_Transform(FFace, &m, nullptr);
+      FT_Set_Transform(face, &m, nullptr);
     } else {
-      FT_Set_Transform(FFace, nullptr, nullptr);
+      FT_Set_Transform(face, nullptr, nullptr);
     }
     FT_Int32 flags = transformed ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT;
     if (aliased) flags |= FT_LOAD_TARGET_MONO;
-    const bool loaded = FT_Load_Glyph(FFace, FT_Get_Char_Index(FFace, ch), flags | FT_LOAD_NO_BITMAP) == 0;
-    FT_Set_Transform(FFace, nullptr, nullptr);
+    const bool loaded = FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), flags | FT_LOAD_NO_BITMAP) == 0;
+    FT_Set_Transform(face, nullptr, nullptr);
     if (!loaded) return Store(key, std::move(img));
-    FT_GlyphSlot slot = FFace->glyph;
+    FT_GlyphSlot slot = face->glyph;
     if (FSynthBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, FBoldStrength);
     if (FT_Render_Glyph(slot, aliased ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return Store(key, std::move(img));
     const FT_Bitmap& bm = slot->bitmap;
@@ -257,6 +325,30 @@ class FreeTypeInstance final : public FontInstance {
   }
 
  private:
+  // Where a character's glyph comes from: the chosen face, or for a
+  // character it lacks a face that has it, at the same pixel size.
+  struct TSource {
+    FT_Face Face;
+    FT_Size Size;
+    FT_UInt Index;
+  };
+  TSource SourceFor(char32_t ch) {
+    if (auto it = FSources.find(ch); it != FSources.end()) return it->second;
+    TSource src{FFace, FSize, FT_Get_Char_Index(FFace, ch)};
+    if (src.Index == 0 && ch >= 0x80) {
+      const FaceFile file = Lib().ForCharacter(ch, FBold, FItalic);
+      if (FT_Face other = file.Path.empty() ? nullptr : Lib().Face(file)) {
+        FT_Size& size = FFallbackSizes[other];
+        if (!size && FT_New_Size(other, &size) == 0) {
+          FT_Activate_Size(size);
+          FT_Set_Pixel_Sizes(other, 0, static_cast<FT_UInt>(FEmPixels));
+        }
+        if (size) src = TSource{other, size, FT_Get_Char_Index(other, ch)};
+      }
+    }
+    return FSources.emplace(ch, src).first->second;
+  }
+
   // Caches a glyph, first restarting the cache when it would pass its bounds.
   const GlyphImage& Store(uint64_t key, GlyphImage&& img) {
     const size_t bytes = img.Coverage.size();
@@ -270,7 +362,11 @@ class FreeTypeInstance final : public FontInstance {
 
   FT_Face FFace;
   FT_Size FSize = nullptr;
+  int32_t FEmPixels;
+  bool FBold, FItalic;
   bool FSynthBold, FSynthItalic;
+  std::unordered_map<FT_Face, FT_Size> FFallbackSizes;
+  std::unordered_map<char32_t, TSource> FSources;
   FT_Pos FBoldStrength = 0;
   int32_t FAscent = 0, FDescent = 0, FThickness = 1, FUnderline = 1, FStrike = 1;
   std::unordered_map<char32_t, int32_t> FAdvances;
@@ -300,7 +396,9 @@ FontInstance* FindFont(const FontRequest& request) {
   FT_Face face = file.Path.empty() ? nullptr : lib.Face(file);
   if (lib.FInstances.size() >= kMaxFontInstances) lib.FInstances.clear();
   std::unique_ptr<FontInstance> inst;
-  if (face) inst = std::make_unique<FreeTypeInstance>(face, em, request.Bold && !file.IsBold, request.Italic && !file.IsItalic);
+  if (face)
+    inst = std::make_unique<FreeTypeInstance>(face, em, request.Bold, request.Italic, request.Bold && !file.IsBold,
+                                              request.Italic && !file.IsItalic);
   FontInstance* raw = inst.get();
   lib.FInstances.emplace(instKey, std::move(inst));
   return raw;

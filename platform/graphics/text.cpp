@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/bidi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/canvas_internal.h"
 #include "platform/graphics/fonts.h"
@@ -85,7 +86,7 @@ void FillFrameRect(TBitmap& bmp, double x, double y, double cosA, double sinA, d
 void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   std::lock_guard<std::mutex> lock(detail::FontLock());
   detail::FontInstance* inst = InstanceFor(FFont);
-  const std::u32string chars = detail::DecodeUtf8(text);
+  const std::u32string chars = detail::VisualOrder(detail::DecodeUtf8(text));
   const int32_t width = inst ? Width(*inst, chars) : 0;
   MoveTo(static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + width, INT32_MIN, INT32_MAX)), y);
   if (!inst) return;
@@ -133,7 +134,7 @@ TPoint TCanvas::TextExtent(const std::string& text) {
     const int64_t h = FFont.Height();
     return TPoint{0, static_cast<int32_t>(std::min<int64_t>(h < 0 ? -h : h, INT32_MAX))};
   }
-  return TPoint{Width(*inst, detail::DecodeUtf8(text)), inst->Ascent() + inst->Descent()};
+  return TPoint{Width(*inst, detail::VisualOrder(detail::DecodeUtf8(text))), inst->Ascent() + inst->Descent()};
 }
 
 int32_t TCanvas::TextWidth(const std::string& text) { return TextExtent(text).X; }

@@ -1,6 +1,8 @@
-// A short string: a length byte followed by up to N single-byte characters
-// in the system code page, as records with a file layout hold names. The
-// object is exactly N + 1 bytes, so it can sit inside a packed record.
+// A short string: a length byte followed by up to N bytes of text in the
+// system code page, as records with a file layout hold names: N characters
+// of a Windows page, or under UTF-8 as many whole characters as fit in N
+// bytes. The object is exactly N + 1 bytes, so it can sit inside a packed
+// record.
 #pragma once
 
 #include <algorithm>
@@ -22,7 +24,8 @@ struct ShortString {
   char Chars[N] = {};
 
   ShortString() = default;
-  // From UTF-8 text: converted to Windows-1252, cut to N characters.
+  // From UTF-8 text: converted to the system code page (a text that loses
+  // letters is logged, see TextLosses), cut to N bytes.
   ShortString(std::string_view utf8) { Assign(utf8); }  // NOLINT: implicit like a string
   ShortString(const char* utf8) { Assign(utf8 ? std::string_view(utf8) : std::string_view()); }  // NOLINT
   ShortString(const std::string& utf8) { Assign(utf8); }  // NOLINT
@@ -31,19 +34,21 @@ struct ShortString {
   ShortString& operator=(const char* utf8) { Assign(utf8 ? std::string_view(utf8) : std::string_view()); return *this; }
   ShortString& operator=(const std::string& utf8) { Assign(utf8); return *this; }
 
-  void Assign(std::string_view utf8) { AssignRaw(Utf8ToCp1252(utf8)); }
-  // Raw Windows-1252 bytes, cut to N; the unused tail is zeroed so that
-  // written records are byte-for-byte reproducible.
-  void AssignRaw(std::string_view cp1252) {
-    const size_t n = std::min<size_t>(cp1252.size(), N);
-    if (n > 0) std::memcpy(Chars, cp1252.data(), n);  // an empty view may have no data at all
+  void Assign(std::string_view utf8) { AssignRaw(Utf8ToSystem(utf8)); }
+  // Raw bytes of the system code page, cut to N, under UTF-8 never inside a
+  // character; the unused tail is zeroed so that written records are
+  // byte-for-byte reproducible.
+  void AssignRaw(std::string_view bytes) {
+    const size_t n = SystemCodePage() == TCodePage::cpUtf8 ? Utf8CutPoint(bytes, N)
+                                                            : std::min<size_t>(bytes.size(), N);
+    if (n > 0) std::memcpy(Chars, bytes.data(), n);  // an empty view may have no data at all
     std::memset(Chars + n, 0, N - n);
     Length = static_cast<uint8_t>(n);
   }
 
   int Len() const { return std::min<int>(Length, N); }  // a foreign length byte never reads past the end
   std::string_view Raw() const { return std::string_view(Chars, static_cast<size_t>(Len())); }
-  std::string Str() const { return Cp1252ToUtf8(Raw()); }  // as UTF-8
+  std::string Str() const { return SystemToUtf8(Raw()); }  // as UTF-8
   operator std::string() const { return Str(); }  // NOLINT
   bool Empty() const { return Len() == 0; }
 

@@ -23,9 +23,34 @@ void TTextFile::OpenFor(const std::string& fileName, TFileMode fileMode, TMode m
   FFile.Open(fileName, fileMode);
   FMode = mode;
   FPos = FLen = 0;
+  FCodePage = SystemCodePage();
 }
 
-void TTextFile::Reset(const std::string& fileName) { OpenFor(fileName, fmOpenRead, tmInput); }
+void TTextFile::Reset(const std::string& fileName) {
+  OpenFor(fileName, fmOpenRead, tmInput);
+  TakeDeclaredCodePage();
+}
+
+// Looks at the first buffer only: a byte-order mark or a declaration stands
+// at the very start of the file.
+void TTextFile::TakeDeclaredCodePage() {
+  if (!Fill()) return;
+  const std::string_view head(FBuffer.get(), FLen);
+  if (head.starts_with("\xEF\xBB\xBF")) {
+    FPos = 3;
+    FCodePage = TCodePage::cpUtf8;
+    return;
+  }
+  if (!head.starts_with("<?xml")) return;
+  const std::string_view decl = head.substr(0, head.find("?>"));
+  const size_t key = decl.find("encoding");
+  if (key == std::string_view::npos) return;
+  const size_t open = decl.find_first_of("\"'", key);
+  if (open == std::string_view::npos) return;
+  const size_t close = decl.find(decl[open], open + 1);
+  if (close == std::string_view::npos) return;
+  if (const auto page = CodePageByName(decl.substr(open + 1, close - open - 1))) FCodePage = *page;
+}
 
 void TTextFile::Rewrite(const std::string& fileName) { OpenFor(fileName, fmCreate, tmOutput); }
 
@@ -65,25 +90,25 @@ void TTextFile::Flush() {
   FFile.Write(FBuffer.get(), static_cast<int64_t>(n));
 }
 
-void TTextFile::WriteRaw(std::string_view cp1252) {
+void TTextFile::WriteRaw(std::string_view bytes) {
   RequireMode(tmOutput, "Cannot write file");
-  while (!cp1252.empty()) {
+  while (!bytes.empty()) {
     if (FPos == kBufferSize) Flush();
-    const size_t n = std::min(cp1252.size(), kBufferSize - FPos);
-    std::memcpy(FBuffer.get() + FPos, cp1252.data(), n);
+    const size_t n = std::min(bytes.size(), kBufferSize - FPos);
+    std::memcpy(FBuffer.get() + FPos, bytes.data(), n);
     FPos += n;
-    cp1252.remove_prefix(n);
+    bytes.remove_prefix(n);
   }
 }
 
-void TTextFile::WriteLnRaw(std::string_view cp1252) {
-  WriteRaw(cp1252);
+void TTextFile::WriteLnRaw(std::string_view bytes) {
+  WriteRaw(bytes);
   WriteRaw("\r\n");
 }
 
-void TTextFile::Write(std::string_view utf8) { WriteRaw(Utf8ToCp1252(utf8)); }
+void TTextFile::Write(std::string_view utf8) { WriteRaw(Utf8ToCodePageLogged(utf8, FCodePage)); }
 
-void TTextFile::WriteLn(std::string_view utf8) { WriteLnRaw(Utf8ToCp1252(utf8)); }
+void TTextFile::WriteLn(std::string_view utf8) { WriteLnRaw(Utf8ToCodePageLogged(utf8, FCodePage)); }
 
 // ---- reading -----------------------------------------------------------------
 
@@ -103,6 +128,12 @@ int TTextFile::PeekChar() {
   RequireMode(tmInput, "Cannot read file");
   if (!Fill()) return -1;
   return static_cast<unsigned char>(FBuffer[FPos]);
+}
+
+std::string_view TTextFile::Window() {
+  RequireMode(tmInput, "Cannot read file");
+  if (!Fill()) return {};
+  return std::string_view(FBuffer.get() + FPos, FLen - FPos);
 }
 
 bool TTextFile::ReadChar(char& c) {
@@ -131,6 +162,6 @@ std::string TTextFile::ReadLnRaw() {
   return line;
 }
 
-std::string TTextFile::ReadLn() { return Cp1252ToUtf8(ReadLnRaw()); }
+std::string TTextFile::ReadLn() { return CodePageToUtf8(ReadLnRaw(), FCodePage); }
 
 }  // namespace Zop_platform

@@ -16,6 +16,8 @@
 #include "interop/landmarks/lmexchange.h"
 #include "geomap/landmarks/lmfile.h"
 #include "map_common.h"
+#include "platform/io/codepage.h"
+#include "text_losses.h"
 #include "platform/io/ascii.h"
 #include "platform/io/atomicfile.h"
 #include "platform/imagefiles/png.h"
@@ -107,6 +109,7 @@ int RunImport(Args& args) {
   std::istream& in = args[0] == "-" ? std::cin : file;
   TLandMarkList list;
   list.ResizeStorage(0);
+  Zop_platform::ResetTextLosses();
   int lineNo = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
@@ -118,6 +121,7 @@ int RunImport(Args& args) {
       throw UsageError(args[0] + ":" + std::to_string(lineNo) + ": " + e.what());
     }
   }
+  RefuseLostLetters();
   SaveLandMarksToFile(args[1], id, list);
   std::cout << "wrote " << list.NumLandMarks() << " landmarks to " << args[1] << "\n";
   return 0;
@@ -203,7 +207,8 @@ const Subcommand kImport{"import", "INPUT.csv OUTPUT.xml [--id ID] [--symbol NAM
                          "write a landmark file from lines LAT,LON[,ALT[,CAPTION]]",
                          "Reads one landmark a line (INPUT.csv, or standard input for -); blank\n"
                          "lines and lines starting with # are skipped. The caption is the rest of\n"
-                         "the line. OUTPUT.xml is replaced only after a complete write.\n"
+                         "the line. OUTPUT.xml is replaced only after a complete write. A caption\n"
+                         "the code page (ZOPGEO_CODEPAGE) cannot hold is refused unless --lossy.\n"
                          "  --id ID        identifier of the section written (default: empty)\n"
                          "  --symbol NAME  Plus, Square, Triangle, Circle, ArrowFrom, ArrowTo,\n"
                          "                 CrossBox, Spade, Cross (default) or User-Defined\n"

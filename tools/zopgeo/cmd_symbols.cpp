@@ -14,6 +14,7 @@
 #include "geomap/geomap.h"
 #include "geomap/landmarks/attrscan.h"
 #include "platform/io/codepage.h"
+#include "text_losses.h"
 #include "platform/io/fileutil.h"
 #include "support/math1.h"
 
@@ -153,7 +154,7 @@ TSymbol ParseSymbol(const std::vector<std::string>& f, int line) {
     throw UsageError(where + "expected 9 fields (" + kCsvHeader + "), found " + std::to_string(f.size()));
   try {
     TSymbol s;
-    if (Zop_platform::Utf8ToCp1252(f[0]).size() > static_cast<size_t>(TSymbolName::Capacity))
+    if (Zop_platform::Utf8ToCodePage(f[0], Zop_platform::SystemCodePage()).size() > static_cast<size_t>(TSymbolName::Capacity))
       throw UsageError("the name \"" + f[0] + "\" is longer than " + std::to_string(TSymbolName::Capacity) +
                        " characters");
     s.Name = f[0];
@@ -193,6 +194,7 @@ int RunImport(Args& args) {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::vector<TSymbol> symbols;
+  Zop_platform::ResetTextLosses();
   size_t at = 0;
   int line = 1;
   while (at < text.size()) {
@@ -202,6 +204,7 @@ int RunImport(Args& args) {
     if (first == 1 && fields == HeaderFields()) continue;
     symbols.push_back(ParseSymbol(fields, first));
   }
+  RefuseLostLetters();
   TSymbolRepository table(nullptr);
   table.SetNumEntries(static_cast<int32_t>(symbols.size()));
   for (size_t k = 0; k < symbols.size(); ++k) table.SetValues(static_cast<int32_t>(k) + 1, symbols[k]);
@@ -238,8 +241,9 @@ const Subcommand kImport{"import", "IN.csv|- OUT.xml [--id ID]", "make a symbol 
                          "Triangle, Circle, ArrowFrom, ArrowTo, CrossBox, Spade, Cross,\n"
                          "User-Defined; any letter case), size 0..32767, leng -32767..32767,\n"
                          "colours up to 8 hexadecimal digits, transp TRUE or FALSE, names at most\n"
-                         "43 characters. A bad row writes nothing. An existing OUT.xml is replaced\n"
-                         "only after a complete write.\n"
+                         "43 bytes of the code page. A bad row, or a name the code page\n"
+                         "(ZOPGEO_CODEPAGE) cannot hold without --lossy, writes nothing. An existing\n"
+                         "OUT.xml is replaced only after a complete write.\n"
                          "  --id ID   the table's identifier (default: symbols)\n"
                          "\n"
                          "example: zopgeo symbols import palette.csv palette.xml --id alpine\n",

@@ -6,6 +6,7 @@
 
 #include "db_common.h"
 #include "platform/io/fileutil.h"
+#include "text_losses.h"
 
 namespace zopgeo_tool::db {
 
@@ -79,6 +80,10 @@ int AddTownsFromFile(const std::string& name, const std::string& source, const I
     if (!in) throw std::runtime_error("cannot open towns file \"" + source + "\"");
     towns = ReadTowns(in, source);
   }
+  std::vector<std::string> names;
+  names.reserve(towns.size());
+  for (const TownLine& t : towns) names.push_back(t.name);
+  RefuseLostLetters(names);
   auto db = OpenExisting(name, wait);
   const int32_t first = db->NumEntries() + 1;
   {
@@ -111,6 +116,7 @@ int RunAddTown(Args& args) {
   const float lat = ParseCoordinate(TakePositional(args, "latitude"), "latitude", 90);
   const float lon = ParseCoordinate(TakePositional(args, "longitude"), "longitude", 180);
   RejectExtraArguments(args);
+  RefuseLostLetters({townName});
   auto db = OpenExisting(name, wait);
   ReportAdded(*db, db->AddTown(townName, o.date, o.state, TSCoords{lat, lon}, o.altitude, o.classNumber, o.tag));
   return 0;
@@ -154,6 +160,7 @@ int RunAddPolygon(Args& args) {
     if (!in) throw std::runtime_error("cannot open points file \"" + source + "\"");
     points = ReadPoints(in, source);
   }
+  RefuseLostLetters({itemName});
   auto db = OpenExisting(name, wait);
   int32_t entry;
   {
@@ -178,14 +185,23 @@ int RunAddBlob(Args& args) {
   const auto nameInDb = TakeOption(args, "name");
   const auto boxText = TakeOption(args, "box");
   TMetaInfo meta;
-  if (auto v = TakeOption(args, "keywords")) meta.Keywords = *v;
-  if (auto v = TakeOption(args, "caption")) meta.Caption = *v;
-  if (auto v = TakeOption(args, "descriptor")) meta.Descriptor = *v;
-  if (auto v = TakeOption(args, "comment")) meta.Comment = *v;
+  std::vector<std::string> texts;
+  if (nameInDb) texts.push_back(*nameInDb);
+  const auto takeText = [&](const char* option, auto& field) {
+    if (auto v = TakeOption(args, option)) {
+      texts.push_back(*v);
+      field = *v;
+    }
+  };
+  takeText("keywords", meta.Keywords);
+  takeText("caption", meta.Caption);
+  takeText("descriptor", meta.Descriptor);
+  takeText("comment", meta.Comment);
   const double wait = TakeLockWait(args);
   const std::string name = TakePositional(args, "database name");
   const std::string file = TakePositional(args, "file (or - for standard input)");
   RejectExtraArguments(args);
+  RefuseLostLetters(texts);
   const Box box = boxText ? ParseBox(*boxText) : Box{0, 0, 0, 0};
   const auto s = static_cast<float>(box.south), n = static_cast<float>(box.north);
   const auto w = static_cast<float>(box.west), e = static_cast<float>(box.east);
@@ -233,7 +249,8 @@ const Subcommand kAddTown{
     "LAT and LON in decimal degrees, north and east positive. With --file, the\n"
     "towns are read from FILE (- for standard input), one \"LAT LON NAME\" a line\n"
     "('#' starts a comment line), and added in one batch whose indexes are saved\n"
-    "once at the end; the options apply to every town. Options:\n"
+    "once at the end; the options apply to every town. A name the code page\n"
+    "(ZOPGEO_CODEPAGE) cannot hold adds nothing unless --lossy. Options:\n"
     "%ITEM%\n"
     "%WAIT%\n"
     "\nexamples: zopgeo db add-town alps Bern 46.948 7.4474 --altitude 540 --class 1\n"

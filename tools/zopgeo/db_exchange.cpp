@@ -7,6 +7,7 @@
 
 #include "db_common.h"
 #include "interop/db/dbexchange.h"
+#include "text_losses.h"
 #include "platform/io/ascii.h"
 
 namespace zopgeo_tool::db {
@@ -51,9 +52,14 @@ int RunImport(Args& args) {
   }
   ProgressBar bar("creating " + DatabaseBase(name));
   const auto progress = [&bar](int percent) { bar.Update(percent); };
-  const TImportResult r = gpkg ? ImportGeoPackage(file, name, progress) : ImportGeoJson(file, name, progress);
+  const bool lossy = LossyTextAllowed();
+  const TImportResult r =
+      gpkg ? ImportGeoPackage(file, name, progress, lossy) : ImportGeoJson(file, name, progress, lossy);
   bar.Finish();
   std::cout << "created " << DatabaseBase(name) << " with " << r.Read.Describe() << " from " << file << "\n";
+  if (r.TextsLosingLetters > 0)
+    std::cout << r.TextsLosingLetters << " names lost letters (--lossy), the first \"" << r.FirstLosingLetters
+              << "\"\n";
   if (!r.ItemIdsKept) std::cout << "the gaps between the ItemIds were too wide to keep: items numbered anew\n";
   return 0;
 }
@@ -90,7 +96,8 @@ const Subcommand kImport{
     "(border, town, city, lake, river, road, route, blob) and holds longitude and\n"
     "latitude on WGS 84. GeoJSON features carry their kind in the property \"kind\";\n"
     "without one, points become towns and other shapes borders. The feature ids\n"
-    "become the ItemIds.\n\n"
+    "become the ItemIds. Names the code page (ZOPGEO_CODEPAGE) cannot hold are\n"
+    "refused unless --lossy.\n\n"
     "example: zopgeo db import alps-copy alps.gpkg\n",
     RunImport};
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db_common.h"
+#include "platform/io/codepage.h"
 #include "platform/io/fileutil.h"
 #include "platform/io/streams.h"
 
@@ -195,10 +196,15 @@ int RunSearch(Args& args) {
   const TgdbItem kind = kindText ? ParseKind(*kindText) : gitUndefined;
   const uint8_t classNumber = classText ? ParseClass(*classText) : 0;
   auto db = OpenReadOnly(name, wait);
-  const TgdbName key(pattern);
+  const Zop_platform::TCodePage page = Zop_platform::SystemCodePage();
+  if (!Zop_platform::CodePageHolds(pattern, page))
+    throw std::runtime_error("no entry matches \"" + pattern + "\": the code page " +
+                             Zop_platform::CodePageName(page) +
+                             " of the names cannot hold every letter of the pattern (choose another with "
+                             "ZOPGEO_CODEPAGE)");
   int32_t found = 0;
-  for (int32_t e = db->SearchData(key, kind, 1, classNumber); e > 0;
-       e = db->SearchData(key, kind, e + 1, classNumber)) {
+  for (int32_t e = db->SearchName(pattern, kind, 1, classNumber); e > 0;
+       e = db->SearchName(pattern, kind, e + 1, classNumber)) {
     if (found++ == 0) std::cout << kListHeader << "\n";
     std::cout << RecordLine(e, db->GetSumdata(e)) << "\n";
     if (first) break;

@@ -7,6 +7,7 @@
 #include "cli.h"
 #include "command.h"
 #include "pixel_limit.h"
+#include "text_losses.h"
 
 namespace zopgeo_tool {
 
@@ -30,7 +31,11 @@ void PrintUsage() {
                "commands:\n";
   for (const auto& c : cmds) std::printf("  %-12s %s\n", c.name.c_str(), c.summary.c_str());
   std::cout << "\noption of every command that opens map images:\n" << kMaxPixelsHelp;
-  std::cout << "\n`zopgeo <command> --help` (or `zopgeo help <command>`) describes a command.\n";
+  std::cout << "\n`zopgeo <command> --help` (or `zopgeo help <command>`) describes a command.\n"
+               "\nText in files and databases is kept in the code page ZOPGEO_CODEPAGE names:\n"
+               "1250 ... 1258 (Windows) or utf-8; Windows-1252 by default. A command that\n"
+               "would store a text the page cannot hold refuses and writes nothing, unless\n"
+               "--lossy is given (the lost letters become '?').\n";
 }
 
 int RunDemo(const Args& args) {
@@ -81,10 +86,14 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   for (const auto& c : Commands()) {
     if (c.name != name) continue;
-    return RunReportingErrors("zopgeo " + name, [&] {
+    const int status = RunReportingErrors("zopgeo " + name, [&] {
+      CheckChosenCodePage();
+      TakeLossyFlag(args);
       TakeMaxPixelsOption(args);
       return c.run(args);
     });
+    if (status == 0) NoteLostLetters("zopgeo " + name);
+    return status;
   }
   std::cerr << "zopgeo: unknown command \"" << name << "\" (try zopgeo --help)\n";
   return 2;

@@ -8,6 +8,7 @@
 
 #include "calib_report.h"
 #include "map_common.h"
+#include "text_losses.h"
 
 namespace zopgeo_tool::map {
 
@@ -119,6 +120,10 @@ int RunCalibrate(Args& args) {
   }
   if (south && !zoneText) throw UsageError("--south goes with --zone");
   const std::string file = args[0];
+  std::vector<std::string> texts;
+  if (caption) texts.push_back(*caption);
+  if (image) texts.push_back(*image);
+  RefuseLostLetters(texts);
 
   OpenedMap map = image ? NewCalibration(file, *image, id) : OpenMap(file, id);
   DEreVuv& c = *map.Control;

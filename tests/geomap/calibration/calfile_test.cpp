@@ -92,7 +92,7 @@ TEST(CalFileWriter, WritesTheLineTableWithCrLf) {
   d.CalLines[1].CalPoints[1] = {1, 2};
   d.CalLines[1].CalPoints[2] = {-3, 4};
   const std::string expected =
-      "<?xml version=\"1.0\"?>\r\n"
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
       "\r\n"
       "<!-- DEreVuv Calibration / Zop Component Suite -->\r\n"
       "<geomap sig=\"ZURIDudid\" vers=\"1.0\" id=\"ID\" model=\"biquadraticpn\" map=\"Vienna.bmp\" "
@@ -136,7 +136,7 @@ TEST(CalFileWriter, StreamFormWritesHeaderResolutionAndEmptyPoints) {
   Zop_platform::TMemoryStream s;
   WriteCalDataToStream(s, "X", d, cmEquiRect);
   const std::string text = StreamText(s);
-  EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\r\n\r\n<!--", 0), 0u);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n\r\n<!--", 0), 0u);
   EXPECT_NE(text.find("<resolution>0.000</resolution>"), std::string::npos);
   EXPECT_NE(text.find("<calquads npoints=\"0\">\r\n\r\n</calquads>\r\n</geomap>\r\n"), std::string::npos);
 }

@@ -107,7 +107,7 @@ TEST_F(LMFileTest, WriterLayout) {
     const size_t o = header ? 1 : 0;
     ASSERT_EQ(lines.size(), 5 + o);
     if (header) {
-      EXPECT_EQ(lines[0], "<?xml version=\"1.0\"?>");
+      EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"windows-1252\"?>");
     }
     EXPECT_EQ(lines[o], "");
     EXPECT_EQ(lines[o + 1], "<!-- DEreVuv Landmarks / Zop Component Suite -->");

@@ -51,7 +51,7 @@ TEST(SymbolFile, WritesTheDocumentedText) {
   r.SetValues(2, MakeSymbol(lmUserDef, "Hut \"Alpina\" & <bar>", -3));
   r.StoreOnFile(dir.File("palette.xml"), "Palette");
   EXPECT_EQ(ReadBytes(dir.File("palette.xml")),
-            "<?xml version=\"1.0\"?>\r\n"
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
             "\r\n"
             "<!-- DEreVuv Landmark Repository / Zop Component Suite -->\r\n"
             "<lmsymbols sig=\"ZURIDudid\" vers=\"1.0\" id=\"Palette\">\r\n"
