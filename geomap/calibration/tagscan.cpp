@@ -58,25 +58,6 @@ std::string Scientific(double x, int64_t width) {
   return out;
 }
 
-// Appends the code point `cp` (0..0x10FFFF, no surrogate) as UTF-8.
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The character of the numeric reference body `ref` ("#10", "#x0A");
 // -1 when it names none.
 int64_t NumericReference(std::string_view ref) {
@@ -361,7 +342,7 @@ std::string DecodeAttributeText(std::string_view text) {
         continue;
       }
       if (const int64_t cp = NumericReference(ref); cp >= 0) {
-        AppendUtf8(out, static_cast<uint32_t>(cp));
+        Zop_platform::AppendUtf8(out, static_cast<char32_t>(cp));
         i = semi + 1;
         continue;
       }

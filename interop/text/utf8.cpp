@@ -1,6 +1,8 @@
 // UTF-8 sequences.
 #include "interop/text/utf8.h"
 
+#include "platform/io/codepage.h"
+
 namespace Zop_interop {
 
 size_t Utf8SequenceLength(std::string_view text, size_t at) {
@@ -29,22 +31,6 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
   return n;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void AppendUtf8(std::string& out, uint32_t cp) { Zop_platform::AppendUtf8(out, static_cast<char32_t>(cp)); }
 
 }  // namespace Zop_interop

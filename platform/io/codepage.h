@@ -36,6 +36,9 @@ inline constexpr TCodePage AllCodePages[] = {TCodePage::cp1250, TCodePage::cp125
                                              TCodePage::cp1256, TCodePage::cp1257, TCodePage::cp1258,
                                              TCodePage::cpUtf8};
 
+// Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogate).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 TCodePage SystemCodePage();
 void SetSystemCodePage(TCodePage page);
 // "1250".."1258", "cp1250", "windows-1250", "utf-8", "utf8", "65001", any
