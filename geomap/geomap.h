@@ -15,6 +15,7 @@
 #include "geomap/control/erevuv.h"
 #include "geomap/calibration/geomaperror.h"
 #include "geomap/control/mapcontroltypes.h"
+#include "geomap/control/paintbatch.h"
 #include "geomap/control/pixellimit.h"
 #include "geomap/landmarks/landmarklist.h"
 #include "geomap/landmarks/landmarkrecords.h"

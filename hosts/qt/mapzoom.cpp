@@ -16,13 +16,13 @@ void ZoomAbout(Zop_geomap::DEreVuv& map, Zop_platform::TPoint pixel, double fact
     constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::clamp(std::nearbyint(v), lo, hi));
   };
-  // One paint for both changes; a caller's own suppression stays.
-  const bool suppressed = map.SuppressPaint();
-  map.SetSuppressPaint(true);
-  map.SetMagnification(next);
-  map.SetTopLeft(Zop_platform::Point(whole(mapX - pixel.X / next), whole(mapY - pixel.Y / next)));
-  if (map.ConfinePanToMapImage()) map.PanMapToFillWindow();
-  if (!suppressed) map.SetSuppressPaint(false);
+  {
+    // One paint for both changes; a caller's own suppression stays.
+    const Zop_geomap::TPaintBatch batch(map);
+    map.SetMagnification(next);
+    map.SetTopLeft(Zop_platform::Point(whole(mapX - pixel.X / next), whole(mapY - pixel.Y / next)));
+    if (map.ConfinePanToMapImage()) map.PanMapToFillWindow();
+  }
   map.DoZoomPanEvent();
 }
 

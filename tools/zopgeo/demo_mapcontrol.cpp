@@ -98,19 +98,21 @@ void PrintMapAndView(DEreVuv& map, const std::string& workDir) {
 int RunDemo(const std::string& workDir) {
   DEreVuv map(nullptr);
   map.SetName("GeoMap1");
-  map.SetSuppressPaint(true);  // one paint after all settings
-  map.SetCalibData(AustriaPoints());
-  map.SetCalibModel(cmEquiRect);
   const double viennaLat = 48.2082, viennaLon = 16.3738;
   int32_t x = 0, y = 0;
-  const bool viennaOnMap = map.CalcPixelCoords(viennaLat, viennaLon, x, y);
-  TBitmap image(kMapWidth, kMapHeight);
-  DrawStandInImage(image, x, y);
-  map.SetMapBitMap(image);
-  map.RecalcCalibration();  // the corners and resolution of this image
-  map.SetMagnification(0.5);
-  map.SetTopLeft({200, 100});
-  map.SetSuppressPaint(false);
+  bool viennaOnMap = false;
+  {
+    const TPaintBatch batch(map);  // one paint after all settings
+    map.SetCalibData(AustriaPoints());
+    map.SetCalibModel(cmEquiRect);
+    viennaOnMap = map.CalcPixelCoords(viennaLat, viennaLon, x, y);
+    TBitmap image(kMapWidth, kMapHeight);
+    DrawStandInImage(image, x, y);
+    map.SetMapBitMap(image);
+    map.RecalcCalibration();  // the corners and resolution of this image
+    map.SetMagnification(0.5);
+    map.SetTopLeft({200, 100});
+  }
 
   const TCalibData& d = map.CalibData();
   std::printf("%s, %d calibration points, model equirectangular\n", map.Caption().c_str(), d.NumCalQuads);
