@@ -100,6 +100,9 @@ bool TGraticuleLabels::Place(double left, double top, const std::string& text, d
 void TGraticuleLabels::AddParallel(const std::vector<TViewPoint>& points, double latitude, double step) {
   TViewPoint entry;
   if (!ViewEntry(points, false, FView, entry)) return;
+  // A parallel that creeps in along the view's top or bottom edge (the
+  // border of a map that fills the view) does not enter from the west.
+  if (entry.X > 0.5 && (entry.Y < 1.0 || entry.Y > FView.Height - 1.0)) return;
   const std::string text = GraticuleLabelText(latitude, step, true);
   const double w = BoxWidth(text), h = BoxHeight(text);
   // Above the line; below it where the line runs along the view's top.
@@ -110,6 +113,10 @@ void TGraticuleLabels::AddParallel(const std::vector<TViewPoint>& points, double
 void TGraticuleLabels::AddMeridian(const std::vector<TViewPoint>& points, double longitude, double step) {
   TViewPoint entry;
   if (!ViewEntry(points, true, FView, entry)) return;
+  // Likewise a meridian along the view's west or east edge (the 180th
+  // meridian of a world map, slightly tilted by its fit) does not enter
+  // from the north.
+  if (entry.Y > 0.5 && (entry.X < 1.0 || entry.X > FView.Width - 1.0)) return;
   const std::string text = GraticuleLabelText(longitude, step, false);
   const double w = BoxWidth(text), h = BoxHeight(text);
   // Right of the line; left of it where the line runs along the view's right.

@@ -2,6 +2,7 @@
 // continent and a 1-degree sheet (golden images), the fixed cases of a span
 // below a degree and of a given spacing, and the labels in degrees and
 // minutes where the lines enter the view.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -231,6 +232,34 @@ TEST(ViewEntry, TheFirstPointOfALineInsideTheView) {
     EXPECT_NEAR(entry.X, c.X, 1e-9) << c.Name;
     EXPECT_NEAR(entry.Y, c.Y, 1e-9) << c.Name;
   }
+}
+
+// Count of the white label-box pixels a set of lines leaves on a black view.
+int LabelPixels(const std::vector<std::vector<TViewPoint>>& meridians,
+                const std::vector<std::vector<TViewPoint>>& parallels) {
+  TRenderView view;
+  view.Width = 100;
+  view.Height = 80;
+  Zop_platform::TBitmap bitmap(view.Width, view.Height);
+  std::fill(bitmap.Bits(), bitmap.Bits() + 100 * 80, Zop_platform::TColor{0});
+  {
+    TGraticuleLabels labels(bitmap.Canvas(), view, 0xFF0000);
+    for (const auto& m : meridians) labels.AddMeridian(m, 30, 30);
+    for (const auto& p : parallels) labels.AddParallel(p, 30, 30);
+    labels.Write();
+  }
+  return static_cast<int>(std::count(bitmap.Bits(), bitmap.Bits() + 100 * 80, Zop_platform::TColor{0xFFFFFF}));
+}
+
+TEST(GraticuleLabels, LinesCreepingAlongASideEdgeAreNotLabelledThere) {
+  // A meridian entering from the north, and a parallel from the west, get labels.
+  EXPECT_GT(LabelPixels({{{30, 150}, {30, -60}}}, {}), 0);
+  EXPECT_GT(LabelPixels({}, {{{-50, 40}, {150, 40}}}), 0);
+  // The 180th meridian of a world map filling the view, tilted by its fit so
+  // that it creeps in along the west edge halfway down; a parallel along
+  // the top edge likewise.
+  EXPECT_EQ(LabelPixels({{{0.3, 150}, {0.3, 40}, {-0.7, -60}}}, {}), 0);
+  EXPECT_EQ(LabelPixels({}, {{{-50, -0.7}, {40, 0.3}, {150, 0.3}}}), 0);
 }
 
 }  // namespace
