@@ -1,11 +1,13 @@
 // Whole-file replacement: the target changes only after a complete write.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "platform/io/atomicfile.h"
 #include "platform/io/errors.h"
@@ -124,9 +126,25 @@ TEST(AtomicFile, AReplacedFileKeepsItsOwnerWhereTheProcessMaySetIt) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A scratch directory that every user can reach: in the system's temporary
+// directory, since the build tree may lie below a directory closed to others.
+struct TOpenDir {
+  std::filesystem::path Path;
+  TOpenDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zop-atomic-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    Path = pattern;
+    std::filesystem::permissions(Path, std::filesystem::perms::all);
+  }
+  ~TOpenDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+};
+
 TEST(AtomicFile, AProcessThatMayNotSetTheOwnerStillReplacesTheFile) {
-  TempDir dir;
-  const std::string target = dir.File("shared.xml");
+  const TOpenDir dir;
+  const std::string target = (dir.Path / "shared.xml").string();
   WriteBytes(target, "old");
   ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
   // Without privileges the test process is such a process itself; with
@@ -136,7 +154,6 @@ TEST(AtomicFile, AProcessThatMayNotSetTheOwnerStillReplacesTheFile) {
   const uid_t writer = privileged ? 4331 : ::geteuid();
   if (privileged) {
     ASSERT_EQ(::chown(target.c_str(), 4332, 4332), 0);
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
   }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
