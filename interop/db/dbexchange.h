@@ -22,6 +22,21 @@
 // in the property "kind", a BLOB its content in base64 ("content_base64").
 // The system data is the foreign member "zopgeo_database".
 //
+// Both take and give MultiPoint, MultiLineString and MultiPolygon and
+// polygons with holes: a feature becomes one item per point, line string
+// or ring, linked by a shared key in their user tag, and the export builds
+// the same feature again (featuregeometry.h tells how). Such a feature
+// carries the ItemIds of its items in the property "item_ids" (a GeoJSON
+// array; in a GeoPackage the text "5,6,8"). Each GeoPackage layer declares
+// the geometry type of what it holds: POINT or MULTIPOINT, LINESTRING or
+// MULTILINESTRING, POLYGON or MULTIPOLYGON, and GEOMETRY only for borders
+// and cities that mix open lines with outlines. An undated item (a date of
+// 0, 30 December 1899) has no date: null, and NULL in a GeoPackage.
+//
+// The system data carries HighestID, the last ItemId handed out; an import
+// that keeps the ItemIds takes it over, so that an item deleted before the
+// export never gives its ItemId to a new one.
+//
 // Items of kind gitUndefined have no geometry worth the name and cannot be
 // stored back through the database's operations: they are counted and left
 // out.
@@ -51,7 +66,9 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "geodb/geodb.h"
 #include "support/zopbase.h"
@@ -80,6 +97,10 @@ struct TExportResult {
 
 struct TImportResult {
   TExchangeCounts Read;
+  int32_t Features = 0;  // features read (a feature of several parts makes several items)
+  // Properties (columns) of the input that went into no field of an item,
+  // each named once, in the order met.
+  std::vector<std::string> UnusedProperties;
   bool ItemIdsKept = true;  // false: numbered anew (see above)
   // Names (and the description) the system code page cannot hold whole,
   // and the first of them.
@@ -115,5 +136,22 @@ TImportResult ImportGeoPackage(const std::string& fileName, const std::string& d
                                const TExchangeProgress& progress = {}, bool allowLostLetters = true);
 TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName,
                             const TExchangeProgress& progress = {}, bool allowLostLetters = true);
+
+// How an import reads data made elsewhere.
+struct TImportOptions {
+  // The property (column) that names an item.
+  std::string NameField = "name";
+  // Every feature in this kind (a polygon kind or gitTown); otherwise the
+  // property "kind", the GeoPackage table's name when it is a kind's, or
+  // the geometry: points are towns, lines and polygons borders.
+  std::optional<Zop_geodb::TgdbItem> Kind;
+  // GeoPackage: read only this feature table, of any name (its kind as
+  // above). Empty: every feature table.
+  std::string Layer;
+  TExchangeProgress Progress;
+  bool AllowLostLetters = true;
+};
+TImportResult ImportGeoPackage(const std::string& fileName, const std::string& dbName, const TImportOptions& options);
+TImportResult ImportGeoJson(const std::string& fileName, const std::string& dbName, const TImportOptions& options);
 
 }  // namespace Zop_interop

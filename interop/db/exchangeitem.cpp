@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/io/codepage.h"
 #include "support/filesys.h"
@@ -33,6 +36,16 @@ void RemoveDatabaseFiles(const std::string& base) {
     std::error_code ec;
     fs::remove(base + ext, ec);
   }
+}
+
+// The database hands out no ItemId up to `highestID` (the system data's
+// first field, at byte 0 of the data file).
+void WriteHighestID(const std::string& dataFile, int32_t highestID) {
+  std::fstream f(dataFile, std::ios::in | std::ios::out | std::ios::binary);
+  static_assert(offsetof(TgdbSystemData, HighestID) == 0);
+  f.write(reinterpret_cast<const char*>(&highestID), sizeof highestID);
+  f.close();
+  if (!f) throw EZOPExchangeError("cannot write " + dataFile);
 }
 
 void AddItem(TGeoDB& db, const TExchangeItem& it) {
@@ -106,9 +119,8 @@ std::string KindNameList() {
   return list;
 }
 
-bool WrittenClosed(const TExchangeItem& item) {
-  if (item.Kind == gitLake) return true;
-  return (item.Kind == gitBorder || item.Kind == gitCity) && item.Closed;
+bool WrittenClosed(TgdbItem kind, bool closed) {
+  return kind == gitLake || ((kind == gitBorder || kind == gitCity) && closed);
 }
 
 TExchangeItem ReadItem(TGeoDB& db, int32_t entry) {
@@ -207,12 +219,16 @@ TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const T
     db.SetLazyWrite(true);
     int64_t nextId = 1;
     TPercentReporter reporter(progress, static_cast<int64_t>(items.size()));
-    for (const TExchangeItem& it : items) {
+    // The ItemId of the first item of each feature of several items: the
+    // key that links them, in the user tag of each.
+    std::unordered_map<int32_t, int32_t> featureKeys;
+    for (TExchangeItem& it : items) {
       reporter.Report(result.Read.Total());
       // An identity is skipped by adding a placeholder and deleting it at
       // once: identities are never handed out twice.
       for (; result.ItemIdsKept && it.ItemId > 0 && nextId < it.ItemId; ++nextId)
         db.DeleteData(db.AddTown(TgdbName(), 0, 0, TSCoords{}, 0, 0, 0));
+      if (it.Feature != 0) it.Tag = featureKeys.emplace(it.Feature, static_cast<int32_t>(nextId)).first->second;
       AddItem(db, it);
       ++nextId;
       ++result.Read.PerKind[it.Kind];
@@ -221,7 +237,9 @@ TImportResult CreateDatabaseFromItems(std::vector<TExchangeItem>& items, const T
     db.SetDescription(info.Description);
     db.SetRevision(info.Revision);
     db.SetLazyWrite(false);
+    const bool raiseHighestID = result.ItemIdsKept && info.HighestID > db.SystemData().HighestID;
     db.SetDBName("");
+    if (raiseHighestID) WriteHighestID(scratch + ".zopgdd", info.HighestID);
   } catch (const std::exception& e) {
     RemoveDatabaseFiles(scratch);
     throw EZOPExchangeError("cannot create the database \"" + base + "\": " + e.what());

@@ -37,12 +37,17 @@ struct TExchangeItem {
   bool Closed = false;             // polygon kinds
   Zop_geodb::TgdbPolygon Points;   // polygon kinds
   std::shared_ptr<TBlobPart> Blob;  // BLOB: always set
+  // Items of one feature of several items share a number (from 1, in the
+  // order of the file); 0 for an item that is a feature alone. They are
+  // linked by their user tag when stored (featuregeometry.h).
+  int32_t Feature = 0;
 };
 
 // The system data that travels with the items.
 struct TDatabaseInfo {
   std::string Description;
   int32_t Revision = 0;
+  int32_t HighestID = 0;  // the last ItemId handed out; 0 when the file does not say
 };
 
 // Feature table name of a kind: "border", "town", ... "blob"; the kind of a
@@ -53,7 +58,8 @@ std::optional<Zop_geodb::TgdbItem> KindFromName(std::string_view name);
 std::string KindNameList();
 
 // Whether a polygon item is written as a polygon (closed ring) or a line.
-bool WrittenClosed(const TExchangeItem& item);
+bool WrittenClosed(Zop_geodb::TgdbItem kind, bool closed);
+inline bool WrittenClosed(const TExchangeItem& item) { return WrittenClosed(item.Kind, item.Closed); }
 
 // Entry `entry` of the database with its points or BLOB content.
 TExchangeItem ReadItem(Zop_geodb::TGeoDB& db, int32_t entry);
@@ -76,26 +82,6 @@ class TPercentReporter {
   int64_t FTotal;
   int FLast = -1;
 };
-
-// Reads all items of the database in entry order, handing each exportable
-// one to `take`; counts what was handed over and what was left out.
-template <typename Take>
-TExportResult ForEachExportedItem(Zop_geodb::TGeoDB& db, Take&& take, const TExchangeProgress& progress) {
-  TExportResult result;
-  TPercentReporter reporter(progress, db.NumEntries());
-  for (int32_t e = 1; e <= db.NumEntries(); ++e) {
-    reporter.Report(e - 1);
-    const auto kind = db.GetSumdata(e).ItemKind;
-    if (kind >= Zop_geodb::gitUndefined) {
-      ++result.SkippedUndefined;
-      continue;
-    }
-    take(ReadItem(db, e));
-    ++result.Written.PerKind[kind];
-  }
-  reporter.Report(db.NumEntries());
-  return result;
-}
 
 // Field checks shared by the readers; each raises EZOPExchangeError with
 // `where` ("feature 3", "table town, fid 7") and the field's name.

@@ -5,6 +5,7 @@
 
 #include "interop/db/dbexchange.h"
 #include "interop/db/exchangeitem.h"
+#include "interop/db/featureitems.h"
 #include "interop/text/json.h"
 #include "platform/io/atomicfile.h"
 
@@ -35,26 +36,64 @@ void AppendPositions(std::string& out, const TSCoords* p, size_t n, bool closeRi
   out += ']';
 }
 
-void AppendGeometry(std::string& out, const TExchangeItem& it) {
+void AppendRings(std::string& out, const std::vector<TGeometryPart>& parts, size_t& r) {
+  out += '[';
+  for (size_t first = r; r < parts.size() && (r == first || parts[r].Hole); ++r) {
+    if (r > first) out += ',';
+    AppendPositions(out, parts[r].Points.data(), parts[r].Points.size(), true);
+  }
+  out += ']';
+}
+
+void AppendGeometry(std::string& out, const TExportFeature& f) {
+  const TExchangeItem& it = f.Items[0];
+  const auto& parts = f.Geometry.Parts;
   out += "{\"type\":";
-  if (it.Kind == gitTown) {
-    out += "\"Point\",\"coordinates\":";
-    AppendPosition(out, TSCoords{it.LatLow, it.LongLow});
-  } else if (it.Kind == gitBLOB) {
+  if (it.Kind == gitBLOB) {
     const TSCoords box[4] = {{it.LatLow, it.LongLow}, {it.LatLow, it.LongHigh},
                              {it.LatHigh, it.LongHigh}, {it.LatHigh, it.LongLow}};
     out += "\"Polygon\",\"coordinates\":[";
     AppendPositions(out, box, 4, true);
-    out += ']';
-  } else if (WrittenClosed(it) && it.Points.size() >= 3) {
-    // A ring needs four positions at least; shorter outlines go as lines,
-    // with "closed" among the properties.
-    out += "\"Polygon\",\"coordinates\":[";
-    AppendPositions(out, it.Points.data(), it.Points.size(), true);
-    out += ']';
-  } else {
-    out += "\"LineString\",\"coordinates\":";
-    AppendPositions(out, it.Points.data(), it.Points.size(), false);
+    out += "]}";
+    return;
+  }
+  TGeometryType type = f.Geometry.Type;
+  // A ring needs four positions at least; a shorter outline goes as a
+  // line, with "closed" among the properties.
+  if (type == TGeometryType::Polygon && !f.Linked() && (parts.empty() || parts[0].Points.size() < 3))
+    type = TGeometryType::LineString;
+  out += '"';
+  out += GeometryTypeName(type);
+  out += "\",\"coordinates\":";
+  switch (type) {
+    case TGeometryType::Point: AppendPosition(out, parts[0].Points[0]); break;
+    case TGeometryType::LineString:
+      if (parts.empty()) out += "[]";
+      else AppendPositions(out, parts[0].Points.data(), parts[0].Points.size(), false);
+      break;
+    case TGeometryType::Polygon: {
+      size_t r = 0;
+      AppendRings(out, parts, r);
+      break;
+    }
+    case TGeometryType::MultiPoint:
+    case TGeometryType::MultiLineString:
+      out += '[';
+      for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += ',';
+        if (type == TGeometryType::MultiPoint) AppendPosition(out, parts[i].Points[0]);
+        else AppendPositions(out, parts[i].Points.data(), parts[i].Points.size(), false);
+      }
+      out += ']';
+      break;
+    case TGeometryType::MultiPolygon:
+      out += '[';
+      for (size_t r = 0; r < parts.size();) {
+        if (r > 0) out += ',';
+        AppendRings(out, parts, r);
+      }
+      out += ']';
+      break;
   }
   out += '}';
 }
@@ -65,28 +104,43 @@ void AppendMember(std::string& out, const char* name) {
   out += "\":";
 }
 
-void AppendFeature(std::string& out, const TExchangeItem& it) {
+void AppendFeature(std::string& out, const TExportFeature& f) {
+  const TExchangeItem& it = f.Items[0];
   out += "{\"type\":\"Feature\",\"id\":";
   AppendJsonInteger(out, it.ItemId);
   out += ",\"geometry\":";
-  AppendGeometry(out, it);
+  AppendGeometry(out, f);
   out += ",\"properties\":{\"kind\":";
   AppendJsonString(out, KindTableName(it.Kind));
   AppendMember(out, "name");
   AppendJsonString(out, it.Name);
   AppendMember(out, "class");
   AppendJsonInteger(out, it.ClassFlag);
+  // An undated item (day 0) has no date.
   AppendMember(out, "date");
-  AppendJsonString(out, IsoDateText(it.Date));
+  if (it.Date == 0) out += "null";
+  else AppendJsonString(out, IsoDateText(it.Date));
   AppendMember(out, "date_days");
-  AppendJsonNumber(out, it.Date);
+  if (it.Date == 0) out += "null";
+  else AppendJsonNumber(out, it.Date);
   AppendMember(out, "altitude");
   AppendJsonNumber(out, it.Altitude);
-  AppendMember(out, "user_tag");
-  AppendJsonInteger(out, it.Tag);
+  if (f.Linked()) {
+    // The user tag is the key that links the items.
+    AppendMember(out, "item_ids");
+    out += '[';
+    for (size_t i = 0; i < f.Items.size(); ++i) {
+      if (i > 0) out += ',';
+      AppendJsonInteger(out, f.Items[i].ItemId);
+    }
+    out += ']';
+  } else {
+    AppendMember(out, "user_tag");
+    AppendJsonInteger(out, it.Tag);
+  }
   AppendMember(out, "state");
   AppendJsonInteger(out, it.StateFlag);
-  if (IsPolygonKind(it.Kind)) {
+  if (IsPolygonKind(it.Kind) && !f.Linked()) {
     AppendMember(out, "closed");
     out += WrittenClosed(it) ? "true" : "false";
   }
@@ -117,12 +171,14 @@ TExportResult ExportGeoJson(TGeoDB& db, std::ostream& out, const TExchangeProgre
   AppendJsonInteger(text, db.Revision());
   text += ",\"db_version\":";
   AppendJsonInteger(text, db.DBVersion());
+  text += ",\"highest_id\":";
+  AppendJsonInteger(text, db.SystemData().HighestID);
   text += "},\n\"features\":[";
   bool first = true;
-  const TExportResult result = ForEachExportedItem(db, [&](const TExchangeItem& it) {
+  const TExportResult result = ForEachExportedFeature(db, PlanFeatures(db), [&](const TExportFeature& f) {
     text += first ? "\n" : ",\n";
     first = false;
-    AppendFeature(text, it);
+    AppendFeature(text, f);
     if (text.size() >= (1 << 20)) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       text.clear();

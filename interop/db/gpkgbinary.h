@@ -8,10 +8,9 @@
 #include <string>
 
 #include "geodb/records.h"
+#include "interop/db/featuregeometry.h"
 
 namespace Zop_interop {
-
-enum class TGeometryType : uint8_t { Point = 1, LineString = 2, Polygon = 3 };
 
 // The envelope of points; empty when there are none.
 struct TEnvelope {
@@ -27,19 +26,22 @@ struct TEnvelope {
 // takes points[0]. Returns the envelope.
 TEnvelope AppendGpkgGeometry(std::string& out, int32_t srsId, TGeometryType type,
                              const Zop_geodb::TSCoords* points, size_t count);
+// The same for a geometry of parts; each ring is closed by its first point.
+// A single type with more than one part (or polygon) is written as its
+// multi form.
+TEnvelope AppendGpkgGeometry(std::string& out, int32_t srsId, const TFeatureGeometry& geometry);
 
-// A geometry read back: its type and points (a polygon's ring without its
-// closing point; Z and M values are dropped).
-struct TDecodedGeometry {
-  TGeometryType Type = TGeometryType::Point;
+// A geometry read back: its type and parts (rings without their closing
+// point, holes marked; Z and M values are dropped).
+struct TDecodedGeometry : TFeatureGeometry {
   int32_t SrsId = 0;
-  Zop_geodb::TgdbPolygon Points;
 };
 
-// Reads a GeoPackage geometry BLOB of a point, a line string or a polygon
-// with at most one ring, in either byte order, with or without Z and M.
-// False with `error` set for anything else or a damaged BLOB; coordinates
-// beyond the single-precision range or not finite count as damage.
+// Reads a GeoPackage geometry BLOB of a point, a line string, a polygon or
+// their multi forms, in either byte order, with or without Z and M. False
+// with `error` set for anything else (a collection, a curve), a ring that
+// does not close, or a damaged BLOB; coordinates beyond the
+// single-precision range or not finite count as damage.
 bool DecodeGpkgGeometry(const uint8_t* data, size_t size, TDecodedGeometry& geometry, std::string& error);
 
 }  // namespace Zop_interop

@@ -8,6 +8,7 @@
 
 #include "interop/db/dbexchange.h"
 #include "interop/db/exchangeitem.h"
+#include "interop/db/featureitems.h"
 #include "interop/db/gpkgbinary.h"
 #include "interop/db/gpkgschema.h"
 #include "interop/db/rtreebulk.h"
@@ -20,29 +21,50 @@ using namespace Zop_geodb;
 
 namespace {
 
-const char* GeometryTypeName(TgdbItem kind) {
-  switch (kind) {
-    case gitTown: return "POINT";
-    case gitLake:
-    case gitBLOB: return "POLYGON";
-    case gitRiver:
-    case gitRoad:
-    case gitRoute: return "LINESTRING";
-    default: return "GEOMETRY";  // border and city: outlines and open lines
+// The geometry type a layer declares: the one type of all its features, the
+// multi form when some are multi, GEOMETRY when lines and polygons mix.
+struct TLayerType {
+  bool Points = false, Lines = false, Polygons = false;
+  bool Linked = false;  // some features are of several items: the multi form
+  void Add(const TFeaturePlan& p) {
+    Points = Points || IsPuntal(p.Type);
+    Lines = Lines || IsLineal(p.Type);
+    Polygons = Polygons || IsPolygonal(p.Type);
+    Linked = Linked || p.Entries.size() > 1;
   }
+  bool Mixed() const { return int{Points} + int{Lines} + int{Polygons} > 1; }
+  std::string Name() const {
+    if (Mixed() || !(Points || Lines || Polygons)) return "GEOMETRY";
+    const TGeometryType single =
+        Points ? TGeometryType::Point : Lines ? TGeometryType::LineString : TGeometryType::Polygon;
+    std::string name = GeometryTypeName(Linked ? MultiType(single) : single);
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return name;
+  }
+};
+
+// The ItemIds of a feature's items: "5,6,8".
+std::string ItemIdText(const TExportFeature& f) {
+  std::string text;
+  for (const TExchangeItem& it : f.Items) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(it.ItemId);
+  }
+  return text;
 }
 
 // One feature table with its R*Tree, written row by row.
 class TFeatureTable {
  public:
-  TFeatureTable(TSqliteDatabase& g, TgdbItem kind) : g_(g), kind_(kind), name_(KindTableName(kind)) {
+  TFeatureTable(TSqliteDatabase& g, TgdbItem kind, const TLayerType& type)
+      : g_(g), kind_(kind), name_(KindTableName(kind)), type_(type), typeName_(type.Name()) {
     const std::string t = QuotedIdentifier(name_);
-    g.Exec("CREATE TABLE " + t + " (fid INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, geom " +
-           GeometryTypeName(kind) +
+    g.Exec("CREATE TABLE " + t + " (fid INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, geom " + typeName_ +
            ", name TEXT, class SMALLINT, date DATETIME, date_days DOUBLE, altitude FLOAT, user_tag MEDIUMINT,"
-           " state MEDIUMINT);"
+           " state MEDIUMINT" + (type.Linked ? ", item_ids TEXT" : "") + ");"
            "CREATE VIRTUAL TABLE \"rtree_" + name_ + "_geom\" USING rtree(id, minx, maxx, miny, maxy);");
-    insert_ = std::make_unique<TSqliteStatement>(g, "INSERT INTO " + t + " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    insert_ = std::make_unique<TSqliteStatement>(
+        g, "INSERT INTO " + t + " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9" + (type.Linked ? ", ?10" : "") + ")");
     if (kind == gitBLOB) {
       g.Exec(std::string("CREATE TABLE ") + gpkg::kBlobContentTable +
              " (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, keywords TEXT, caption TEXT, file_path TEXT,"
@@ -55,33 +77,43 @@ class TFeatureTable {
     }
   }
 
-  void Write(const TExchangeItem& it) {
+  void Write(const TExportFeature& f) {
+    const TExchangeItem& it = f.Items[0];
     geometry_.clear();
     TEnvelope env;
-    if (kind_ == gitTown) {
-      const TSCoords location{it.LatLow, it.LongLow};
-      env = AppendGpkgGeometry(geometry_, gpkg::kSrsId, TGeometryType::Point, &location, 1);
-    } else if (kind_ == gitBLOB) {
+    if (kind_ == gitBLOB) {
       // The box as a ring from its low corner, in this order, so that a box
       // whose bounds are the wrong way round also comes back as it was.
       const TSCoords box[4] = {{it.LatLow, it.LongLow}, {it.LatLow, it.LongHigh},
                                {it.LatHigh, it.LongHigh}, {it.LatHigh, it.LongLow}};
       env = AppendGpkgGeometry(geometry_, gpkg::kSrsId, TGeometryType::Polygon, box, 4);
+    } else if (type_.Linked && !type_.Mixed()) {
+      multi_.Type = MultiType(f.Geometry.Type);
+      multi_.Parts = f.Geometry.Parts;
+      env = AppendGpkgGeometry(geometry_, gpkg::kSrsId, multi_);
     } else {
-      env = AppendGpkgGeometry(geometry_, gpkg::kSrsId,
-                               WrittenClosed(it) ? TGeometryType::Polygon : TGeometryType::LineString,
-                               it.Points.data(), it.Points.size());
+      env = AppendGpkgGeometry(geometry_, gpkg::kSrsId, f.Geometry);
     }
     TSqliteStatement& s = *insert_;
     s.Bind(1, int64_t{it.ItemId});
     s.BindBlob(2, geometry_.data(), geometry_.size());
     s.Bind(3, it.Name);
     s.Bind(4, int64_t{it.ClassFlag});
-    s.Bind(5, IsoDateText(it.Date));
-    s.Bind(6, it.Date);
+    if (it.Date == 0) {  // undated
+      s.BindNull(5);
+      s.BindNull(6);
+    } else {
+      s.Bind(5, IsoDateText(it.Date));
+      s.Bind(6, it.Date);
+    }
     s.Bind(7, double{it.Altitude});
-    s.Bind(8, int64_t{it.Tag});
+    if (f.Linked()) s.BindNull(8);  // the tag is the key that links the items
+    else s.Bind(8, int64_t{it.Tag});
     s.Bind(9, int64_t{it.StateFlag});
+    if (type_.Linked) {
+      if (f.Linked()) s.Bind(10, ItemIdText(f));
+      else s.BindNull(10);
+    }
     s.Run();
     if (!env.Empty) {
       // The envelope of float coordinates is exact in the index's floats.
@@ -127,7 +159,7 @@ class TFeatureTable {
     contents.Run();
     TSqliteStatement columns(g_, "INSERT INTO gpkg_geometry_columns VALUES (?1, 'geom', ?2, ?3, 0, 0)");
     columns.Bind(1, name_);
-    columns.Bind(2, std::string_view(GeometryTypeName(kind_)));
+    columns.Bind(2, typeName_);
     columns.Bind(3, int64_t{gpkg::kSrsId});
     columns.Run();
     TSqliteStatement extension(g_, "INSERT INTO gpkg_extensions VALUES (?1, 'geom', 'gpkg_rtree_index',"
@@ -155,7 +187,10 @@ class TFeatureTable {
   std::string name_;
   std::unique_ptr<TSqliteStatement> insert_, content_, mapping_;
   std::vector<TRTreeEntry> index_;
+  TLayerType type_;
+  std::string typeName_;
   std::string geometry_;
+  TFeatureGeometry multi_;
   TEnvelope extent_;
 };
 
@@ -185,12 +220,19 @@ TExportResult ExportGeoPackage(TGeoDB& db, const std::string& fileName, const TE
            "; PRAGMA user_version = " + std::to_string(gpkg::kUserVersion) +
            "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; BEGIN;");
     g.Exec(gpkg::kCoreTablesSql);
-    std::array<std::unique_ptr<TFeatureTable>, GDB_ITEMKINDCOUNT> tables;
-    for (int32_t e = 1; e <= db.NumEntries(); ++e) {
-      const TgdbItem kind = db.GetSumdata(e).ItemKind;
-      if (kind < gitUndefined && !tables[kind]) tables[kind] = std::make_unique<TFeatureTable>(g, kind);
+    const std::vector<TFeaturePlan> plan = PlanFeatures(db);
+    std::array<TLayerType, GDB_ITEMKINDCOUNT> types;
+    std::array<bool, GDB_ITEMKINDCOUNT> used{};
+    for (const TFeaturePlan& p : plan) {
+      const TgdbItem kind = db.GetSumdata(p.Entries[0]).ItemKind;
+      types[kind].Add(p);
+      used[kind] = true;
     }
-    result = ForEachExportedItem(db, [&](const TExchangeItem& it) { tables[it.Kind]->Write(it); }, progress);
+    std::array<std::unique_ptr<TFeatureTable>, GDB_ITEMKINDCOUNT> tables;
+    for (size_t k = 0; k < tables.size(); ++k)
+      if (used[k]) tables[k] = std::make_unique<TFeatureTable>(g, static_cast<TgdbItem>(k), types[k]);
+    result = ForEachExportedFeature(
+        db, plan, [&](const TExportFeature& f) { tables[f.Items[0].Kind]->Write(f); }, progress);
     for (auto& t : tables)
       if (t) t->Finish();
     tables = {};

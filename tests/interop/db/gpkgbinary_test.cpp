@@ -40,16 +40,17 @@ TEST(GpkgBinary, WritesHeaderEnvelopeAndClosedRing) {
   ASSERT_TRUE(DecodeGpkgGeometry(Bytes(blob), blob.size(), g, error)) << error;
   EXPECT_EQ(g.Type, TGeometryType::Polygon);
   EXPECT_EQ(g.SrsId, 4326);
-  ASSERT_EQ(g.Points.size(), 3u);  // the closing point dropped again
-  EXPECT_EQ(g.Points[2].Latit, 3.0f);
-  EXPECT_EQ(g.Points[2].Longit, 9.5f);
+  ASSERT_EQ(g.Parts.size(), 1u);
+  ASSERT_EQ(g.Parts[0].Points.size(), 3u);  // the closing point dropped again
+  EXPECT_EQ(g.Parts[0].Points[2].Latit, 3.0f);
+  EXPECT_EQ(g.Parts[0].Points[2].Longit, 9.5f);
 
   std::string empty;
   EXPECT_TRUE(AppendGpkgGeometry(empty, 4326, TGeometryType::LineString, nullptr, 0).Empty);
   EXPECT_EQ(empty.substr(0, 4), std::string("GP\0\x11", 4));  // empty flag, no envelope
   ASSERT_TRUE(DecodeGpkgGeometry(Bytes(empty), empty.size(), g, error));
   EXPECT_EQ(g.Type, TGeometryType::LineString);
-  EXPECT_TRUE(g.Points.empty());
+  EXPECT_TRUE(g.Parts.empty());
 }
 
 TEST(GpkgBinary, ReadsBigEndianWithZAndM) {
@@ -65,21 +66,75 @@ TEST(GpkgBinary, ReadsBigEndianWithZAndM) {
   std::string error;
   ASSERT_TRUE(DecodeGpkgGeometry(Bytes(blob), blob.size(), g, error)) << error;
   EXPECT_EQ(g.SrsId, 4326);
-  ASSERT_EQ(g.Points.size(), 2u);
-  EXPECT_EQ(g.Points[1].Latit, 47.0f);
-  EXPECT_EQ(g.Points[1].Longit, 8.0f);
+  ASSERT_EQ(g.Parts.size(), 1u);
+  ASSERT_EQ(g.Parts[0].Points.size(), 2u);
+  EXPECT_EQ(g.Parts[0].Points[1].Latit, 47.0f);
+  EXPECT_EQ(g.Parts[0].Points[1].Longit, 8.0f);
+}
+
+// A multipolygon of a square with a hole and a triangle, written and read
+// back: the same polygons, rings, holes and points; a single polygon of two
+// outer rings goes out in its multi form.
+TEST(GpkgBinary, MultiPolygonsWithHolesGoAndComeBack) {
+  TFeatureGeometry g;
+  g.Type = TGeometryType::MultiPolygon;
+  g.Parts = {{{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, false},
+             {{{2, 2}, {4, 2}, {4, 4}}, true},
+             {{{20, 20}, {20, 30}, {30, 25}}, false}};
+  std::string blob;
+  const TEnvelope env = AppendGpkgGeometry(blob, 4326, g);
+  EXPECT_EQ(env.MaxX, 30);
+  TDecodedGeometry back;
+  std::string error;
+  ASSERT_TRUE(DecodeGpkgGeometry(Bytes(blob), blob.size(), back, error)) << error;
+  EXPECT_EQ(back.Type, TGeometryType::MultiPolygon);
+  ASSERT_EQ(back.Parts.size(), 3u);
+  EXPECT_EQ(back.PolygonCount(), 2u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.Parts[i].Hole, g.Parts[i].Hole) << i;
+    ASSERT_EQ(back.Parts[i].Points.size(), g.Parts[i].Points.size()) << i;
+    EXPECT_EQ(back.Parts[i].Points.back().Longit, g.Parts[i].Points.back().Longit) << i;
+  }
+  g.Type = TGeometryType::Polygon;
+  blob.clear();
+  AppendGpkgGeometry(blob, 4326, g);
+  ASSERT_TRUE(DecodeGpkgGeometry(Bytes(blob), blob.size(), back, error)) << error;
+  EXPECT_EQ(back.Type, TGeometryType::MultiPolygon);
+
+  TFeatureGeometry lines;
+  lines.Type = TGeometryType::MultiLineString;
+  lines.Parts = {{{{1, 1}, {2, 2}}, false}, {{{3, 3}, {4, 4}, {5, 5}}, false}};
+  blob.clear();
+  AppendGpkgGeometry(blob, 4326, lines);
+  ASSERT_TRUE(DecodeGpkgGeometry(Bytes(blob), blob.size(), back, error)) << error;
+  EXPECT_EQ(back.Type, TGeometryType::MultiLineString);
+  ASSERT_EQ(back.Parts.size(), 2u);
+  EXPECT_EQ(back.Parts[1].Points.size(), 3u);
+}
+
+TEST(GpkgBinary, RefusesARingThatDoesNotClose) {
+  // A polygon of one ring of four points whose last is not its first.
+  std::string blob("GP\0\x01", 4);
+  blob += std::string("\xE6\x10\0\0", 4);
+  blob += '\x01';
+  blob += std::string("\x03\0\0\0\x01\0\0\0\x04\0\0\0", 12);
+  for (double v : {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}) blob.append(reinterpret_cast<const char*>(&v), 8);
+  TDecodedGeometry g;
+  std::string error;
+  EXPECT_FALSE(DecodeGpkgGeometry(Bytes(blob), blob.size(), g, error));
+  EXPECT_EQ(error, "ring 1 does not close (its last point is not its first)");
 }
 
 TEST(GpkgBinary, RefusesOtherTypesAndDamage) {
   std::string multi("GP\0\x01", 4);
   multi += std::string("\xE6\x10\0\0", 4);
   multi += '\x01';
-  multi += std::string("\x06\0\0\0", 4);  // MultiPolygon
+  multi += std::string("\x07\0\0\0", 4);  // GeometryCollection
   multi += std::string(4, '\0');
   TDecodedGeometry g;
   std::string error;
   EXPECT_FALSE(DecodeGpkgGeometry(Bytes(multi), multi.size(), g, error));
-  EXPECT_NE(error.find("geometry type 6 is not read"), std::string::npos) << error;
+  EXPECT_NE(error.find("geometry type 7 is not read"), std::string::npos) << error;
 
   // Every cut of a sound BLOB is refused, and so is every single flipped
   // byte that makes it unreadable; none reads outside the BLOB (checked by
