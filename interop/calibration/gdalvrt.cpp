@@ -1,11 +1,13 @@
 #include "interop/calibration/gdalvrt.h"
 
+#include <array>
 #include <filesystem>
 #include <vector>
 
 #include "interop/calibration/calibsrs.h"
 #include "interop/text/exchangetext.h"
 #include "interop/calibration/groundcontrol.h"
+#include "interop/calibration/worldfile.h"
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/geomaperror.h"
 
@@ -39,6 +41,13 @@ std::string GdalVrtText(const TMapCalibration& cal, const std::string& imageRef,
   const std::vector<TGroundControlPoint> gcps = CalibrationGCPs(cal);
   const std::string w = std::to_string(layout.Width), h = std::to_string(layout.Height);
   std::string text = "<VRTDataset rasterXSize=\"" + w + "\" rasterYSize=\"" + h + "\">\n";
+  // An affine model has its exact geotransform, which GDAL takes before the
+  // control points; the points stay for programs that fit their own.
+  if (std::array<double, 6> gt{}; ExactGeoTransform(cal, gt)) {
+    text += "  " + GdalSrsElement(srs) + "\n  <GeoTransform>";
+    for (size_t i = 0; i < gt.size(); ++i) text += (i ? ", " : " ") + ExactNumber(gt[i]);
+    text += " </GeoTransform>\n";
+  }
   // The WKT names latitude before longitude; X and Y of the points are
   // longitude and latitude, hence the axis mapping 2,1.
   text += "  <GCPList Projection=\"" + XMLEscaped(SRSWkt(srs)) + "\" dataAxisToSRSAxisMapping=\"" +

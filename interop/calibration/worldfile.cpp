@@ -108,12 +108,10 @@ TWorldFileFit FitWorldFile(const TMapCalibration& cal) {
   fit.SRS = CalibrationSRS(cal);
   const std::vector<TSample> samples = SampleGrid(cal);
   TAffine a;
-  fit.Exact = cal.CalibModel() == cmEquiRect || cal.CalibModel() == cmUTM;
+  std::array<double, 6> gt{};
+  fit.Exact = ExactGeoTransform(cal, gt);
   if (fit.Exact) {
-    // Row 1 of the pixel -> position parameters is the latitude (northing),
-    // row 2 the longitude (easting).
-    const TEquRectPars& p = cal.EquRectPLSP();
-    a = {p[2][1], p[2][2], p[2][3], p[1][1], p[1][2], p[1][3]};
+    a = {gt[0], gt[1], gt[2], gt[3], gt[4], gt[5]};
   } else {
     a = FitAffine(samples);
   }
@@ -137,6 +135,32 @@ TWorldFileFit FitWorldFile(const TMapCalibration& cal) {
   // The world file names the centre of the top-left pixel, (0.5, 0.5).
   fit.World = {a.xu, a.yu, a.xv, a.yv, a.x0 + 0.5 * (a.xu + a.xv), a.y0 + 0.5 * (a.yu + a.yv)};
   return fit;
+}
+
+bool ExactGeoTransform(const TMapCalibration& cal, std::array<double, 6>& gt) {
+  if (cal.CalibModel() != cmEquiRect && cal.CalibModel() != cmUTM) return false;
+  // Row 1 of the pixel -> position parameters is the latitude (northing),
+  // row 2 the longitude (easting).
+  const TEquRectPars& p = cal.EquRectPLSP();
+  gt = {p[2][1], p[2][2], p[2][3], p[1][1], p[1][2], p[1][3]};
+  return true;
+}
+
+std::string PrjFileNameFor(const std::string& worldFile) { return Zop_platform::ChangeFileExt(worldFile, ".prj"); }
+
+void SavePrjFile(const std::string& fileName, const TCalibSRS& srs) { WriteWholeFile(fileName, SRSWkt(srs) + "\n"); }
+
+std::string AuxFileNameFor(const std::string& imageFile) { return imageFile + ".aux.xml"; }
+
+std::string GdalSrsElement(const TCalibSRS& srs) {
+  // The WKT names latitude before longitude; X and Y are longitude and
+  // latitude, hence the axis mapping 2,1.
+  return "<SRS dataAxisToSRSAxisMapping=\"" + std::string(srs.UTM ? "1,2" : "2,1") + "\">" + XMLEscaped(SRSWkt(srs)) +
+         "</SRS>";
+}
+
+void SaveAuxSrsFile(const std::string& fileName, const TCalibSRS& srs) {
+  WriteWholeFile(fileName, "<PAMDataset>\n  " + GdalSrsElement(srs) + "\n</PAMDataset>\n");
 }
 
 std::string WorldFileText(const TWorldFile& world) {

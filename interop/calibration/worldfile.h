@@ -13,6 +13,7 @@
 // positions across the whole image, and its largest residual is reported.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,22 @@ std::string WorldFileText(const TWorldFile& world);
 
 // Writes the world file; an old file is replaced only after a complete write.
 void SaveWorldFile(const std::string& fileName, const TWorldFile& world);
+
+// GDAL's geotransform of an affine model (equirectangular, UTM):
+// X = gt[0] + gt[1]·u + gt[2]·v, Y = gt[3] + gt[4]·u + gt[5]·v at the map
+// image position (u, v) (corner convention), taken from the fitted
+// parameters without a detour. False for the other models.
+bool ExactGeoTransform(const Zop_geomap::TMapCalibration& cal, std::array<double, 6>& gt);
+
+// A world file says nothing of its coordinates' reference: the .prj beside
+// it (the world file's name with .prj) does, in WKT, for programs that read
+// one; GDAL takes it from the image's auxiliary file IMAGE.aux.xml.
+std::string PrjFileNameFor(const std::string& worldFile);
+void SavePrjFile(const std::string& fileName, const TCalibSRS& srs);
+std::string AuxFileNameFor(const std::string& imageFile);
+void SaveAuxSrsFile(const std::string& fileName, const TCalibSRS& srs);
+// The XML element <SRS> that GDAL reads from an auxiliary file or a VRT.
+std::string GdalSrsElement(const TCalibSRS& srs);
 
 // The usual world file name of an image: .jpg/.jpeg -> .jgw, .bmp -> .bpw,
 // .png -> .pgw, .tif/.tiff -> .tfw, .gif -> .gfw, anything else -> .wld.

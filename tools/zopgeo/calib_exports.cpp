@@ -26,6 +26,14 @@ void WriteExports(const TMapCalibration& cal, const CalibExports& exports, const
                         "least-squares affine approximation, largest residual " + Fixed(fit.MaxResidual, 2) +
                             " pixels at pixel " + std::to_string(fit.WorstX) + "," + std::to_string(fit.WorstY)) +
            ")");
+    const std::string prj = gx::PrjFileNameFor(*worldFile);
+    gx::SavePrjFile(prj, fit.SRS);
+    report("wrote " + prj + " (coordinate system of the world file, " + srs + ", WKT)");
+    if (!image.empty() && std::filesystem::is_regular_file(image)) {
+      const std::string aux = gx::AuxFileNameFor(image);
+      gx::SaveAuxSrsFile(aux, fit.SRS);
+      report("wrote " + aux + " (coordinate system of the image for GDAL)");
+    }
   }
   if (const auto& vrt = exports.Vrt) {
     const int n = gx::SaveGdalVrt(*vrt, cal, image);

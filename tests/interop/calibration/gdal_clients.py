@@ -121,6 +121,20 @@ if bgt:
     check(abs(bgt[0] - lon0) < 2e-6 and abs(bgt[3] - lat0) < 2e-6 and
           abs(bgt[0] + 800 * bgt[1] - lon1) < 2e-6 and abs(bgt[3] + 600 * bgt[5] - lat1) < 2e-6,
           f'world file: GDAL geotransform {bgt} matches our corners')
+    # The coordinate system goes beside the world file (.prj) and, where
+    # GDAL looks for it, beside the image (.aux.xml).
+    prj = os.path.join(work, 'alps.prj')
+    check(os.path.isfile(prj) and open(prj).read().startswith('GEOGCS["WGS 84"'),
+          'alps.prj beside alps.bpw holds the WKT of WGS 84')
+    check('ID["EPSG",4326]' in bmp.get('coordinateSystem', {}).get('wkt', ''),
+          'gdalinfo shows the coordinate system of alps.bmp (EPSG:4326)')
+    # The VRT of the equirectangular map carries the same exact geotransform,
+    # which gdalwarp takes before the GCPs: the warped corners are the map's.
+    vgt = json.loads(run('gdalinfo', '-json', 'alps.vrt')).get('geoTransform')
+    check(vgt is not None and all(abs(a - b) <= 1e-9 * max(1.0, abs(b)) for a, b in zip(vgt, bgt)),
+          f'the VRT geotransform {vgt} is that of the world file {bgt}')
+    check(abs(gt[0] - lon0) < 2e-6 and abs(gt[3] - lat0) < 2e-6,
+          f'gdalwarp: the upper left corner {gt[3]},{gt[0]} is the map corner {lat0},{lon0}')
 
 # UTM on WGS 84, and on Bessel in the southern hemisphere.
 run(zopgeo, 'map', 'generate', 'blank', '40,10,41,11', '--size', '1000x800')
