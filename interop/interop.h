@@ -4,7 +4,7 @@
 // Calibrations: world files, GDAL virtual rasters with ground control
 // points, and QGIS georeferencer .points files (export and import).
 // Databases: GeoPackage and GeoJSON (export and import).
-// Landmarks: GPX waypoints and GeoJSON (export).
+// Landmarks: GPX waypoints and GeoJSON points (export and import).
 #pragma once
 
 #include "interop/calibration/calibsrs.h"
@@ -15,3 +15,4 @@
 #include "interop/calibration/worldfile.h"
 #include "interop/db/dbexchange.h"
 #include "interop/landmarks/lmexchange.h"
+#include "interop/landmarks/lmimport.h"

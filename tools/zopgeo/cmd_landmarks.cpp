@@ -14,6 +14,7 @@
 #include "cli.h"
 #include "command.h"
 #include "interop/landmarks/lmexchange.h"
+#include "interop/landmarks/lmimport.h"
 #include "geomap/landmarks/lmfile.h"
 #include "map_common.h"
 #include "platform/io/codepage.h"
@@ -87,6 +88,29 @@ TLandMark ParseCsvLine(const std::string& line, const TLandMark& style) {
   return lm;
 }
 
+// The landmarks of a CSV file (or standard input for -), one a line.
+std::vector<TLandMark> ReadCsvLandMarks(const std::string& name, const TLandMark& style) {
+  std::ifstream file;
+  if (name != "-") {
+    file.open(name);
+    if (!file) throw std::runtime_error("cannot open " + name);
+  }
+  std::istream& in = name == "-" ? std::cin : file;
+  std::vector<TLandMark> read;
+  int lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    try {
+      read.push_back(ParseCsvLine(line, style));
+    } catch (const UsageError& e) {
+      throw UsageError(name + ":" + std::to_string(lineNo) + ": " + e.what());
+    }
+  }
+  return read;
+}
+
 int RunImport(Args& args) {
   const std::string id = TakeID(args);
   TLandMark style = InitialDefaultLandMark();
@@ -100,27 +124,53 @@ int RunImport(Args& args) {
     style.SymbolProps.Size = ParseInt(*size, "symbol size");
     if (style.SymbolProps.Size < 1 || style.SymbolProps.Size > 100) throw UsageError("symbol size outside 1..100");
   }
-  ExpectPositional(args, 2, "INPUT.csv OUTPUT.xml");
-  std::ifstream file;
-  if (args[0] != "-") {
-    file.open(args[0]);
-    if (!file) throw std::runtime_error("cannot open " + args[0]);
+  Zop_interop::TLandMarkImportOptions fields;
+  fields.CaptionField = TakeOption(args, "caption-field").value_or("");
+  fields.ClassField = TakeOption(args, "class-field").value_or("");
+  std::string format = TakeOption(args, "format").value_or("");
+  ExpectPositional(args, 2, "INPUT OUTPUT.xml");
+  if (format.empty()) {
+    const std::string ext = Zop_platform::LowerCaseAscii(fs::path(args[0]).extension().string());
+    format = ext == ".geojson" || ext == ".json" ? "geojson" : ext == ".gpx" ? "gpx" : "csv";
   }
-  std::istream& in = args[0] == "-" ? std::cin : file;
-  TLandMarkList list;
-  list.ResizeStorage(0);
+  if (format != "csv" && format != "geojson" && format != "gpx")
+    throw UsageError("unknown format \"" + format + "\": expected csv, geojson or gpx");
+  if (format == "csv" && (!fields.CaptionField.empty() || !fields.ClassField.empty()))
+    throw UsageError("--caption-field and --class-field name fields of GeoJSON or GPX input");
   Zop_platform::ResetTextLosses();
-  int lineNo = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNo;
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    try {
-      list.AddLandMark(ParseCsvLine(line, style));
-    } catch (const UsageError& e) {
-      throw UsageError(args[0] + ":" + std::to_string(lineNo) + ": " + e.what());
+  std::vector<TLandMark> read;
+  if (format == "csv") {
+    read = ReadCsvLandMarks(args[0], style);
+  } else {
+    std::string text;
+    if (args[0] == "-") {
+      text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+      std::ifstream file(args[0], std::ios::binary);
+      if (!file) throw std::runtime_error("cannot open " + args[0]);
+      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    Zop_interop::TLandMarkImport in;
+    try {
+      in = format == "gpx" ? Zop_interop::ReadLandMarksGpx(text, args[0], fields, style)
+                           : Zop_interop::ReadLandMarksGeoJson(text, args[0], fields, style);
+    } catch (const Zop_interop::ELandMarkImportError& e) {
+      throw UsageError(e.what());
+    }
+    if (in.LeftOut > 0)
+      std::cerr << "zopgeo landmarks import: " << in.LeftOut << " feature" << (in.LeftOut == 1 ? "" : "s")
+                << " of other geometries than points left out\n";
+    if (!in.UnusedProperties.empty()) {
+      std::string list;
+      for (const std::string& p : in.UnusedProperties) list += (list.empty() ? "" : ", ") + p;
+      std::cerr << "zopgeo landmarks import: properties that went into no field: " << list << "\n";
+    }
+    read = std::move(in.LandMarks);
   }
+  TLandMarkList list;
+  // Storage for all at once: the list would otherwise grow a step at a time.
+  list.ResizeStorage(static_cast<int32_t>(std::min<size_t>(read.size(), INT32_MAX - LandMarkCapacityStep)));
+  for (const TLandMark& lm : read) list.AddLandMark(lm);
   RefuseLostLetters();
   SaveLandMarksToFile(args[1], id, list);
   std::cout << "wrote " << list.NumLandMarks() << " landmarks to " << args[1] << "\n";
@@ -203,18 +253,30 @@ const Subcommand kList{"list", "FILE.xml [--id ID]", "list the landmarks of a la
                        "example: zopgeo landmarks list peaks.xml\n",
                        map::Plain<RunList>};
 
-const Subcommand kImport{"import", "INPUT.csv OUTPUT.xml [--id ID] [--symbol NAME] [--size N]",
-                         "write a landmark file from lines LAT,LON[,ALT[,CAPTION]]",
-                         "Reads one landmark a line (INPUT.csv, or standard input for -); blank\n"
-                         "lines and lines starting with # are skipped. The caption is the rest of\n"
-                         "the line. OUTPUT.xml is replaced only after a complete write. A caption\n"
-                         "the code page (ZOPGEO_CODEPAGE) cannot hold is refused unless --lossy.\n"
+const Subcommand kImport{"import",
+                         "INPUT OUTPUT.xml [--format csv|geojson|gpx] [--caption-field F] [--class-field F] "
+                         "[--id ID] [--symbol NAME] [--size N]",
+                         "write a landmark file from CSV lines, GeoJSON points or GPX waypoints",
+                         "CSV (INPUT.csv, or standard input for -): one landmark a line\n"
+                         "LAT,LON[,ALT[,CAPTION]]; blank lines and lines starting with # are skipped.\n"
+                         "The caption is the rest of the line.\n"
+                         "GeoJSON (.geojson, .json): every Point and MultiPoint feature; the caption\n"
+                         "from the property \"caption\" (or \"name\"), the class from \"class\", the\n"
+                         "altitude from the third coordinate; other geometries are left out, and\n"
+                         "properties that go into no field are named on standard error.\n"
+                         "GPX (.gpx): every waypoint; the caption from <name>, the altitude from <ele>.\n"
+                         "OUTPUT.xml is replaced only after a complete write. A caption the code page\n"
+                         "(ZOPGEO_CODEPAGE) cannot hold is refused unless --lossy.\n"
+                         "  --format F          csv, geojson or gpx (default: by the extension)\n"
+                         "  --caption-field F   the property (GPX: element) of the caption\n"
+                         "  --class-field F     the property (GPX: element) of the class, 0..255\n"
                          "  --id ID        identifier of the section written (default: empty)\n"
                          "  --symbol NAME  Plus, Square, Triangle, Circle, ArrowFrom, ArrowTo,\n"
                          "                 CrossBox, Spade, Cross (default) or User-Defined\n"
                          "  --size N       half-size of the symbol in pixels, 1..100 (default 7)\n"
                          "\n"
-                         "example: zopgeo landmarks import peaks.csv peaks.xml --symbol Triangle\n",
+                         "example: zopgeo landmarks import peaks.csv peaks.xml --symbol Triangle\n"
+                         "         zopgeo landmarks import places.geojson places.xml --caption-field NAME\n",
                          map::Plain<RunImport>};
 
 const Subcommand kExport{"export", "FILE.xml OUTPUT [--id ID] [--format csv|gpx|geojson]",
