@@ -84,7 +84,7 @@ class TFeatureReader {
     }
     const bool blob = it.Kind == gitBLOB;
     for (const JsonMember& m : props->members)
-      if (!Known(m.first, blob)) unused_.Note(m.first);
+      if (!m.second.IsNull() && !Known(m.first, blob)) unused_.Note(m.first);
 
     it.Name = OptionalText(options_.NameField.c_str(), true);
     if (const auto v = OptionalNumber("class")) it.ClassFlag = CheckedClass(*v, where_);

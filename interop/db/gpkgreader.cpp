@@ -23,11 +23,12 @@ namespace {
 
 struct TFeatureTableInfo {
   std::string Table, Column;
-  std::optional<TgdbItem> Kind;  // none: each feature's from its geometry
+  std::optional<TgdbItem> Kind;  // none: each feature's, from its column "kind" or its geometry
 };
 
 // The attribute columns read besides the name, in the order of the query.
-constexpr const char* kAttributeColumns[] = {"class", "date_days", "date", "altitude", "user_tag", "state", "item_ids"};
+constexpr const char* kAttributeColumns[] = {"class", "date_days", "date",  "altitude", "user_tag",
+                                            "state", "item_ids",  "kind",  "closed"};
 
 bool HasSqliteHeader(const std::string& fileName) {
   std::ifstream f(fileName, std::ios::binary);
@@ -89,7 +90,6 @@ std::vector<TFeatureTableInfo> FeatureTables(TSqliteDatabase& g, const TImportOp
                               "GEOMETRY)");
     std::optional<TgdbItem> kind = options.Kind;
     if (!kind) kind = KindFromName(table);
-    if (!kind && geometryType) kind = KindOfGeometry(*geometryType);
     if (!IsLongLatSrs(g, st.Integer(2)))
       throw EZOPExchangeError(g.What() + ": table \"" + table +
                               "\" is not in longitude and latitude on WGS 84 (EPSG:4326)");
@@ -162,9 +162,13 @@ void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, const TImp
   for (const std::string& c : columns) {
     bool used = c == t.Column || c == key || c == options.NameField;
     for (const char* a : kAttributeColumns) used = used || c == a;
-    if (!used && std::find(result.UnusedProperties.begin(), result.UnusedProperties.end(), c) ==
-                     result.UnusedProperties.end())
-      result.UnusedProperties.push_back(c);
+    if (used || std::find(result.UnusedProperties.begin(), result.UnusedProperties.end(), c) !=
+                    result.UnusedProperties.end())
+      continue;
+    // A column that holds nothing but NULL loses nothing.
+    TSqliteStatement any(g, "SELECT 1 FROM " + QuotedIdentifier(t.Table) + " WHERE " + QuotedIdentifier(c) +
+                                " IS NOT NULL LIMIT 1");
+    if (any.Step()) result.UnusedProperties.push_back(c);
   }
   std::string sql = "SELECT rowid, " + QuotedIdentifier(t.Column) + ", " +
                     (has(options.NameField) ? QuotedIdentifier(options.NameField) : "NULL");
@@ -182,7 +186,15 @@ void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, const TImp
     const uint8_t* blob = st.Blob(1, size);
     if (st.IsNull(1)) throw EZOPExchangeError(where + ": no geometry");
     if (!DecodeGpkgGeometry(blob, size, geometry, error)) throw EZOPExchangeError(where + ": " + error);
-    it.Kind = t.Kind ? *t.Kind : KindOfGeometry(geometry.Type);
+    if (t.Kind) {
+      it.Kind = *t.Kind;
+    } else if (!st.IsNull(10)) {
+      const auto kind = KindFromName(st.Text(10));
+      if (!kind) throw EZOPExchangeError(where + ": kind \"" + st.Text(10) + "\"; known are " + KindNameList());
+      it.Kind = *kind;
+    } else {
+      it.Kind = KindOfGeometry(geometry.Type);
+    }
     if (!st.IsNull(2)) it.Name = st.Text(2);
     if (!st.IsNull(3)) it.ClassFlag = CheckedClass(NumberColumn(st, 3, where, "class"), where);
     if (!st.IsNull(4)) {
@@ -211,7 +223,7 @@ void ReadFeatureTable(TSqliteDatabase& g, const TFeatureTableInfo& t, const TImp
       items.push_back(std::move(it));
       continue;
     }
-    it.Closed = IsPolygonal(geometry.Type);
+    it.Closed = st.IsNull(11) ? IsPolygonal(geometry.Type) : NumberColumn(st, 11, where, "closed") != 0;
     const std::vector<int64_t> ids = st.IsNull(9) ? std::vector<int64_t>{} : ItemIdList(st.Text(9), where);
     AppendFeatureItems(it, std::move(geometry), ids, result.Features, where, items);
   }

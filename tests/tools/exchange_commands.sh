@@ -63,7 +63,7 @@ has "  altitude (Real(Float32)) = 540.0"
 has "  POINT (7.44740009307861 46.9480018615723)"
 gdal ogr2ogr -f GPKG copy.gpkg alps.gpkg
 ok db import back copy.gpkg
-has "created back with 3 towns, 1 lake, 1 BLOB from copy.gpkg"
+has "created back with 3 towns, 1 lake, 1 BLOB from 5 features of copy.gpkg"
 same_items alps back
 ok db get back --id 5 --out notes-back.txt
 cmp -s notes.txt notes-back.txt || fail "the BLOB came back changed through the GDAL copy"
@@ -73,7 +73,7 @@ ok db export alps alps.geojson --format geojson
 has "wrote 3 towns, 1 lake, 1 BLOB to alps.geojson"
 gdal ogr2ogr -f GPKG gdal.gpkg alps.geojson -where "kind = 'town'" -nln town
 ok db import fromgdal gdal.gpkg
-has "created fromgdal with 3 towns from gdal.gpkg"
+has "created fromgdal with 3 towns from 3 features of gdal.gpkg"
 
 # GeoJSON: GDAL's and Python's reading of it, and our own.
 layer alps.geojson alps 5 "(7.400000, 46.600000) - (8.600000, 47.600000)" "Unknown (any)"
@@ -89,7 +89,7 @@ assert len(ring) == 5 and ring[0] == ring[-1], ring
 assert f[2]['properties']['user_tag'] == -3
 PY
 ok db import fromjson alps.geojson
-has "created fromjson with 3 towns, 1 lake, 1 BLOB from alps.geojson"
+has "created fromjson with 3 towns, 1 lake, 1 BLOB from 5 features of alps.geojson"
 same_items alps fromjson
 "$zopgeo" db export alps - --format geojson | cmp -s - alps.geojson || fail "GeoJSON to standard output differs"
 
