@@ -22,6 +22,10 @@ if(TARGET zopgeo_tool)
   add_test(NAME tools.exchange_commands
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exchange_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
   set_tests_properties(tools.exchange_commands PROPERTIES LABELS tools)
+  add_test(NAME tools.vector_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/vector_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo
+                   ${PROJECT_SOURCE_DIR}/scripts/vector-samples.py)
+  set_tests_properties(tools.vector_commands PROPERTIES LABELS tools)
   add_test(NAME tools.text_commands
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/text_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
   set_tests_properties(tools.text_commands PROPERTIES LABELS tools)

@@ -146,9 +146,12 @@ int RunImport(Args& args) {
     if (args[0] == "-") {
       text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-      std::ifstream file(args[0], std::ios::binary);
+      std::ifstream file(args[0], std::ios::binary | std::ios::ate);
       if (!file) throw std::runtime_error("cannot open " + args[0]);
-      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      text.resize(static_cast<size_t>(file.tellg()));
+      file.seekg(0);
+      if (!file.read(text.data(), static_cast<std::streamsize>(text.size())))
+        throw std::runtime_error("cannot read " + args[0]);
     }
     Zop_interop::TLandMarkImport in;
     try {
