@@ -80,11 +80,16 @@ class TGeoJsonPoints {
     const std::string classField = options_.ClassField.empty() ? "class" : options_.ClassField;
     lm.Caption.Text = Text(props->Find(captionField), where, captionField);
     if (const JsonValue* c = props->Find(classField); c && !c->IsNull()) {
-      const std::string text = c->kind == JsonValue::String ? "\"" + c->text + "\"" : JsonKindName(c->kind);
-      lm.ClassFlag = ClassOf(c->kind == JsonValue::Number   ? std::optional<double>(c->number)
-                             : c->kind == JsonValue::String ? NumberOf(c->text)
-                                                            : std::nullopt,
-                             where, classField, c->kind == JsonValue::Number ? std::to_string(c->number) : text);
+      std::string text = c->kind == JsonValue::String ? "\"" + c->text + "\"" : JsonKindName(c->kind);
+      std::optional<double> value;
+      if (c->kind == JsonValue::Number) {
+        value = c->number;
+        text.clear();
+        AppendJsonNumber(text, c->number);
+      } else if (c->kind == JsonValue::String) {
+        value = NumberOf(c->text);
+      }
+      lm.ClassFlag = ClassOf(value, where, classField, text);
     }
     lm.Identifier = Text(props->Find("identifier"), where, "identifier");
     if (const std::string symbol = Text(props->Find("symbol"), where, "symbol"); !symbol.empty()) SetSymbol(lm, symbol);
