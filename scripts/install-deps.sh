@@ -19,6 +19,9 @@ packages=(
   qt6-base-dev xvfb xauth xdotool
   libpixman-1-dev
   gdal-bin sqlite3
+  # A PostgreSQL server with PostGIS for the test that loads our GeoPackage
+  # into it (tests/tools/postgis_commands.sh).
+  postgresql postgresql-15-postgis-3
 )
 missing=()
 for p in "${packages[@]}"; do

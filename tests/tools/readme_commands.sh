@@ -26,6 +26,11 @@ cd "$work" || exit 1
 printf '46.7580 7.6280 Thun\n47.1368 7.2468 Biel\n47.5596 7.5886 Basel\n' > towns.txt
 head -c 100 /dev/zero > photo.jpg
 printf '46.948 7.4474 crossbox Bern\n46.5775 7.9853 triangle Jungfrau\n' > landmarks.txt
+# Country borders and places of real shape (scripts/vector-samples.py), and a
+# GeoPackage of the borders whose layer GDAL calls "countries".
+python3 "$src/scripts/vector-samples.py" borders 3 countries.geojson
+python3 "$src/scripts/vector-samples.py" points 40 places.geojson
+ogr2ogr -f GPKG -nln countries countries.gpkg countries.geojson
 printf 'name,category,element,size,colorfg,colorbg,transp,dir,leng\nSummit,1,Triangle,7,00000000,000000FF,FALSE,0,0\n"Hut ""Alpina""",2,Square,5,00004080,0080FFFF,TRUE,0,0\n' > palette.csv
 
 # What each example must print: every listed line exactly, in this order
@@ -55,7 +60,10 @@ declare -A want=(
   ['zopgeo db export alps dump.txt']='wrote the dump of 5 records to dump.txt'
   ['zopgeo db export alps alps.gpkg --format gpkg']='wrote 4 towns, 1 lake to alps.gpkg'
   ['zopgeo db export alps alps.geojson --format geojson']='wrote 4 towns, 1 lake to alps.geojson'
-  ['zopgeo db import alps-copy alps.gpkg']='created alps-copy with 4 towns, 1 lake from alps.gpkg'
+  ['zopgeo db import alps-copy alps.gpkg']='created alps-copy with 4 towns, 1 lake from 5 features of alps.gpkg'
+  ['zopgeo db import world countries.geojson --name-field A3']='created world with 20 borders from 3 features of countries.geojson'
+  ['zopgeo db import world2 countries.gpkg --layer countries --kind border']='created world2 with 20 borders from 3 features of countries.gpkg'
+  ['zopgeo landmarks import places.geojson places.xml --caption-field NAME --class-field RANK']='wrote 40 landmarks to places.xml'
   ['zopgeo db check alps']='alps: consistent'
   ['zopgeo db repair alps']=$'before: consistent\nafter:  consistent'
   ['zopgeo db compact alps']='data file 1408 -> 284 bytes (1124 reclaimed)'
@@ -78,7 +86,7 @@ declare -A want=(
   ['zopgeo map rename scan.xml western']='renamed scan.bmp to western.bmp; scan.xml names western.bmp'
   ['zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 1.5 --overlay graticule --landmarks landmarks.txt --highlight 1']='wrote bern.png (800 x 600 pixels, magnification 1.500, map pixel 363,299 in the centre, 2 landmarks)'
   ['zopgeo map render alps.xml alps-grid.png --magnify 0.5 --overlay graticule --labels']='wrote alps-grid.png (800 x 600 pixels, magnification 0.500, map pixel 500,350 in the centre)'
-  ['zopgeo calib alps.xml --model equirect --world-file alps.bpw --vrt alps.vrt']=$'wrote alps.bpw (world file, EPSG:4326, exact)\nwrote alps.vrt (GDAL VRT over alps.bmp, 9 ground control points, EPSG:4326)'
+  ['zopgeo calib alps.xml --model equirect --world-file alps.bpw --vrt alps.vrt']=$'wrote alps.bpw (world file, EPSG:4326, exact)\nwrote alps.prj (coordinate system of the world file, EPSG:4326, WKT)\nwrote alps.bmp.aux.xml (coordinate system of the image for GDAL)\nwrote alps.vrt (GDAL VRT over alps.bmp, 9 ground control points, EPSG:4326)'
   ['zopgeo calib scan.xml --world-file western.bpw']='wrote western.bpw (world file, EPSG:4326, least-squares affine approximation, largest residual 0.73 pixels at pixel 1000,700)'
   ['zopgeo calib alps.xml --qgis-points alps.points']='wrote alps.points (QGIS ground control points, 9 points, EPSG:4326)'
   ['zopgeo calib alps.points --image alps.bmp --model biquadratic --save alps2.xml']='wrote alps2.xml (calibration of alps.bmp, 9 points, model biquadratic)'

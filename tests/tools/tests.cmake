@@ -26,6 +26,10 @@ if(TARGET zopgeo_tool)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/vector_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo
                    ${PROJECT_SOURCE_DIR}/scripts/vector-samples.py)
   set_tests_properties(tools.vector_commands PROPERTIES LABELS tools)
+  add_test(NAME tools.postgis_commands
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/postgis_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo
+                   ${PROJECT_SOURCE_DIR}/scripts/vector-samples.py)
+  set_tests_properties(tools.postgis_commands PROPERTIES LABELS tools SKIP_RETURN_CODE 77 TIMEOUT 300)
   add_test(NAME tools.text_commands
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/text_commands.sh ${PROJECT_BINARY_DIR}/tools/zopgeo/zopgeo)
   set_tests_properties(tools.text_commands PROPERTIES LABELS tools)
