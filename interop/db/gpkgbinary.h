@@ -23,7 +23,8 @@ struct TEnvelope {
 // Appends the GeoPackage BLOB of a geometry made of `count` points, little
 // endian, with its envelope (none, and the empty flag, for no points). A
 // polygon is one ring: the points and then the first point again. A point
-// takes points[0]. Returns the envelope.
+// takes points[0]. Single types only (Point, LineString, Polygon). Returns
+// the envelope.
 TEnvelope AppendGpkgGeometry(std::string& out, int32_t srsId, TGeometryType type,
                              const Zop_geodb::TSCoords* points, size_t count);
 // The same for a geometry of parts; each ring is closed by its first point.
