@@ -25,7 +25,7 @@
 #include "geomap/control/landmarkstore.h"
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/control/mousestate.h"
-#include "geomap/control/stylestate.h"
+#include "geomap/render/mapstyle.h"
 #include "geomap/control/viewstate.h"
 #include "geomap/landmarks/landmarkrecords.h"
 #include "platform/controls/control.h"

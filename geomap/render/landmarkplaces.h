@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
-#include "geomap/control/landmarkgrid.h"
-#include "geomap/control/renderview.h"
+#include "geomap/render/landmarkgrid.h"
+#include "geomap/render/renderview.h"
 #include "geomap/landmarks/landmarklist.h"
-#include "geomap/landmarks/stampkernels.h"
+#include "geomap/render/stampkernels.h"
 
 namespace Zop_geomap {
 

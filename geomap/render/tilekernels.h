@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geomap/landmarks/stampkernels.h"
+#include "geomap/render/stampkernels.h"
 #include "platform/graphics/bitmap.h"
 
 namespace Zop_geomap::stamp_kernels {

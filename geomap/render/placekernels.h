@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "geomap/calibration/calibration.h"
-#include "geomap/control/renderview.h"
+#include "geomap/render/renderview.h"
 
 namespace Zop_geomap::place_kernels {
 
