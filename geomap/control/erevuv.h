@@ -14,9 +14,10 @@
 // cache at small magnifications), the graticule or UTM grid and the
 // calibration points, the landmarks with their captions and the
 // highlighted landmark, the mouse trace and the frame (RenderMap of
-// geomap/render/mapscene.h draws them). CopyToBMP and the printing operations render the same
-// layers for any window of the map at their own scale. The mouse pans,
-// zooms, draws rubber bands, selects rectangles and records the trace.
+// geomap/render/mapscene.h draws them). CopyToBMP and the printing
+// operations render the same layers for any window of the map at their own
+// scale. The mouse pans, zooms, draws rubber bands, selects rectangles and
+// records the trace.
 //
 // The state, the properties and the events are TMapControlState's
 // (mapcontrolstate.h, properties.cpp). The operations live in the .cpp

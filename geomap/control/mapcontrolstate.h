@@ -5,7 +5,7 @@
 //
 // The state is a few values, one per face, each in its own header:
 // imagestate.h (the image, its size and scaled cache), viewstate.h,
-// stylestate.h, mousestate.h (mouse state and trace), landmarkstore.h and
+// the render's mapstyle.h, mousestate.h (mouse state and trace), landmarkstore.h and
 // calibhistory.h; the calibration itself is TMapCalibration. Setters that
 // change the picture call the virtual Paint of the control at once.
 //

@@ -27,8 +27,6 @@ using Zop_platform::TColor;
 
 namespace {
 
-constexpr TColor kPaper = 0xE0ECF4;
-
 // A calibrated 1000 x 800 map with `count` landmarks spread over it and
 // beyond it, of mixed kinds (circles, which have no stamp, among them when
 // `circles`) and classes, class 3 hidden; a few with captions when
