@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "geomap/control/landmarkplaces.h"
+#include "geomap/render/landmarkplaces.h"
 #include "geomap/geomap.h"
 #include "platform/graphics/canvas.h"
 

@@ -2,7 +2,8 @@
 // with — calibration records and the calibration logic with its
 // least-squares solver and the scanners of the file texts, landmark records,
 // the landmark list, landmark files read and written without a control,
-// symbol drawing, and the map control DEreVuv with its types and events.
+// symbol drawing, the render of a map as a scene (RenderMap, no control
+// needed), and the map control DEreVuv with its types and events.
 #pragma once
 
 #include "geomap/calibration/calfile.h"
@@ -23,3 +24,4 @@
 #include "geomap/landmarks/symbolfile.h"
 #include "geomap/landmarks/symbolrepository.h"
 #include "geomap/landmarks/symbols.h"
+#include "geomap/render/mapscene.h"

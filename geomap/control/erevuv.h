@@ -13,10 +13,11 @@
 // What it draws: Paint renders the map image (through its scaled-image
 // cache at small magnifications), the graticule or UTM grid and the
 // calibration points, the landmarks with their captions and the
-// highlighted landmark, the mouse trace and the frame (render.cpp lists
-// the layers). CopyToBMP and the printing operations render the same
-// layers for any window of the map at their own scale. The mouse pans,
-// zooms, draws rubber bands, selects rectangles and records the trace.
+// highlighted landmark, the mouse trace and the frame (RenderMap of
+// geomap/render/mapscene.h draws them). CopyToBMP and the printing
+// operations render the same layers for any window of the map at their own
+// scale. The mouse pans, zooms, draws rubber bands, selects rectangles and
+// records the trace.
 //
 // The state, the properties and the events are TMapControlState's
 // (mapcontrolstate.h, properties.cpp). The operations live in the .cpp
@@ -28,10 +29,8 @@
 //   calfilecontrol.cpp  calibration files read into and written from the control
 //   calibediting.cpp    calibration point editing and quality
 //   generatedmap.cpp    generated empty maps
-//   render.cpp      Paint, the off-screen render and its image cache, CopyToBMP
-//   overlays.cpp    graticule, parabolas, UTM grid, calibration-point markers
-//   landmarklayer.cpp  landmarks, captions, the highlighted landmark
-//   tracelayer.cpp  the mouse trace as drawn by the render
+//   render.cpp      Paint, CopyToBMP: the control's state as a scene for
+//                   RenderMap (geomap/render/mapscene.h draws the layers)
 //   imagecopy.cpp   the whole image onto the clipboard
 //   print.cpp       printing
 //   zoomstack.cpp   the zoom history
@@ -65,14 +64,13 @@
 #include "geobasics/ellipsoids.h"
 #include "geomap/calibration/generated.h"
 #include "geomap/calibration/geomaperror.h"
-#include "geomap/control/landmarkplaces.h"
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/control/mapcontrolstate.h"
-#include "geomap/control/renderview.h"
-#include "geomap/control/stretch.h"
 #include "geomap/control/viewbuffer.h"
 #include "geomap/landmarks/landmarklist.h"
-#include "geomap/landmarks/symbolstamps.h"
+#include "geomap/render/landmarklayer.h"
+#include "geomap/render/mapscene.h"
+#include "geomap/render/renderview.h"
 #include "support/drawing/drawframe.h"
 
 namespace Zop_platform {
@@ -593,45 +591,16 @@ class DEreVuv : public TMapControlState {
   // The calibration works with the size of the image bitmap: the conic fit
   // starts from it and the extents span it.
   void UseImageSize() { FCalib.SetMapImageSize(FImage.Bitmap().Width(), FImage.Bitmap().Height()); }
-  // ---- Rendering (render.cpp, landmarklayer.cpp, tracelayer.cpp) ----------------
+  // ---- Rendering (render.cpp; the layers are geomap/render's) ----------------
 
   // The control's own view: FTopLeft, FMagnify, Width x Height.
   TRenderView ControlView() const;
-  // Rebuilds the scaled-image cache when the magnification or AntiAlias
-  // changed and the magnification is below CacheMagLimit.
-  void UpdateImageCache();
-  // Stretches the window of the map image that `view` shows over the view
-  // (from the scaled-image cache when `mayUseCache` and it fits the view).
-  void DrawMapImage(Zop_platform::TCanvas& canvas, const TRenderView& view, bool mayUseCache);
-  // The block copy DrawMapImage makes for `view`.
-  TStretchCopy MapImageCopy(const TRenderView& view, bool mayUseCache);
-  // The landmarks, OnDataRendered (when `raiseDataRendered`) and the
-  // highlighted landmark.
-  void DrawLandMarkLayer(Zop_platform::TCanvas& canvas, const TRenderView& view, bool raiseDataRendered);
-  // The probability with which a landmark is drawn: limit / count when more
-  // than LMRandomDisplayThreshold landmarks of visible classes lie in the
-  // view, else 1.
-  TLandMarkSample LandMarkSampleRatio(const TRenderView& view, TLandMarkPlaces& places) const;
-  // The canvas pixel of a landmark; false when its position has no pixel.
-  // `inside`: the anchor lies within 1 <= x < Width, 1 <= y < Height of the view.
-  bool LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const;
-  // The same for the map-image pixel (x, y) of a landmark.
-  void AnchorOfPixel(int32_t x, int32_t y, const TRenderView& view, TPoint& anchor, bool& inside) const;
-  // The landmarks with OnDrawLandmark raised for each one sampled.
-  void DrawLandMarksRaisingEvents(Zop_platform::TCanvas& canvas, const TRenderView& view, double ratio);
-  // The landmarks when no handler is assigned: only those in the view.
-  void DrawSampledLandMarks(Zop_platform::TCanvas& canvas, const TRenderView& view, const TLandMarkSample& sample);
-  // The symbol and caption of a landmark at its anchor.
-  void DrawShownLandMark(Zop_platform::TCanvas& canvas, TPoint anchor, const TLandMark& lm);
-  void DrawTrace(Zop_platform::TCanvas& canvas, const TRenderView& view) const;
-  // Where the landmarks lie on the map image, kept between paints.
-  TLandMarkPlaces FLMPlaces;
-  // The symbols drawn once and copied where they appear again.
-  TSymbolStamps FSymbolStamps;
-  // The landmarks a paint shows (their symbols and list indices), kept
-  // between paints so that none allocates them anew.
-  std::vector<TPlacedSymbol> FShownSymbols;
-  std::vector<uint32_t> FShownIndices;
+  // The control's state as a scene for a render of `purpose`; a view's
+  // hooks raise OnBeforeRenderData and OnDataRendered, both purposes'
+  // OnDrawLandmark.
+  TMapScene Scene(TRenderPurpose purpose);
+  // The landmark positions and symbol stamps kept between paints.
+  TLandMarkLayer FLandMarkLayer;
 
   // Draws the control's view (Width x Height of AuxBmp) stretched into
   // `destRect` of `dest`, with the same scaling rule.

@@ -6,23 +6,6 @@ namespace Zop_geomap {
 
 using Zop_platform::TBitmap;
 
-TMapImageCache::TMapImageCache() : FImgCache(std::make_unique<TBitmap>()) {
-  FImgCache->SetPixelFormat(Zop_platform::pf15bit);
-}
-
-TMapImageCache::TMapImageCache(const TMapImageCache& other) : TMapImageCache() { *this = other; }
-
-TMapImageCache& TMapImageCache::operator=(const TMapImageCache& other) {
-  if (this == &other) return *this;
-  FImgCache->Assign(*other.FImgCache);
-  FCacheMag = other.FCacheMag;
-  FCacheAA = other.FCacheAA;
-  FCacheMagLimit = other.FCacheMagLimit;
-  return *this;
-}
-
-TMapImageCache::~TMapImageCache() = default;
-
 TMapImageState::TMapImageState() : GrafBmp(std::make_unique<TBitmap>()) {}
 
 TMapImageState::TMapImageState(const TMapImageState& other) : TMapImageState() { *this = other; }

@@ -14,29 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "geomap/render/imagecache.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {
-
-inline constexpr double MaxCacheMagLimit = 2.0 / 3.0;  // the image cache is never larger than the image
-
-// The whole map image scaled to FCacheMag.
-struct TMapImageCache {
-  TMapImageCache();
-  // Copies the cached pixels (the bitmap's own Assign) and the settings.
-  TMapImageCache(const TMapImageCache& other);
-  TMapImageCache& operator=(const TMapImageCache& other);
-  ~TMapImageCache();
-
-  // The image no longer matches the cache.
-  void Invalidate() { FCacheMag = 0.0; }
-
-  std::unique_ptr<Zop_platform::TBitmap> FImgCache;  // 15 bits per pixel
-  double FCacheMag = 0.0;                            // 0: no valid cache
-  bool FCacheAA = true;                              // anti-aliasing FImgCache was built with
-  double FCacheMagLimit = MaxCacheMagLimit;          // the cache serves only magnifications below this
-};
 
 class TMapImageState {
  public:

@@ -5,7 +5,7 @@
 //
 // The state is a few values, one per face, each in its own header:
 // imagestate.h (the image, its size and scaled cache), viewstate.h,
-// stylestate.h, mousestate.h (mouse state and trace), landmarkstore.h and
+// the render's mapstyle.h, mousestate.h (mouse state and trace), landmarkstore.h and
 // calibhistory.h; the calibration itself is TMapCalibration. Setters that
 // change the picture call the virtual Paint of the control at once.
 //
@@ -25,7 +25,7 @@
 #include "geomap/control/landmarkstore.h"
 #include "geomap/control/mapcontroltypes.h"
 #include "geomap/control/mousestate.h"
-#include "geomap/control/stylestate.h"
+#include "geomap/render/mapstyle.h"
 #include "geomap/control/viewstate.h"
 #include "geomap/landmarks/landmarkrecords.h"
 #include "platform/controls/control.h"

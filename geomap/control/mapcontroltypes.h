@@ -1,6 +1,7 @@
-// The small types of the map control DEreVuv: a zoom-stack entry, what
-// overlay is drawn, and its event types. An event is "assigned" when the
-// std::function is non-empty; Sender is always the map control.
+// The small types of the map control DEreVuv: a zoom-stack entry and its
+// event types (what overlay is drawn, TShowGrat, is the render's:
+// geomap/render/mapstyle.h). An event is "assigned" when the std::function
+// is non-empty; Sender is always the map control.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "geomap/landmarks/landmarkrecords.h"
+#include "geomap/render/mapstyle.h"
 #include "platform/core/object.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/geometry.h"
@@ -23,17 +25,6 @@ struct TgmZoomStackEntry {
   int32_t Top = 0;    // map-image pixel row at the control's top edge
   double MagF = 0.0;  // control pixels per map-image pixel
   friend bool operator==(const TgmZoomStackEntry&, const TgmZoomStackEntry&) = default;
-};
-
-// What is drawn over the map image (ShowGraticule). The UTM grid exists
-// only for maps calibrated in the model cmUTM.
-enum TShowGrat : uint8_t {
-  sgNone = 0,              // nothing
-  sgPoints = 1,            // the calibration points
-  sgLines = 2,             // graticule lines
-  sgPointsAndLines = 3,    // both
-  sgUTMGrid = 4,           // the UTM grid
-  sgPointsAndUTMGrid = 5   // the UTM grid and the calibration points
 };
 
 // A stage of the render: Canvas is the canvas of the off-screen view.

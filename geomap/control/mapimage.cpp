@@ -18,7 +18,7 @@
 #include "geomap/calibration/generated.h"
 #include "geomap/calibration/pixelround.h"
 #include "geomap/control/erevuv.h"
-#include "geomap/control/stretch.h"
+#include "geomap/render/stretch.h"
 #include "platform/graphics/canvas.h"
 #include "platform/imagefiles/jpeg.h"
 #include "platform/imagefiles/jpegframe.h"

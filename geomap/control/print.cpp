@@ -9,7 +9,7 @@
 
 #include "geomap/calibration/pixelround.h"
 #include "geomap/control/erevuv.h"
-#include "geomap/control/sizedrect.h"
+#include "geomap/render/sizedrect.h"
 #include "platform/controls/printer.h"
 
 namespace Zop_geomap {

@@ -15,7 +15,9 @@ must be acyclic, and every `#include "..."` of the tree must stay inside it:
   geodb and everything below), so it may include their headers, the test
   helpers of the same folders, and tests/common;
 - tools, benchmarks and fuzz targets link the whole library and include any
-  unit, but no test helper.
+  unit, but no test helper;
+- a few units must never reach certain others, whatever their DEPS say
+  (NEVER_REACHES: geomap/render knows nothing of geomap/control).
 
 Every offending include is reported as file:line, and the check fails.
 """
@@ -29,6 +31,9 @@ WHOLE_LIBRARY_USERS = ('tools', 'bench', 'fuzz', 'hosts')
 # Host adapters (hosts/qt) sit above the library: tools, benchmarks, tests
 # and other host files may include them, the library never.
 HOST_USERS = WHOLE_LIBRARY_USERS + ('tests',)
+# Units that must never reach another, whatever their DEPS say: the render
+# draws a scene given as values and knows nothing of the map control.
+NEVER_REACHES = (('geomap/render', 'geomap/control'),)
 
 
 def read_units(path):
@@ -119,6 +124,9 @@ def check(root, units):
         for dep in units[d]:
             if dep not in units:
                 problems.append('unit %s: DEPS names %s, which is no unit' % (d, dep))
+    for unit, far in NEVER_REACHES:
+        if unit in units and far in closure(units, unit):
+            problems.append('unit %s reaches %s, which it must never build on' % (unit, far))
     cycle = find_cycle(units)
     if cycle:
         problems.append('unit graph has a cycle: ' + ' -> '.join(cycle))

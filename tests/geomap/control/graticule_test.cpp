@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geomap/control/graticulelabels.h"
+#include "geomap/render/graticulelabels.h"
 #include "render_scenes.h"
 #include "tests/common/golden.h"
 

@@ -1,7 +1,7 @@
 // The layers of the render: the scaled-image cache, overlays that stay
 // bounded and finite whatever the calibration holds, markers at their
-// stored pixels, the landmark layer with its events, visibility and
-// thinning, the trace, and CopyToBMP as the same render at any window.
+// stored pixels, the landmark layer's events and visibility, the trace,
+// and CopyToBMP as the same render at any window.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -320,58 +320,8 @@ TEST_F(LayersTest, TheLayerRaisesItsEventsInOrderAndDrawsWhatIsInside) {
   EXPECT_EQ(m.Canvas().Pixels(150, 100), kPaper) << "hidden class";
 }
 
-TEST_F(LayersTest, AHandledLandmarkIsNotDrawn) {
-  ProbeMap m;
-  LandMarkScene(m, {{400, 400}, {600, 400}});
-  m.OnDrawLandmark = [](TObject*, bool& handled, Zop_platform::TCanvas&, Zop_platform::TPoint p, const TLandMark&) {
-    handled = p.X == 100;
-  };
-  Show(m);
-  EXPECT_EQ(m.Canvas().Pixels(100, 100), kPaper);
-  EXPECT_EQ(m.Canvas().Pixels(150, 100), kRed);
-}
-
-TEST_F(LayersTest, BeyondTheThresholdLandmarksAreThinnedAtRandom) {
-  ProbeMap m;
-  std::vector<Zop_platform::TPoint> pixels;
-  for (int i = 0; i < 40000; ++i) pixels.push_back({20 + (i % 200) * 4, 20 + (i / 200) * 3});
-  LandMarkScene(m, pixels);
-  int raised = 0;
-  m.OnDrawLandmark = [&](TObject*, bool& handled, Zop_platform::TCanvas&, Zop_platform::TPoint, const TLandMark&) {
-    ++raised;
-    handled = true;
-  };
-  Show(m);
-  // 20000 of 40000 in view: each drawn with probability 1/2.
-  EXPECT_NEAR(raised, 20000, 600);
-  raised = 0;
-  m.SetLMRandomDisplayThreshold(50000);
-  EXPECT_EQ(raised, 40000) << "below the threshold every landmark is drawn";
-}
-
-TEST_F(LayersTest, TurnedCaptionsLeaveNoTurnedFontBehind) {
-  ProbeMap m;
-  LandMarkScene(m, {{400, 400}});
-  m.FLMStore.FLandMarks[0].Caption.Text = "Turned";
-  m.FLMStore.FLandMarks[0].Caption.Direction = 90;
-  m.FLMStore.FLandMarks[0].Caption.Size = 20;
-  Show(m);
-  // Then the map is gone: the message is written as on a fresh control.
-  m.FImage.Unload();
-  m.Paint();
-  ProbeMap fresh;
-  fresh.SetBounds(0, 0, 250, 200);
-  fresh.SetFrameStyle(Zop_zopbase::fsSimple);
-  fresh.Paint();
-  int differ = 0, text = 0;
-  for (int32_t y = 2; y < 60; ++y)
-    for (int32_t x = 2; x < 200; ++x) {
-      differ += m.Canvas().Pixels(x, y) != fresh.Canvas().Pixels(x, y);
-      text += fresh.Canvas().Pixels(x, y) != 0xC0C0C0u;
-    }
-  EXPECT_GT(text, 20);
-  EXPECT_EQ(differ, 0);
-}
+// A handled landmark, the thinning and the captions' font:
+// tests/geomap/render/landmarklayer_test.cpp.
 
 // ------------------------------------------------------------ the trace
 

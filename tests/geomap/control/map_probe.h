@@ -10,6 +10,7 @@
 #include "platform/controls/application.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "tests/geomap/render/render_fixtures.h"
 
 namespace map_test {
 
@@ -42,21 +43,7 @@ class MapTest : public ::testing::Test {
   void TearDown() override { Zop_platform::Application().ClearMessages(); }
 };
 
-// An equirectangular calibration of a 1000 x 800 image: latitude 50° at the
-// top falling 0.001° per row, longitude 10° at the left rising 0.0015° per
-// column, given by four points.
-inline TCalibData EquiRectPoints() {
-  TCalibData data;
-  const int32_t xs[] = {100, 900, 100, 900}, ys[] = {100, 100, 700, 700};
-  for (int i = 0; i < 4; ++i) {
-    TCalQuad& q = data.CalQuads[++data.NumCalQuads];
-    q.MapX = xs[i];
-    q.MapY = ys[i];
-    q.Latitude = 50.0 - 0.001 * ys[i];
-    q.Longitude = 10.0 + 0.0015 * xs[i];
-  }
-  return data;
-}
+using render_test::EquiRectPoints;
 
 using Zop_platform::TBitmap;
 using Zop_platform::TColor;

@@ -2,7 +2,7 @@
 // (foreach_target re-includes this file) and dispatched to the best one the
 // processor has.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "geomap/control/placekernels.cpp"
+#define HWY_TARGET_INCLUDE "geomap/render/placekernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "geomap/control/placekernels.h"
+#include "geomap/render/placekernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace Zop_geomap::place_kernels {

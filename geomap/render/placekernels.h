@@ -1,6 +1,6 @@
 // The loops over every landmark position that a paint runs, in vector form
 // for the instruction sets of this processor family (chosen once at run
-// time) and in plain form elsewhere. Internal to the control unit.
+// time) and in plain form elsewhere. Internal to the render unit.
 //
 // Each gives one bit per position: bit i % 64 of word i / 64, the words
 // covering ceil(n / 64) * 64 bits with the bits beyond n cleared.
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "geomap/calibration/calibration.h"
-#include "geomap/control/renderview.h"
+#include "geomap/render/renderview.h"
 
 namespace Zop_geomap::place_kernels {
 

@@ -5,7 +5,7 @@
 // cells on an edge are tested one by one, with TMapQuadrilateral::Contains
 // (in vector form, to the bit). The count is so the same to the landmark;
 // a box is sure only where rounding cannot tell otherwise (ClassifyBoxes).
-// Internal to the control unit.
+// Internal to the render unit (the landmark layer).
 #pragma once
 
 #include <array>

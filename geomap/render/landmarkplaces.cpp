@@ -1,5 +1,5 @@
 // The landmark positions kept between paints, and the choice of those drawn.
-#include "geomap/control/landmarkplaces.h"
+#include "geomap/render/landmarkplaces.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "geomap/calibration/pixelround.h"
-#include "geomap/control/placekernels.h"
+#include "geomap/render/placekernels.h"
 #include "support/math1.h"
 
 namespace Zop_geomap {

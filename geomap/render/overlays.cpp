@@ -1,6 +1,6 @@
 // Graticule lines, parabolas, the UTM grid and the calibration-point
 // markers of the map view.
-#include "geomap/control/overlays.h"
+#include "geomap/render/overlays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geomap/calibration/pixelround.h"
-#include "geomap/control/graticulelabels.h"
+#include "geomap/render/graticulelabels.h"
 #include "support/math1.h"
 #include "support/math2.h"
 #include "support/sline.h"

@@ -1,6 +1,6 @@
 // Laying many stamped symbols through a plane of colour numbers, in vector
 // form for the instruction sets of this processor family (chosen once at
-// run time) and in plain form elsewhere. Internal to the landmarks unit.
+// run time) and in plain form elsewhere. Internal to the render unit.
 //
 // A crowd of symbols covers the view several times over, so most of the
 // work is writing pixels that a later symbol overwrites. Written as rows of
@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geomap/landmarks/stampkernels.h"
+#include "geomap/render/stampkernels.h"
 #include "platform/graphics/bitmap.h"
 
 namespace Zop_geomap::stamp_kernels {

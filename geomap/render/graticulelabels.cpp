@@ -1,5 +1,5 @@
 // Degree-and-minute labels of the graticule where its lines enter the view.
-#include "geomap/control/graticulelabels.h"
+#include "geomap/render/graticulelabels.h"
 
 #include <algorithm>
 #include <cmath>

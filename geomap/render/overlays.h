@@ -52,8 +52,8 @@
 #include <cstdint>
 
 #include "geomap/calibration/calibration.h"
-#include "geomap/control/renderview.h"
-#include "geomap/control/stylestate.h"
+#include "geomap/render/renderview.h"
+#include "geomap/render/mapstyle.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {

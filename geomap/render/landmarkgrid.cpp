@@ -1,11 +1,11 @@
 // The grid of landmark positions and the count of those inside a view.
-#include "geomap/control/landmarkgrid.h"
+#include "geomap/render/landmarkgrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "geomap/control/placekernels.h"
+#include "geomap/render/placekernels.h"
 
 namespace Zop_geomap {
 

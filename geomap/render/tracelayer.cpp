@@ -1,24 +1,17 @@
-// The mouse trace as a layer of the render: every stroke redrawn from its
-// stored map-image points, so strokes follow zoom and pan.
-#include <algorithm>
+// The mouse trace as a layer of the render.
+#include "geomap/render/tracelayer.h"
+
 #include <cmath>
+#include <cstddef>
 
 #include "geomap/calibration/pixelround.h"
-#include "geomap/control/erevuv.h"
-#include "geomap/control/renderview.h"
-#include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {
 
 using Zop_platform::TCanvas;
 
-void DEreVuv::DrawMouseTrace(int32_t /*Reserved1*/, int32_t /*Reserved2*/, TBitmap& Bitmap) {
-  DrawTrace(Bitmap.Canvas(), ControlView());
-}
-
-void DEreVuv::DrawTrace(TCanvas& canvas, const TRenderView& view) const {
-  const int32_t n = std::clamp(FTrace.FNumMTrace, 0, static_cast<int32_t>(FTrace.FMTrace.size()));
-  if (n == 0) return;
+void DrawTraceLayer(TCanvas& canvas, const TRenderView& view, std::span<const Zop_zopbase::TColoredPoint> trace) {
+  if (trace.empty()) return;
   Zop_platform::TPen& pen = canvas.Pen();
   const Zop_platform::TColor oldColor = pen.Color();
   const int32_t oldWidth = pen.Width();
@@ -28,9 +21,9 @@ void DEreVuv::DrawTrace(TCanvas& canvas, const TRenderView& view) const {
   const auto viewX = [&](double x) { return view.ViewX(std::isnan(x) ? x : RoundToPixelSaturated(x)); };
   const auto viewY = [&](double y) { return view.ViewY(std::isnan(y) ? y : RoundToPixelSaturated(y)); };
   TViewPath path(canvas, view);
-  for (int32_t i = 1; i < n; ++i) {
-    const Zop_zopbase::TColoredPoint& from = FTrace.FMTrace[static_cast<size_t>(i - 1)];
-    const Zop_zopbase::TColoredPoint& to = FTrace.FMTrace[static_cast<size_t>(i)];
+  for (size_t i = 1; i < trace.size(); ++i) {
+    const Zop_zopbase::TColoredPoint& from = trace[i - 1];
+    const Zop_zopbase::TColoredPoint& to = trace[i];
     if (from.Flags & Zop_zopbase::cpEndOfStroke) continue;  // strokes are not joined
     pen.SetColor(to.Color);
     pen.SetMode((to.Flags & Zop_zopbase::cpInverted) ? Zop_platform::pmXor : Zop_platform::pmCopy);

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "geomap/landmarks/landmarkrecords.h"
-#include "geomap/landmarks/stampkernels.h"
-#include "geomap/landmarks/tilekernels.h"
+#include "geomap/render/stampkernels.h"
+#include "geomap/render/tilekernels.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {

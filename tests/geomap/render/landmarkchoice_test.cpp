@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "geomap/control/landmarkplaces.h"
-#include "map_probe.h"
+#include "geomap/render/landmarkplaces.h"
+#include "render_fixtures.h"
 #include "support/math1.h"
 #include "tests/geomap/calibration/synthetic_maps.h"
 
-using namespace map_test;
+using namespace render_test;
 using Zop_math1::BRandomGenerator;
 using Zop_math1::TMersenneTwister64;
 using Zop_platform::TPoint;

@@ -2,13 +2,13 @@
 // (foreach_target re-includes this file) and dispatched to the best one the
 // processor has.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "geomap/landmarks/tilekernels.cpp"
+#define HWY_TARGET_INCLUDE "geomap/render/tilekernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include <algorithm>
 
-#include "geomap/landmarks/tilekernels.h"
+#include "geomap/render/tilekernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace Zop_geomap::stamp_kernels {

@@ -2,13 +2,13 @@
 // (foreach_target re-includes this file) and dispatched to the best one the
 // processor has.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "geomap/landmarks/stampkernels.cpp"
+#define HWY_TARGET_INCLUDE "geomap/render/stampkernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include <algorithm>
 
-#include "geomap/landmarks/stampkernels.h"
+#include "geomap/render/stampkernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace Zop_geomap::stamp_kernels {

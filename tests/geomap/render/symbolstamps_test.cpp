@@ -2,7 +2,7 @@
 // opaque and transparent, in several sizes and directions, whole and cut
 // by each edge of the bitmap, alone and overlapping, with the canvas left
 // as the drawing leaves it.
-#include "geomap/landmarks/symbolstamps.h"
+#include "geomap/render/symbolstamps.h"
 
 #include <gtest/gtest.h>
 

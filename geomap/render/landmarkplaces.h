@@ -1,4 +1,4 @@
-// Where the landmarks of the map control lie on its map image, kept from
+// Where the landmarks of a scene lie on its map image, kept from
 // one paint to the next, and the choice of those a paint draws. With many
 // landmarks, converting every position through the calibration and
 // reading it from its large record cost more than the rest of a paint; the
@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
-#include "geomap/control/landmarkgrid.h"
-#include "geomap/control/renderview.h"
+#include "geomap/render/landmarkgrid.h"
+#include "geomap/render/renderview.h"
 #include "geomap/landmarks/landmarklist.h"
-#include "geomap/landmarks/stampkernels.h"
+#include "geomap/render/stampkernels.h"
 
 namespace Zop_geomap {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geomap/control/renderview.h"
+#include "geomap/render/renderview.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zop_geomap {

@@ -1,16 +1,26 @@
-// The look of the map control: colours, frame, the overlay and its
-// spacings, the empty-map message, the scaling rule and the colours of the
-// highlighted landmark. Colours are $00BBGGRR.
+// The look of a rendered map (the map control's style): colours, frame,
+// the overlay and its spacings, the empty-map message, the scaling rule and
+// the colours of the highlighted landmark. Colours are $00BBGGRR.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "geomap/control/mapcontroltypes.h"
 #include "platform/graphics/bitmap.h"
 #include "support/drawing/drawframe.h"
 
 namespace Zop_geomap {
+
+// What is drawn over the map image (ShowGraticule). The UTM grid exists
+// only for maps calibrated in the model cmUTM.
+enum TShowGrat : uint8_t {
+  sgNone = 0,              // nothing
+  sgPoints = 1,            // the calibration points
+  sgLines = 2,             // graticule lines
+  sgPointsAndLines = 3,    // both
+  sgUTMGrid = 4,           // the UTM grid
+  sgPointsAndUTMGrid = 5   // the UTM grid and the calibration points
+};
 
 inline constexpr double MaxGratLineDist = 60.0;      // degrees
 inline constexpr int32_t MaxUTMGridDist = 10000000;  // metres

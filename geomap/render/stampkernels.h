@@ -1,6 +1,6 @@
 // The inner loop of laying many stamped symbols, in vector form for the
 // instruction sets of this processor family (chosen once at run time) and
-// in plain form elsewhere. Internal to the landmarks unit.
+// in plain form elsewhere. Internal to the render unit.
 //
 // A stamp is kept as chunks: sixteen pixels of one row with a lane mask,
 // written by one masked store (or a few narrower ones), so a symbol costs a

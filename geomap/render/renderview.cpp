@@ -1,6 +1,6 @@
 // Rounding of view coordinates to canvas pixels, and polylines that stay
 // exact for every coordinate a calibration can produce.
-#include "geomap/control/renderview.h"
+#include "geomap/render/renderview.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Stamps of landmark symbols.
-#include "geomap/landmarks/symbolstamps.h"
+#include "geomap/render/symbolstamps.h"
 
 #include <algorithm>
 #include <cstdlib>

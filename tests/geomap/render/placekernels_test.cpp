@@ -3,7 +3,7 @@
 // tests they stand for: random points and the awkward ones (on an edge, on
 // a corner, NaN, the ends of the integer range), in every lane position
 // and in the tail.
-#include "geomap/control/placekernels.h"
+#include "geomap/render/placekernels.h"
 
 #include <gtest/gtest.h>
 

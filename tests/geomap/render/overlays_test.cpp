@@ -1,7 +1,7 @@
 // The line series of graticule and grid: automatic and fixed steps, the
 // start at the truncated multiple, and the bounds that keep a paint short
 // for zero, huge or non-finite spans and tiny steps.
-#include "geomap/control/overlays.h"
+#include "geomap/render/overlays.h"
 
 #include <gtest/gtest.h>
 
