@@ -74,10 +74,10 @@ void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& captio
 }  // namespace
 
 TLandMarkSample DEreVuv::LandMarkSampleRatio(const TRenderView& view, TLandMarkPlaces& places) const {
-  const int32_t n = FLMStore.FNumLandMarks;
+  const int32_t n = FLMStore.NumLandMarks();
   const int32_t limit = FLMStore.FLMRandSampleLimit;
   if (!(limit < n)) return {};
-  return places.Sample(FLMStore.FLMClassVisible, ViewCorners(view, FCalib), limit);
+  return places.Sample(FLMStore.ClassVisibility(), ViewCorners(view, FCalib), limit);
 }
 
 bool DEreVuv::LandMarkAnchor(const TLandMark& lm, const TRenderView& view, TPoint& anchor, bool& inside) const {
@@ -102,9 +102,9 @@ void DEreVuv::DrawLandMarksRaisingEvents(TCanvas& canvas, const TRenderView& vie
   // A handler of OnDrawLandmark may change the list: the count is read
   // anew for every landmark, and the landmark drawn is a copy.
   TLandMark lm;
-  for (int32_t i = 0; i < FLMStore.FNumLandMarks; ++i) {
-    const TLandMark& stored = FLMStore.FLandMarks[static_cast<size_t>(i)];
-    if (!FLMStore.FLMClassVisible[stored.ClassFlag] || !Zop_math1::BRandom(ratio)) continue;
+  for (int32_t i = 0; i < FLMStore.NumLandMarks(); ++i) {
+    const TLandMark& stored = FLMStore.Entries()[static_cast<size_t>(i)];
+    if (!FLMStore.GetClassVisibility(stored.ClassFlag) || !Zop_math1::BRandom(ratio)) continue;
     TPoint anchor;
     bool inside = false;
     if (!LandMarkAnchor(stored, view, anchor, inside)) continue;
@@ -119,11 +119,11 @@ void DEreVuv::DrawSampledLandMarks(TCanvas& canvas, const TRenderView& view, con
   // Without a handler nothing sees the landmarks outside the view: only
   // those inside it are placed.
   const bool captioned =
-      FLMPlaces.Choose(FLMStore.FLMClassVisible, sample, view, FShownSymbols, FShownIndices);
+      FLMPlaces.Choose(FLMStore.ClassVisibility(), sample, view, FShownSymbols, FShownIndices);
   // Captions lie between the symbols: then everything is drawn in order.
   if (!captioned && FSymbolStamps.DrawAll(canvas, FLMPlaces.Symbols(), FShownSymbols)) return;
   for (size_t k = 0; k < FShownSymbols.size(); ++k)
-    DrawShownLandMark(canvas, {FShownSymbols[k].X, FShownSymbols[k].Y}, FLMStore.FLandMarks[FShownIndices[k]]);
+    DrawShownLandMark(canvas, {FShownSymbols[k].X, FShownSymbols[k].Y}, FLMStore.Entries()[FShownIndices[k]]);
 }
 
 void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool raiseDataRendered) {
@@ -141,10 +141,10 @@ void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool r
   if (raiseDataRendered && OnDataRendered) OnDataRendered(this, canvas);
 
   // The highlighted landmark: no caption, no sampling.
-  const int32_t high = FLMStore.FHighLM;
-  if (high < 1 || high > FLMStore.FNumLandMarks) return;
-  TLandMark lm = FLMStore.FLandMarks[static_cast<size_t>(high - 1)];
-  if (!FLMStore.FLMClassVisible[lm.ClassFlag]) return;
+  const int32_t high = FLMStore.HighLightLandMark();
+  if (high < 1 || high > FLMStore.NumLandMarks()) return;
+  TLandMark lm = FLMStore.Entries()[static_cast<size_t>(high - 1)];
+  if (!FLMStore.GetClassVisibility(lm.ClassFlag)) return;
   TPoint anchor;
   bool inside = false;
   if (!LandMarkAnchor(lm, view, anchor, inside)) return;

@@ -3,7 +3,6 @@
 #include "geomap/landmarks/landmarklist.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -82,13 +81,6 @@ void TLandMarkList::ResizeStorage(int32_t count) {
   NoteChange();
 }
 
-void TLandMarkList::NoteChange() {
-  // One counter for every list, so that no two states of any lists share a
-  // revision (a list assigned from another gets a fresh one, not the other's).
-  static std::atomic<uint64_t> lastRevision{0};
-  FRevision = ++lastRevision;
-}
-
 // ---------------------------------------------------------------------------
 // The veto
 
@@ -126,6 +118,19 @@ bool TLandMarkList::AddLandMark(const TLandMark& LandMark) {
   FNumLandMarks = n;
   NoteChange();
   return true;
+}
+
+void TLandMarkList::AppendLandMarks(std::span<TLandMark> LandMarks) {
+  CheckNotBusy();
+  if (LandMarks.empty()) return;
+  if (LandMarks.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - FNumLandMarks))
+    throw std::length_error("landmark list is full");
+  const int32_t n = FNumLandMarks + static_cast<int32_t>(LandMarks.size());
+  // The storage before the count: on failure the count still matches.
+  if (n > Capacity()) ResizeStorage(n);
+  std::move(LandMarks.begin(), LandMarks.end(), FLandMarks.begin() + FNumLandMarks);
+  FNumLandMarks = n;
+  NoteChange();
 }
 
 bool TLandMarkList::AddLandMark(double Lat, double Long, double Altitude) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 #include "geomap/calibration/calfile.h"
 #include "geomap/calibration/tagscan.h"
@@ -85,16 +86,6 @@ std::string RealText(double v) {
   char buf[64];
   const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
   return std::string(buf, r.ptr);
-}
-
-// Appends one landmark without asking OnAction; the storage grows in steps
-// of 1000 before the count does, so the list stays consistent on failure.
-void AppendRead(TLandMarkList& list, TLandMark&& LandMark) {
-  const int32_t n = list.FNumLandMarks + 1;
-  if (n > list.Capacity()) list.ResizeStorage(n);
-  list.FLandMarks[static_cast<size_t>(n - 1)] = std::move(LandMark);
-  list.FNumLandMarks = n;
-  list.NoteChange();
 }
 
 }  // namespace
@@ -223,16 +214,23 @@ std::string LandMarkLine(const TLandMark& lm) {
 
 bool ReadLandMarksFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID, TLandMarkList& list) {
   if (!FindSectionHeader(file, "gmlandmarks", dataID)) return false;
-  list.FNumLandMarks = 0;
-  list.FHighLM = 0;  // a new list: the old index would name an unrelated landmark
-  list.ResizeStorage(0);
+  list.RemoveAllLandMarks();  // also the highlight: the old index would name an unrelated landmark
   std::string attributes, content;
+  // Appended a batch at a time, each batch with one growth of the storage.
+  std::vector<TLandMark> batch;
+  batch.reserve(static_cast<size_t>(LandMarkCapacityStep));
   for (;;) {
     const int32_t tag = Zop_streams::ReadNextTagInTextFile(file, CalFileTags.data(), CalTagHighIx, attributes, content);
     // A file may hold further landmark sections: this one ends at its own closing tag.
     if (tag == kTagEndLandmarks || tag == kTagEndGeomap || tag == CalTagHighIx) break;
-    if (tag == kTagLandmark) AppendRead(list, LandMarkFromAttributes(attributes));
+    if (tag != kTagLandmark) continue;
+    batch.push_back(LandMarkFromAttributes(attributes));
+    if (batch.size() == batch.capacity()) {
+      list.AppendLandMarks(batch);
+      batch.clear();
+    }
   }
+  list.AppendLandMarks(batch);
   return true;
 }
 
@@ -250,7 +248,7 @@ void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& file, bool header, con
   file.WriteLn("");
   file.WriteLn("<!-- DEreVuv Landmarks / Zop Component Suite -->");
   file.WriteLn(SectionHeaderLine("gmlandmarks", dataID));
-  for (int32_t i = 0; i < list.FNumLandMarks; ++i) file.WriteLn(LandMarkLine(list.FLandMarks[static_cast<size_t>(i)]));
+  for (const TLandMark& lm : list.Entries()) file.WriteLn(LandMarkLine(lm));
   file.WriteLn("</gmlandmarks>");
 }
 

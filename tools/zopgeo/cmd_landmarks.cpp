@@ -53,7 +53,7 @@ int RunList(Args& args) {
   const TLandMarkList list = Load(args[0], id);
   std::cout << list.NumLandMarks() << " landmarks\n";
   for (int32_t i = 1; i <= list.NumLandMarks(); ++i) {
-    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i - 1)];
+    const TLandMark& lm = list.Entries()[static_cast<size_t>(i - 1)];
     const size_t kind = std::min<size_t>(lm.SymbolProps.Kind, LMTypeNames.size() - 1);
     std::printf("%5d  %11s %12s %9s m  class %3d  %-12s  %-15s  %s\n", i, Fixed(lm.Latitude, 6).c_str(),
                 Fixed(lm.Longitude, 6).c_str(), Fixed(lm.Altitude, 1).c_str(), lm.ClassFlag,
@@ -111,16 +111,18 @@ int RunImport(Args& args) {
   list.ResizeStorage(0);
   Zop_platform::ResetTextLosses();
   int lineNo = 0;
+  std::vector<TLandMark> read;
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
     const size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
     try {
-      list.AddLandMark(ParseCsvLine(line, style));
+      read.push_back(ParseCsvLine(line, style));
     } catch (const UsageError& e) {
       throw UsageError(args[0] + ":" + std::to_string(lineNo) + ": " + e.what());
     }
   }
+  list.AppendLandMarks(read);
   RefuseLostLetters();
   SaveLandMarksToFile(args[1], id, list);
   std::cout << "wrote " << list.NumLandMarks() << " landmarks to " << args[1] << "\n";
@@ -129,8 +131,7 @@ int RunImport(Args& args) {
 
 void WriteCsv(const TLandMarkList& list, std::ostream& out) {
   out << "# latitude,longitude,altitude,caption\n";
-  for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
-    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i)];
+  for (const TLandMark& lm : list.Entries()) {
     out << Fixed(lm.Latitude, 8) << ',' << Fixed(lm.Longitude, 8) << ',' << Fixed(lm.Altitude, 3) << ','
         << lm.Caption.Text.Str() << '\n';
   }
