@@ -77,7 +77,16 @@ TLandMarkList& TLandMarkList::operator=(const TLandMarkList& other) {
 }
 
 void TLandMarkList::ResizeStorage(int32_t count) {
-  FLandMarks.resize(StorageFor(count));
+  const size_t slots = StorageFor(count);
+  // Step after step of 1000 (a reader appending) would move every landmark
+  // at each step: the memory underneath grows by doubling where it can.
+  if (slots > FLandMarks.capacity()) {
+    try {
+      FLandMarks.reserve(std::max(slots, 2 * FLandMarks.capacity()));
+    } catch (const std::bad_alloc&) {  // the exact size may still be had
+    }
+  }
+  FLandMarks.resize(slots);
   NoteChange();
 }
 

@@ -21,14 +21,15 @@ namespace Zop_geomap {
 
 namespace {
 
-using Zop_stringl::LowerCaseAscii;
-
 // Indices of the shared tag list that end a landmark section or hold a landmark.
 constexpr int32_t kTagEndGeomap = 1;
 constexpr int32_t kTagEndLandmarks = 6;
 constexpr int32_t kTagLandmark = 7;
 
-constexpr const char* kDateFormat = "yyyymmddHHMMSS";
+const std::string& DateFormat() {
+  static const std::string format = "yyyymmddHHMMSS";
+  return format;
+}
 
 // The attributes of a landmark tag, in the order the writer writes them.
 enum TAttribute : uint8_t {
@@ -46,17 +47,22 @@ double RealValue(std::string_view value) {
   return ScanReal(value, true, 3, pos);
 }
 
-TColor HexValue(const std::string& value) {
+TColor HexValue(std::string_view value) {
   int32_t pos = 1;
-  return Zop_math1::ScanHex(value, pos);
+  return Zop_math1::ScanHex(std::string(value), pos);
 }
 
-bool TrueValue(const std::string& value) { return LowerCaseAscii(value).find("true") != std::string::npos; }
+// Whether the value holds "true" in any letter case.
+bool TrueValue(std::string_view value) {
+  constexpr std::string_view kTrue = "true";
+  for (size_t i = 0; i + kTrue.size() <= value.size(); ++i)
+    if (Zop_stringl::SameTextAscii(value.substr(i, kTrue.size()), kTrue)) return true;
+  return false;
+}
 
-TLandMarkElement ElementValue(const std::string& value) {
-  const std::string lower = LowerCaseAscii(value);
+TLandMarkElement ElementValue(std::string_view value) {
   for (size_t i = 0; i < LMTypeNames.size(); ++i)
-    if (LowerCaseAscii(LMTypeNames[i]) == lower) return static_cast<TLandMarkElement>(i);
+    if (Zop_stringl::SameTextAscii(value, LMTypeNames[i])) return static_cast<TLandMarkElement>(i);
   return lmCross;
 }
 
@@ -98,9 +104,9 @@ int32_t ScanInt32Value(std::string_view value) {
 TLandMark LandMarkFromAttributes(std::string_view attributes) {
   // One pass over the attribute text; the first of equal names counts, as
   // with AttributeValue.
-  std::array<std::string, kAttributeCount> values;
+  std::array<std::string_view, kAttributeCount> values{};
   std::array<bool, kAttributeCount> seen{};
-  std::string name, value;
+  std::string_view name, value;
   int32_t pos = 1;
   size_t next = 0;  // the writer's order: the name after the last one is the likely one
   while (NextAttribute(attributes, pos, name, value) == 0) {
@@ -110,10 +116,10 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
       if (Zop_stringl::SameTextAscii(name, kAttributeNames[k])) i = k;
     if (i == kNone) continue;
     next = i + 1;
-    if (!seen[i]) values[i] = std::move(value);
+    if (!seen[i]) values[i] = value;
     seen[i] = true;
   }
-  const auto text = [&](TAttribute a) -> const std::string& { return values[a]; };
+  const auto text = [&](TAttribute a) { return values[a]; };
   const auto integer = [&](TAttribute a) { return ScanInt32Value(values[a]); };
   TLandMark lm;
   lm.Latitude = RealValue(text(aLat));
@@ -137,7 +143,7 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
   lm.Identifier = DecodeAttributeText(text(aId));
   {
     int32_t p = 1;
-    lm.Time = Zop_math1::ScanDateTime(text(aDate), kDateFormat, static_cast<Zop_zopbase::TLanguage>(0), p);
+    lm.Time = Zop_math1::ScanDateTime(std::string(text(aDate)), DateFormat(), static_cast<Zop_zopbase::TLanguage>(0), p);
   }
 
   TLMTextProperties& c = lm.Caption;
@@ -195,7 +201,7 @@ std::string LandMarkLine(const TLandMark& lm) {
   integer(aDir, s.Direction);
   integer(aLeng, s.Length);
   attr(aId, EncodeAttributeText(lm.Identifier.Str()));
-  attr(aDate, Zop_math1::FormatDateTime(kDateFormat, lm.Time));
+  attr(aDate, Zop_math1::FormatDateTime(DateFormat(), lm.Time));
   attr(aCapText, EncodeAttributeText(c.Text.Str()));
   integer(aCapSize, c.Size);
   attr(aCapFnm, EncodeAttributeText(c.FontName));
