@@ -145,6 +145,16 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
     converted = raw.size();
   };
   for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
+    // The usual tag: its quotes pair up before the first '>', which ends it.
+    if (const size_t end = Find(w, '>', 0); end != std::string_view::npos) {
+      const bool quoted = (std::count(w.data(), w.data() + end, '"') % 2 == 1) != inQuote;
+      if (!quoted) {
+        raw.append(w.substr(0, end));
+        src.Consume(end + 1);
+        convert();
+        return true;
+      }
+    }
     // The next double quote and the next '>' of the window, each searched
     // for again only once passed.
     size_t i = 0, quote = Find(w, '"', 0), gt = Find(w, '>', 0);
