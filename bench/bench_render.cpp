@@ -85,13 +85,9 @@ void SetUpScene(BenchMap& m, double mag, bool antiAlias, int landmarks) {
   m.SetTopLeft({mag >= 1.0 ? 500 : 0, mag >= 1.0 ? 350 : 0});
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> ux(0, kMapW), uy(0, kMapH);
-  m.FLMStore.ResizeStorage(landmarks);
-  for (int i = 0; i < landmarks; ++i) {
-    TLandMark lm = m.LandMarkDefault();
-    MapToGeo(ux(rng), uy(rng), lm.Latitude, lm.Longitude);
-    m.FLMStore.FLandMarks[static_cast<size_t>(i)] = lm;
-  }
-  m.FLMStore.FNumLandMarks = landmarks;
+  std::vector<TLandMark> added(static_cast<size_t>(landmarks), m.LandMarkDefault());
+  for (TLandMark& lm : added) MapToGeo(ux(rng), uy(rng), lm.Latitude, lm.Longitude);
+  m.FLMStore.AppendLandMarks(added);
 }
 
 void BM_Paint(benchmark::State& state, double mag, bool antiAlias, int landmarks) {
@@ -111,7 +107,7 @@ void BM_PaintAfterChange(benchmark::State& state, double mag, int landmarks) {
   SetUpScene(m, mag, true, landmarks);
   m.SetSuppressPaint(false);
   for (auto _ : state) {
-    m.FLMStore.NoteChange();
+    m.FLMStore.SetLandMarkData(1, m.FLMStore.GetLandMarkData(1));  // the same landmark, a new revision
     m.Paint();
     benchmark::DoNotOptimize(m.Canvas().Bitmap().Bits());
   }
@@ -123,7 +119,7 @@ void BM_Places(benchmark::State& state, double mag, int landmarks) {
   BenchMap m;
   SetUpScene(m, mag, true, landmarks);
   const TRenderView view{m.TopLeft(), m.Magnification(), kViewW, kViewH, 0, 0};
-  const TClassVisibility visible = m.FLMStore.FLMClassVisible;
+  const TClassVisibility visible = m.FLMStore.ClassVisibility();
   TLandMarkPlaces places;
   std::vector<TPlacedSymbol> placed;
   std::vector<uint32_t> indices;

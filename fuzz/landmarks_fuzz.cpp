@@ -31,7 +31,7 @@ std::string TempFile(const char* name) {
 void CheckConsistent(const TLandMarkList& list) {
   if (list.NumLandMarks() < 0 || list.NumLandMarks() > list.Capacity()) std::abort();
   if (list.Capacity() % LandMarkCapacityStep != 0) std::abort();
-  if (list.FHighLM != 0) std::abort();
+  if (list.HighLightLandMark() != 0) std::abort();
 }
 
 TLandMarkList SavedAndRead(const TLandMarkList& list, const char* name) {
@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TLandMarkList list;
     list.ResizeStorage(0);
     list.AddLandMark(1, 2, 3);
-    list.FHighLM = 1;
+    list.SetHighLightLandMark(1);
     if (!LoadLandMarksFromFile(TempFile("input.xml"), id, list)) {
-      if (list.NumLandMarks() != 1 || list.FHighLM != 1) std::abort();
+      if (list.NumLandMarks() != 1 || list.HighLightLandMark() != 1) std::abort();
       continue;
     }
     CheckConsistent(list);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,9 +41,12 @@ std::string Fixed(double x, int32_t decimals) {
 
 // Integer `v` with at least `width` digits.
 std::string Padded(int64_t v, int32_t width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v));
-  return buf;
+  // As printf's "%0*lld": zeros between the sign and the digits.
+  char buf[24];
+  std::string out(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+  if (static_cast<int64_t>(out.size()) < width)
+    out.insert(v < 0 ? 1 : 0, static_cast<size_t>(width) - out.size(), '0');
+  return out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/io/asciirun.h"
 #include "platform/io/codepage.h"
 #include "platform/io/streams.h"
 #include "platform/io/textfile.h"
@@ -144,6 +145,16 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
     converted = raw.size();
   };
   for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
+    // The usual tag: its quotes pair up before the first '>', which ends it.
+    if (const size_t end = Find(w, '>', 0); end != std::string_view::npos) {
+      const bool quoted = (std::count(w.data(), w.data() + end, '"') % 2 == 1) != inQuote;
+      if (!quoted) {
+        raw.append(w.substr(0, end));
+        src.Consume(end + 1);
+        convert();
+        return true;
+      }
+    }
     // The next double quote and the next '>' of the window, each searched
     // for again only once passed.
     size_t i = 0, quote = Find(w, '"', 0), gt = Find(w, '>', 0);
@@ -183,17 +194,20 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
   return false;
 }
 
-// The attribute text: blanks around it and the "/" of an empty element
-// removed.
-std::string AttributeText(std::string_view raw, Zop_platform::TCodePage page) {
-  const auto trim = [](std::string_view s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::string_view();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+// The attribute text in place: blanks around it and the "/" of an empty
+// element removed, then converted to UTF-8 where it holds anything but
+// ASCII (the usual attribute text needs no conversion and no copy).
+void MakeAttributeText(std::string& raw, Zop_platform::TCodePage page) {
+  const auto trim = [&raw] {
+    raw.erase(raw.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blanks go
+    raw.erase(0, std::min(raw.find_first_not_of(' '), raw.size()));
   };
-  std::string_view t = trim(raw);
-  if (!t.empty() && t.back() == '/') t = trim(t.substr(0, t.size() - 1));
-  return Zop_platform::CodePageToUtf8(t, page);
+  trim();
+  if (!raw.empty() && raw.back() == '/') {
+    raw.pop_back();
+    trim();
+  }
+  if (!Zop_platform::IsAscii(raw)) raw = Zop_platform::CodePageToUtf8(raw, page);
 }
 
 template <typename Source, typename Entry>
@@ -202,7 +216,10 @@ int32_t ReadNextTag(Source& src, const Entry* tags, int32_t highIx, std::string&
   attributes.clear();
   content.clear();
   if (tags == nullptr || highIx < 0) return highIx;
-  std::string name, raw, contentStart;
+  // The raw text of each tag is read into `attributes`, whose storage the
+  // caller keeps from one tag to the next.
+  std::string& raw = attributes;
+  std::string name, contentStart;
   while (SkipToTag(src)) {
     name.clear();
     if (Peek(src) == '!') {
@@ -227,7 +244,7 @@ int32_t ReadNextTag(Source& src, const Entry* tags, int32_t highIx, std::string&
       if (Zop_stringl::SameTextAscii(name, std::string_view(tags[i]))) ix = i;
     if (ix < 0) continue;
     // Only the texts of a tag asked for are converted.
-    attributes = AttributeText(raw, src.CodePage());
+    MakeAttributeText(raw, src.CodePage());
     std::string text = contentStart;
     for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
       const size_t lt = Find(w, '<', 0);
@@ -242,6 +259,7 @@ int32_t ReadNextTag(Source& src, const Entry* tags, int32_t highIx, std::string&
     src.Finish();
     return ix;
   }
+  raw.clear();
   src.Finish();
   return highIx;
 }

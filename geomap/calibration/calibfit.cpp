@@ -98,6 +98,7 @@ class TTriedApexes {
 }  // namespace
 
 bool TMapCalibration::RecalcGratMat() {
+  FRevision.Move();
   const int32_t numLines = std::clamp(FCalibData.NumCalLines, 0, MaxCalLines);
   FGratMat.Resize(5, std::max(numLines, 1));
   FGratMat.Fill(0.0);
@@ -135,11 +136,18 @@ bool TMapCalibration::RecalcGratMat() {
   return false;
 }
 
-void TMapCalibration::CalcBiquadraticCalibration() { FitPolynomialPair<6>(FCalibData, FCalParsPLSP, FCalParsSPPL); }
+void TMapCalibration::CalcBiquadraticCalibration() {
+  FRevision.Move();
+  FitPolynomialPair<6>(FCalibData, FCalParsPLSP, FCalParsSPPL);
+}
 
-void TMapCalibration::CalcEquiRectCalibration() { FitPolynomialPair<3>(FCalibData, FEquRectPLSP, FEquRectSPPL); }
+void TMapCalibration::CalcEquiRectCalibration() {
+  FRevision.Move();
+  FitPolynomialPair<3>(FCalibData, FEquRectPLSP, FEquRectSPPL);
+}
 
 void TMapCalibration::CalcMillerCylCalibration() {
+  FRevision.Move();
   const int32_t n = UsedCalQuads(FCalibData);
   if (n < 3) return;
   Zop_math2::TCurveFit fit;
@@ -165,6 +173,7 @@ void TMapCalibration::CalcMillerCylCalibration() {
 }
 
 void TMapCalibration::CalcConicCalibration() {
+  FRevision.Move();
   const int32_t n = UsedCalQuads(FCalibData);
   if (n < 3) return;
 

@@ -19,6 +19,7 @@ constexpr double kResolutionSphereCircumference = 40074155.889191404;
 TMapCalibration::TMapCalibration() { ResetGratMat(); }
 
 void TMapCalibration::ResetGratMat() {
+  FRevision.Move();
   FGratMat.Resize(5, 1);
   FGratMat.Fill(0.0);
   FGratFitted = {};
@@ -30,6 +31,7 @@ void TMapCalibration::SetCalibModel(TCalibModel model) {
 }
 
 void TMapCalibration::ClearCalibData() {
+  FRevision.Move();
   FCalibData.NumCalLines = 0;
   for (TCalibLine& line : FCalibData.CalLines.Items) line.NumPoints = 0;
   FCalibData.Corners = {};
@@ -47,6 +49,7 @@ void TMapCalibration::ClearCalibData() {
 }
 
 void TMapCalibration::SetUTMZone(int32_t zone) {
+  FRevision.Move();
   if (zone >= 1 && zone <= 60) FCalibData.UTMZone = zone;
 }
 
@@ -55,10 +58,12 @@ Zop_geobasics::THemisphere TMapCalibration::GetUTMHemisphere() const {
 }
 
 void TMapCalibration::SetUTMHemisphere(Zop_geobasics::THemisphere hemisphere) {
+  FRevision.Move();
   FCalibData.UTMSouth = hemisphere == Zop_geobasics::hemiSouth;
 }
 
 void TMapCalibration::SetMapImageSize(int32_t width, int32_t height) {
+  FRevision.Move();
   FMapImgWidth = std::max(width, 0);
   FMapImgHeight = std::max(height, 0);
 }
@@ -85,6 +90,7 @@ void TMapCalibration::FitCalibModel() {
 }
 
 void TMapCalibration::CalcExtentsAndResolution() {
+  FRevision.Move();
   const int32_t w = FMapImgWidth, h = FMapImgHeight;
   const auto position = [this](int32_t x, int32_t y) {
     bool valid = false;

@@ -43,6 +43,7 @@
 #include "geomap/calibration/calibrecords.h"
 #include "platform/graphics/geometry.h"
 #include "support/matrix.h"
+#include "support/revision.h"
 
 namespace Zop_geomap {
 
@@ -101,6 +102,15 @@ class TMapCalibration {
   // matrix of one zero row, and a map image of 0 × 0 pixels.
   TMapCalibration();
 
+  // Differs after every change of the model, the data, the image size or
+  // the fitted parameters from what it was before, in this calibration and
+  // from that of every other (a copy gets its own): what is derived from a
+  // calibration is current while its revision is. Every operation that may
+  // change them moves it, and so does handing out a writable reference
+  // (CalibData(), the parameter arrays): write through such a reference
+  // before the revision is next read, not later.
+  uint64_t Revision() const { return FRevision.Value(); }
+
   // ---- Calibration state ------------------------------------------------
 
   TCalibModel CalibModel() const { return FCalibModel; }
@@ -108,14 +118,17 @@ class TMapCalibration {
   // between the point-based models refits the same points.
   void SetCalibModel(TCalibModel model);
   // Stores the model and fits nothing (for readers that refit themselves).
-  void StoreCalibModel(TCalibModel model) { FCalibModel = model; }
+  void StoreCalibModel(TCalibModel model) {
+    FCalibModel = model;
+    FRevision.Move();
+  }
 
   // The calibration. After changing points or lines through the mutable
   // reference, call Refit (points) or RecalcGratMat and Refit (lines), or
   // RecalcCalibration. Counts outside their capacities are read as clamped.
   const TCalibData& CalibData() const { return FCalibData; }
-  TCalibData& CalibData() { return FCalibData; }
-  void SetCalibData(const TCalibData& data) { FCalibData = data; }
+  TCalibData& CalibData() { return Written(FCalibData); }
+  void SetCalibData(const TCalibData& data) { Written(FCalibData) = data; }
 
   // Empties the calibration: no lines and no line points, corners (0, 0),
   // Resolution 0, UTMZone -1, UTMSouth false, Ellipsoid gelWGS84, a
@@ -283,21 +296,30 @@ class TMapCalibration {
   // The parameter arrays, readable and writable (they are derived data; a
   // refit overwrites them).
   const TEquRectPars& EquRectPLSP() const { return FEquRectPLSP; }
-  TEquRectPars& EquRectPLSP() { return FEquRectPLSP; }
+  TEquRectPars& EquRectPLSP() { return Written(FEquRectPLSP); }
   const TEquRectPars& EquRectSPPL() const { return FEquRectSPPL; }
-  TEquRectPars& EquRectSPPL() { return FEquRectSPPL; }
+  TEquRectPars& EquRectSPPL() { return Written(FEquRectSPPL); }
   const TBiquadPars& CalParsPLSP() const { return FCalParsPLSP; }
-  TBiquadPars& CalParsPLSP() { return FCalParsPLSP; }
+  TBiquadPars& CalParsPLSP() { return Written(FCalParsPLSP); }
   const TBiquadPars& CalParsSPPL() const { return FCalParsSPPL; }
-  TBiquadPars& CalParsSPPL() { return FCalParsSPPL; }
+  TBiquadPars& CalParsSPPL() { return Written(FCalParsSPPL); }
   const TMillerPars& MillercylPar() const { return FMillercylPar; }
-  TMillerPars& MillercylPar() { return FMillercylPar; }
+  TMillerPars& MillercylPar() { return Written(FMillercylPar); }
   const TConicPars& ConicPars() const { return FConicPars; }
-  TConicPars& ConicPars() { return FConicPars; }
+  TConicPars& ConicPars() { return Written(FConicPars); }
 
+  // Equal model, data, image size and fitted parameters (the revisions
+  // aside).
   friend bool operator==(const TMapCalibration&, const TMapCalibration&) = default;
 
  private:
+  // `field`, after moving the revision: it is about to be written.
+  template <typename T>
+  T& Written(T& field) {
+    FRevision.Move();
+    return field;
+  }
+
   bool GraticuleUsable() const;
   bool GraticuleIntersection(double lat, double lon, double& fx, double& fy, bool& diverged) const;
   bool GraticulePixel(double lat, double lon, int32_t& x, int32_t& y) const;
@@ -322,6 +344,7 @@ class TMapCalibration {
   TBiquadPars FCalParsSPPL;
   TMillerPars FMillercylPar;
   TConicPars FConicPars;
+  Zop_zopbase::TRevision FRevision;
 };
 
 // How far, in pixels, a conversion may land from where it started when

@@ -155,21 +155,20 @@ std::string ReadLineFromStream(Zop_platform::TStream& stream, bool& eof, int32_t
   return Zop_platform::SystemToUtf8(line);
 }
 
-int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, std::string& value) {
-  name.clear();
-  value.clear();
+int32_t NextAttribute(std::string_view text, int32_t& pos, std::string_view& name, std::string_view& value) {
+  name = value = {};
   if (pos < 1) pos = 1;
   if (static_cast<size_t>(pos) > text.size()) return 4;
   // The states of the machine, each run of characters it only appends found
-  // at once: the name up to '"' or '=', a quoted value up to its '"'.
+  // at once: the name up to '"' or '=', a quoted value up to its '"', an
+  // unquoted one up to a blank, '"' or '='.
   size_t i = static_cast<size_t>(pos) - 1;
   const size_t n = text.size();
   int32_t status = 0;
   size_t stop = i;
   while (stop < n && text[stop] != '"' && text[stop] != '=') ++stop;
-  if (stop == n) stop = std::string_view::npos;
-  name.assign(text.substr(i, stop == std::string_view::npos ? n - i : stop - i));
-  if (stop == std::string_view::npos) {
+  name = text.substr(i, stop - i);
+  if (stop == n) {
     i = n;
   } else if (text[stop] == '"') {
     status = 1;
@@ -178,48 +177,47 @@ int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, st
     i = stop + 1;
     while (i < n && text[i] == ' ') ++i;
     if (i < n) {
+      const size_t first = i;
       const char c = text[i++];
       if (c == '"') {
         const size_t close = text.find('"', i);
-        value.assign(text.substr(i, close == std::string_view::npos ? n - i : close - i));
+        value = text.substr(i, close == std::string_view::npos ? n - i : close - i);
         i = close == std::string_view::npos ? n : close + 1;
       } else if (c == '=') {
         status = 2;
       } else {
-        value += c;
+        size_t end = n;
         for (; i < n; ++i) {
           const char d = text[i];
-          if (d == ' ' || d == '"') {
-            ++i;
+          if (d == ' ' || d == '"' || d == '=') {
+            if (d == '=') status = 3;
+            end = i++;
             break;
           }
-          if (d == '=') {
-            status = 3;
-            ++i;
-            break;
-          }
-          value += d;
         }
+        value = text.substr(first, end - first);
       }
     }
   }
   pos = static_cast<int32_t>(i) + 1;
   const size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    name.clear();
-  } else {
-    name.erase(name.find_last_not_of(' ') + 1);
-    name.erase(0, first);
-  }
+  name = first == std::string_view::npos ? std::string_view() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+  return status;
+}
+
+int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, std::string& value) {
+  std::string_view n, v;
+  const int32_t status = NextAttribute(text, pos, n, v);
+  name.assign(n);
+  value.assign(v);
   return status;
 }
 
 std::string AttributeValue(std::string_view text, std::string_view name) {
-  const std::string wanted = Zop_stringl::LowerCaseAscii(name);
-  std::string n, v;
+  std::string_view n, v;
   int32_t pos = 1;
   while (NextAttribute(text, pos, n, v) == 0)
-    if (Zop_stringl::LowerCaseAscii(n) == wanted) return v;
+    if (Zop_stringl::SameTextAscii(n, name)) return std::string(v);
   return {};
 }
 
@@ -237,6 +235,34 @@ int32_t ScanInteger(std::string_view s, int32_t& pos) {
 
 namespace {
 
+// The text of a scanned number: on the stack while it is short, as
+// numbers are.
+class TNumberText {
+ public:
+  bool empty() const { return FSize == 0; }
+  char back() const { return Data()[FSize - 1]; }
+  void operator+=(char c) {
+    if (FSize + 1 < sizeof FShort) {
+      FShort[FSize++] = c;
+      return;
+    }
+    if (FLong.empty()) FLong.assign(FShort, FSize);
+    FLong += c;
+    ++FSize;
+  }
+  std::string_view View() const { return {Data(), FSize}; }
+  const char* CStr() {
+    if (FLong.empty()) FShort[FSize] = '\0';
+    return Data();
+  }
+
+ private:
+  const char* Data() const { return FLong.empty() ? FShort : FLong.data(); }
+  char FShort[48];
+  size_t FSize = 0;
+  std::string FLong;
+};
+
 // The C locale for the conversion of the scanned number text.
 locale_t CLocale() {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -248,7 +274,7 @@ locale_t CLocale() {
 double ScanReal(std::string_view s, bool allowExp, int32_t mode, int32_t& pos) {
   if (mode < 1 || mode > 3) mode = 1;
   enum : int { kEnd = 0, kFail = -1 };
-  std::string buffer;
+  TNumberText buffer;
   int state = 1;
   int32_t exponent = 0;  // exponent digits read so far, saturating
   size_t i = Index(pos);
@@ -283,7 +309,12 @@ double ScanReal(std::string_view s, bool allowExp, int32_t mode, int32_t& pos) {
   pos = static_cast<int32_t>(i);  // back by one: on the character that ended the number
   if (state == kFail) return 0.0;
   if (!buffer.empty() && buffer.back() == '.') buffer += '0';
-  double value = strtod_l(buffer.c_str(), nullptr, CLocale());
+  // What from_chars reads it gives as strtod does (both round correctly);
+  // out of range, strtod's saturation and underflow are wanted.
+  double value = 0.0;
+  const std::string_view text = buffer.View();
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) value = strtod_l(buffer.CStr(), nullptr, CLocale());
   return std::clamp(value, -Zop_univconst::uc_MaxDouble, Zop_univconst::uc_MaxDouble);
 }
 

@@ -59,6 +59,8 @@ std::string ReadLineFromStream(Zop_platform::TStream& stream, bool& eof, int32_t
 // end at a blank or a double quote. The name is trimmed of blanks; `pos`
 // is left just after the last character read.
 int32_t NextAttribute(std::string_view text, int32_t& pos, std::string& name, std::string& value);
+// The same, the name and the value as views into `text`.
+int32_t NextAttribute(std::string_view text, int32_t& pos, std::string_view& name, std::string_view& value);
 
 // Value of the attribute `name` (compared in ASCII lower case, value case
 // kept) in an attribute text; empty when it is absent or the text is

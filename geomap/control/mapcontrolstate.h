@@ -143,13 +143,13 @@ class TMapControlState : public Zop_platform::TCustomControl {
   void SetCaption(const std::string& Value) { FCalib.CalibData().Caption = Value; }
   // 1-based index of the highlighted landmark, 0 = none. An index outside
   // 1..NumLandMarks becomes 0; paints when changed.
-  int32_t HighLightLandMark() const { return FLMStore.FHighLM; }
+  int32_t HighLightLandMark() const { return FLMStore.HighLightLandMark(); }
   void SetHighLightLandMark(int32_t Value);
   // Colours and transparency of the highlighted landmark. Paints.
   void SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent);
   // The template of new landmarks.
-  const TLandMark& LandMarkDefault() const { return FLMStore.FDefaultLM; }
-  void SetLandMarkDefault(const TLandMark& Value) { FLMStore.FDefaultLM = Value; }
+  const TLandMark& LandMarkDefault() const { return FLMStore.LandMarkDefault(); }
+  void SetLandMarkDefault(const TLandMark& Value) { FLMStore.SetLandMarkDefault(Value); }
   // Position of the last mouse press, in degrees; 0 when the calibration
   // cannot convert it.
   double LastClickLatitude() const;
@@ -181,7 +181,7 @@ class TMapControlState : public Zop_platform::TCustomControl {
   // The map image at full resolution, read-only: the image, its size and
   // its scaled cache change together. Written by SetMapBitMap.
   const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
-  int32_t NumLandMarks() const { return FLMStore.FNumLandMarks; }
+  int32_t NumLandMarks() const { return FLMStore.NumLandMarks(); }
   int32_t NumMTracePoints() const { return FTrace.FNumMTrace; }
   // Suspends painting; clearing it paints once.
   bool SuppressPaint() const { return FSuppressPaint; }

@@ -94,10 +94,9 @@ void TMapControlState::SetSuppressPaint(bool Value) {
 }
 
 void TMapControlState::SetHighLightLandMark(int32_t Value) {
-  if (Value < 0 || Value > FLMStore.FNumLandMarks) Value = 0;
-  if (Value == FLMStore.FHighLM) return;
-  FLMStore.FHighLM = Value;
-  Paint();
+  const int32_t before = FLMStore.HighLightLandMark();
+  FLMStore.SetHighLightLandMark(Value);  // an index outside the list becomes 0
+  if (FLMStore.HighLightLandMark() != before) Paint();
 }
 
 void TMapControlState::SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent) {

@@ -3,7 +3,6 @@
 #include "geomap/landmarks/landmarklist.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -78,15 +77,17 @@ TLandMarkList& TLandMarkList::operator=(const TLandMarkList& other) {
 }
 
 void TLandMarkList::ResizeStorage(int32_t count) {
-  FLandMarks.resize(StorageFor(count));
+  const size_t slots = StorageFor(count);
+  // Step after step of 1000 (a reader appending) would move every landmark
+  // at each step: the memory underneath grows by doubling where it can.
+  if (slots > FLandMarks.capacity()) {
+    try {
+      FLandMarks.reserve(std::max(slots, 2 * FLandMarks.capacity()));
+    } catch (const std::bad_alloc&) {  // the exact size may still be had
+    }
+  }
+  FLandMarks.resize(slots);
   NoteChange();
-}
-
-void TLandMarkList::NoteChange() {
-  // One counter for every list, so that no two states of any lists share a
-  // revision (a list assigned from another gets a fresh one, not the other's).
-  static std::atomic<uint64_t> lastRevision{0};
-  FRevision = ++lastRevision;
 }
 
 // ---------------------------------------------------------------------------
@@ -126,6 +127,19 @@ bool TLandMarkList::AddLandMark(const TLandMark& LandMark) {
   FNumLandMarks = n;
   NoteChange();
   return true;
+}
+
+void TLandMarkList::AppendLandMarks(std::span<TLandMark> LandMarks) {
+  CheckNotBusy();
+  if (LandMarks.empty()) return;
+  if (LandMarks.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - FNumLandMarks))
+    throw std::length_error("landmark list is full");
+  const int32_t n = FNumLandMarks + static_cast<int32_t>(LandMarks.size());
+  // The storage before the count: on failure the count still matches.
+  if (n > Capacity()) ResizeStorage(n);
+  std::move(LandMarks.begin(), LandMarks.end(), FLandMarks.begin() + FNumLandMarks);
+  FNumLandMarks = n;
+  NoteChange();
 }
 
 bool TLandMarkList::AddLandMark(double Lat, double Long, double Altitude) {

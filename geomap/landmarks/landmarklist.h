@@ -18,21 +18,23 @@
 // int32_t take a class 0..255 or LMAnyClass (-1); any value outside
 // -1..255 means any class too.
 //
-// The fields are public for the map control's tests and for the render,
-// which reads the entries in place; changes go through the operations.
-// Each operation that changes the entries gives the list a new Revision(),
-// by which the render knows whether the positions it keeps are still those
-// of the list; code that writes entries in place calls NoteChange().
+// The entries are read through Entries(), a view that the next change may
+// invalidate; every change goes through the operations. Each operation
+// that changes the entries or their storage gives the list a new
+// Revision(), by which the render knows whether the positions it keeps are
+// still those of the list.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "geomap/landmarks/landmarkrecords.h"
+#include "support/revision.h"
 #include "support/zopbase.h"
 
 namespace Zop_geomap {
@@ -70,13 +72,18 @@ class TLandMarkList {
   void ResizeStorage(int32_t count);
 
   int32_t NumLandMarks() const { return FNumLandMarks; }
+  // The allocated length: storage slots, whole steps of 1000.
   int32_t Capacity() const { return static_cast<int32_t>(FLandMarks.size()); }
+  // The landmarks 1..NumLandMarks as [0..n-1]. Valid until the next change.
+  std::span<const TLandMark> Entries() const {
+    return {FLandMarks.data(), static_cast<size_t>(FNumLandMarks)};
+  }
 
-  // Differs after every change of the entries from what it was before, in
-  // this list and from that of every other list.
-  uint64_t Revision() const { return FRevision; }
-  // Gives the list a new Revision() after its entries were written in place.
-  void NoteChange();
+  // Differs after every change of the entries or their storage from what it
+  // was before, in this list and from that of every other list (a copy
+  // gets its own). The template, the visibility and the highlight are no
+  // part of it.
+  uint64_t Revision() const { return FRevision.Value(); }
 
   // ---- Adding -----------------------------------------------------------
   //
@@ -101,6 +108,12 @@ class TLandMarkList {
                    int32_t Size, bool Transparent, int32_t Direction, int32_t Length);
   // Asks OnAction for `LandMark` and appends it.
   bool AddLandMark(const TLandMark& LandMark);
+
+  // The path of readers: appends `LandMarks` (moved from) in their order
+  // without asking OnAction, keeping the highlight. The storage grows, in
+  // whole steps of 1000, only when it is too small; when that fails none of
+  // them is stored.
+  void AppendLandMarks(std::span<TLandMark> LandMarks);
 
   // ---- Finding ------------------------------------------------------------
 
@@ -150,15 +163,19 @@ class TLandMarkList {
   bool SetLandMarkData(int32_t i, const TLandMark& LandMark);
   bool GetClassVisibility(uint8_t i) const { return FLMClassVisible[i]; }
   void SetClassVisibility(uint8_t i, bool Value) { FLMClassVisible[i] = Value; }
+  const std::array<bool, LMClassCount>& ClassVisibility() const { return FLMClassVisible; }
 
-  // ---- State ----------------------------------------------------------------------
+  // ---- The template and the highlight ----------------------------------------------
+
+  // The template of the records that the AddLandMark overloads build.
+  const TLandMark& LandMarkDefault() const { return FDefaultLM; }
+  void SetLandMarkDefault(const TLandMark& Value) { FDefaultLM = Value; }
+  // 1-based index of the highlighted landmark, 0 for none. Setting an index
+  // outside 1..NumLandMarks stores 0.
+  int32_t HighLightLandMark() const { return FHighLM; }
+  void SetHighLightLandMark(int32_t Value) { FHighLM = Value < 0 || Value > FNumLandMarks ? 0 : Value; }
 
   TActionVeto OnAction;  // not copied
-  int32_t FNumLandMarks = 0;
-  std::vector<TLandMark> FLandMarks;  // storage; entries 1..FNumLandMarks at [0..n-1]
-  TLandMark FDefaultLM = InitialDefaultLandMark();
-  std::array<bool, LMClassCount> FLMClassVisible{};
-  int32_t FHighLM = 0;  // 1-based index of the highlighted landmark, 0 = none
 
  private:
   // OnAction's verdict; true when no callback is set.
@@ -174,8 +191,16 @@ class TLandMarkList {
   // The storage goes back to 1000 slots once the list is empty.
   void ResetStorageWhenEmpty();
 
+  // Gives the list a new Revision().
+  void NoteChange() { FRevision.Move(); }
+
+  int32_t FNumLandMarks = 0;
+  std::vector<TLandMark> FLandMarks;  // storage; entries 1..FNumLandMarks at [0..n-1]
+  TLandMark FDefaultLM = InitialDefaultLandMark();
+  std::array<bool, LMClassCount> FLMClassVisible{};
+  int32_t FHighLM = 0;  // 1-based index of the highlighted landmark, 0 = none
   bool FInCallback = false;
-  uint64_t FRevision = 0;
+  Zop_zopbase::TRevision FRevision;
 };
 
 }  // namespace Zop_geomap

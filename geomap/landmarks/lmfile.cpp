@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 #include "geomap/calibration/calfile.h"
 #include "geomap/calibration/tagscan.h"
@@ -20,14 +21,15 @@ namespace Zop_geomap {
 
 namespace {
 
-using Zop_stringl::LowerCaseAscii;
-
 // Indices of the shared tag list that end a landmark section or hold a landmark.
 constexpr int32_t kTagEndGeomap = 1;
 constexpr int32_t kTagEndLandmarks = 6;
 constexpr int32_t kTagLandmark = 7;
 
-constexpr const char* kDateFormat = "yyyymmddHHMMSS";
+const std::string& DateFormat() {
+  static const std::string format = "yyyymmddHHMMSS";
+  return format;
+}
 
 // The attributes of a landmark tag, in the order the writer writes them.
 enum TAttribute : uint8_t {
@@ -45,17 +47,22 @@ double RealValue(std::string_view value) {
   return ScanReal(value, true, 3, pos);
 }
 
-TColor HexValue(const std::string& value) {
+TColor HexValue(std::string_view value) {
   int32_t pos = 1;
-  return Zop_math1::ScanHex(value, pos);
+  return Zop_math1::ScanHex(std::string(value), pos);
 }
 
-bool TrueValue(const std::string& value) { return LowerCaseAscii(value).find("true") != std::string::npos; }
+// Whether the value holds "true" in any letter case.
+bool TrueValue(std::string_view value) {
+  constexpr std::string_view kTrue = "true";
+  for (size_t i = 0; i + kTrue.size() <= value.size(); ++i)
+    if (Zop_stringl::SameTextAscii(value.substr(i, kTrue.size()), kTrue)) return true;
+  return false;
+}
 
-TLandMarkElement ElementValue(const std::string& value) {
-  const std::string lower = LowerCaseAscii(value);
+TLandMarkElement ElementValue(std::string_view value) {
   for (size_t i = 0; i < LMTypeNames.size(); ++i)
-    if (LowerCaseAscii(LMTypeNames[i]) == lower) return static_cast<TLandMarkElement>(i);
+    if (Zop_stringl::SameTextAscii(value, LMTypeNames[i])) return static_cast<TLandMarkElement>(i);
   return lmCross;
 }
 
@@ -87,16 +94,6 @@ std::string RealText(double v) {
   return std::string(buf, r.ptr);
 }
 
-// Appends one landmark without asking OnAction; the storage grows in steps
-// of 1000 before the count does, so the list stays consistent on failure.
-void AppendRead(TLandMarkList& list, TLandMark&& LandMark) {
-  const int32_t n = list.FNumLandMarks + 1;
-  if (n > list.Capacity()) list.ResizeStorage(n);
-  list.FLandMarks[static_cast<size_t>(n - 1)] = std::move(LandMark);
-  list.FNumLandMarks = n;
-  list.NoteChange();
-}
-
 }  // namespace
 
 int32_t ScanInt32Value(std::string_view value) {
@@ -107,9 +104,9 @@ int32_t ScanInt32Value(std::string_view value) {
 TLandMark LandMarkFromAttributes(std::string_view attributes) {
   // One pass over the attribute text; the first of equal names counts, as
   // with AttributeValue.
-  std::array<std::string, kAttributeCount> values;
+  std::array<std::string_view, kAttributeCount> values{};
   std::array<bool, kAttributeCount> seen{};
-  std::string name, value;
+  std::string_view name, value;
   int32_t pos = 1;
   size_t next = 0;  // the writer's order: the name after the last one is the likely one
   while (NextAttribute(attributes, pos, name, value) == 0) {
@@ -119,10 +116,10 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
       if (Zop_stringl::SameTextAscii(name, kAttributeNames[k])) i = k;
     if (i == kNone) continue;
     next = i + 1;
-    if (!seen[i]) values[i] = std::move(value);
+    if (!seen[i]) values[i] = value;
     seen[i] = true;
   }
-  const auto text = [&](TAttribute a) -> const std::string& { return values[a]; };
+  const auto text = [&](TAttribute a) { return values[a]; };
   const auto integer = [&](TAttribute a) { return ScanInt32Value(values[a]); };
   TLandMark lm;
   lm.Latitude = RealValue(text(aLat));
@@ -146,7 +143,7 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
   lm.Identifier = DecodeAttributeText(text(aId));
   {
     int32_t p = 1;
-    lm.Time = Zop_math1::ScanDateTime(text(aDate), kDateFormat, static_cast<Zop_zopbase::TLanguage>(0), p);
+    lm.Time = Zop_math1::ScanDateTime(std::string(text(aDate)), DateFormat(), static_cast<Zop_zopbase::TLanguage>(0), p);
   }
 
   TLMTextProperties& c = lm.Caption;
@@ -204,7 +201,7 @@ std::string LandMarkLine(const TLandMark& lm) {
   integer(aDir, s.Direction);
   integer(aLeng, s.Length);
   attr(aId, EncodeAttributeText(lm.Identifier.Str()));
-  attr(aDate, Zop_math1::FormatDateTime(kDateFormat, lm.Time));
+  attr(aDate, Zop_math1::FormatDateTime(DateFormat(), lm.Time));
   attr(aCapText, EncodeAttributeText(c.Text.Str()));
   integer(aCapSize, c.Size);
   attr(aCapFnm, EncodeAttributeText(c.FontName));
@@ -223,16 +220,23 @@ std::string LandMarkLine(const TLandMark& lm) {
 
 bool ReadLandMarksFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID, TLandMarkList& list) {
   if (!FindSectionHeader(file, "gmlandmarks", dataID)) return false;
-  list.FNumLandMarks = 0;
-  list.FHighLM = 0;  // a new list: the old index would name an unrelated landmark
-  list.ResizeStorage(0);
+  list.RemoveAllLandMarks();  // also the highlight: the old index would name an unrelated landmark
   std::string attributes, content;
+  // Appended a batch at a time, each batch with one growth of the storage.
+  std::vector<TLandMark> batch;
+  batch.reserve(static_cast<size_t>(LandMarkCapacityStep));
   for (;;) {
     const int32_t tag = Zop_streams::ReadNextTagInTextFile(file, CalFileTags.data(), CalTagHighIx, attributes, content);
     // A file may hold further landmark sections: this one ends at its own closing tag.
     if (tag == kTagEndLandmarks || tag == kTagEndGeomap || tag == CalTagHighIx) break;
-    if (tag == kTagLandmark) AppendRead(list, LandMarkFromAttributes(attributes));
+    if (tag != kTagLandmark) continue;
+    batch.push_back(LandMarkFromAttributes(attributes));
+    if (batch.size() == batch.capacity()) {
+      list.AppendLandMarks(batch);
+      batch.clear();
+    }
   }
+  list.AppendLandMarks(batch);
   return true;
 }
 
@@ -250,7 +254,7 @@ void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& file, bool header, con
   file.WriteLn("");
   file.WriteLn("<!-- DEreVuv Landmarks / Zop Component Suite -->");
   file.WriteLn(SectionHeaderLine("gmlandmarks", dataID));
-  for (int32_t i = 0; i < list.FNumLandMarks; ++i) file.WriteLn(LandMarkLine(list.FLandMarks[static_cast<size_t>(i)]));
+  for (const TLandMark& lm : list.Entries()) file.WriteLn(LandMarkLine(lm));
   file.WriteLn("</gmlandmarks>");
 }
 

@@ -78,7 +78,7 @@ std::string LandMarkLine(const TLandMark& LandMark);
 //
 // Read errors raise EInOutError; storage that cannot be had leaves
 // std::bad_alloc (or std::length_error) with the list holding the
-// landmarks read before.
+// landmarks appended before (they are appended a thousand at a time).
 bool ReadLandMarksFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID, TLandMarkList& list);
 
 // Opens `fileName` (the name as given) and reads it as above. False, with

@@ -70,7 +70,7 @@ void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& captio
 }
 
 // An entry of the list (0-based).
-const TLandMark& Entry(const TLandMarkList& list, int32_t i) { return list.FLandMarks[static_cast<size_t>(i)]; }
+const TLandMark& Entry(const TLandMarkList& list, int32_t i) { return list.Entries()[static_cast<size_t>(i)]; }
 
 // The canvas pixel of a landmark; false when its position has no pixel.
 // `inside`: the anchor lies within 1 <= x < Width, 1 <= y < Height of the view.
@@ -139,7 +139,7 @@ void TLandMarkLayer::DrawChosen(TCanvas& canvas, const TRenderView& view, const 
                                 const TLandMarkSample& sample) {
   // Without a hook nothing sees the landmarks outside the view: only
   // those inside it are placed.
-  const bool captioned = FPlaces.Choose(list.FLMClassVisible, sample, view, FShownSymbols, FShownIndices);
+  const bool captioned = FPlaces.Choose(list.ClassVisibility(), sample, view, FShownSymbols, FShownIndices);
   // Captions lie between the symbols: then everything is drawn in order.
   if (!captioned && FStamps.DrawAll(canvas, FPlaces.Symbols(), FShownSymbols)) return;
   for (size_t k = 0; k < FShownSymbols.size(); ++k)
@@ -164,7 +164,7 @@ void TLandMarkLayer::Draw(TCanvas& canvas, const TRenderView& view, const TMapSc
     FPlaces.Update(list, calib);
     TLandMarkSample sample;
     if (in.SampleLimit < list.NumLandMarks())
-      sample = FPlaces.Sample(list.FLMClassVisible, ViewCorners(view, calib), in.SampleLimit);
+      sample = FPlaces.Sample(list.ClassVisibility(), ViewCorners(view, calib), in.SampleLimit);
     if (hooks.DrawLandMark)
       DrawInOrder(canvas, view, list, calib, sample.Ratio, hooks, false);
     else

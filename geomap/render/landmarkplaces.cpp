@@ -80,10 +80,9 @@ TCornerArray ViewCorners(const TRenderView& view, const TMapCalibration& calib) 
 }
 
 void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& calib) {
-  const int32_t n = list.FNumLandMarks;
-  const TLandMark* storage = list.FLandMarks.data();
-  if (n == FCount && storage == FStorage && list.Revision() == FRevision && FCalib && *FCalib == calib) return;
-  const auto size = static_cast<size_t>(std::max(n, 0));
+  if (list.Revision() == FListRevision && calib.Revision() == FCalibRevision) return;
+  const std::span<const TLandMark> storage = list.Entries();
+  const size_t size = storage.size();
   FX.assign(size, 0);
   FY.assign(size, 0);
   FLatitudes.resize(size);
@@ -122,10 +121,8 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
   FGrid.Build(FLatitudes.data(), FLongitudes.data(), FClasses.data(), size);
   SortValid(FX, FByX, FSortedX);
   SortValid(FY, FByY, FSortedY);
-  FCount = n;
-  FStorage = storage;
-  FRevision = list.Revision();
-  FCalib = calib;
+  FListRevision = list.Revision();
+  FCalibRevision = calib.Revision();
   FVisibleFor.reset();
 }
 

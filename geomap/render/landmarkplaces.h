@@ -38,8 +38,8 @@ TCornerArray ViewCorners(const TRenderView& view, const TMapCalibration& calib);
 class TLandMarkPlaces {
  public:
   // The places of the entries 1..NumLandMarks of `list` under `calib`, in
-  // list order. They are converted again when the list's revision, count
-  // or storage or any part of the calibration differs from the last call.
+  // list order. They are converted again when the revision of the list or
+  // of the calibration differs from the last call.
   void Update(const TLandMarkList& list, const TMapCalibration& calib);
 
   // The distinct symbols of the list, in the order of their first use.
@@ -86,10 +86,7 @@ class TLandMarkPlaces {
   TLandMarkGrid FGrid;
   std::vector<uint32_t> FByX, FByY;      // the valid positions by x, by y
   std::vector<int32_t> FSortedX, FSortedY;  // their x, their y in that order
-  uint64_t FRevision = 0;
-  int32_t FCount = -1;
-  const TLandMark* FStorage = nullptr;
-  std::optional<TMapCalibration> FCalib;  // the calibration the places were converted with
+  uint64_t FListRevision = 0, FCalibRevision = 0;  // what the places were converted from; 0: nothing yet
   std::optional<TClassVisibility> FVisibleFor;  // the visibility FVisible holds
   std::vector<uint64_t> FVisible;
   size_t FVisibleCount = 0;  // bits set in FVisible

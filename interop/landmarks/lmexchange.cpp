@@ -33,16 +33,13 @@ double GpxLongitude(double lon) {
   return (r < 0 ? r + 360.0 : r) - 180.0;
 }
 
-const TLandMark& At(const TLandMarkList& list, int32_t i) { return list.FLandMarks[static_cast<size_t>(i)]; }
-
 }  // namespace
 
 int32_t WriteLandMarksGpx(const TLandMarkList& list, std::ostream& out) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<gpx version=\"1.1\" creator=\"zopgeo\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
   int32_t written = 0;
-  for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
-    const TLandMark& lm = At(list, i);
+  for (const TLandMark& lm : list.Entries()) {
     if (!(std::fabs(lm.Latitude) <= 90) || !std::isfinite(lm.Longitude)) continue;
     out << "  <wpt lat=\"" << Number(lm.Latitude) << "\" lon=\"" << Number(GpxLongitude(lm.Longitude)) << "\">\n";
     if (std::isfinite(lm.Altitude)) out << "    <ele>" << Number(lm.Altitude) << "</ele>\n";
@@ -60,8 +57,7 @@ int32_t WriteLandMarksGpx(const TLandMarkList& list, std::ostream& out) {
 int32_t WriteLandMarksGeoJson(const TLandMarkList& list, std::ostream& out) {
   std::string text = "{\"type\":\"FeatureCollection\",\"features\":[";
   int32_t written = 0;
-  for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
-    const TLandMark& lm = At(list, i);
+  for (const TLandMark& lm : list.Entries()) {
     if (!std::isfinite(lm.Latitude) || !std::isfinite(lm.Longitude)) continue;
     text += written == 0 ? "\n" : ",\n";
     text += "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[";

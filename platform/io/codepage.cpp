@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/io/asciirun.h"
+
 namespace Zop_platform {
 namespace {
 
@@ -95,11 +97,21 @@ std::pair<char32_t, int> DecodeUtf8(std::string_view s, size_t i) {
   return {cp, len};
 }
 
+}  // namespace
+
 size_t AsciiPrefix(std::string_view s) {
+  // Eight bytes at a time: most texts are ASCII throughout.
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
   size_t i = 0;
+  for (uint64_t word; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & kHighBits) break;
+  }
   while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;
 }
+
+namespace {
 
 TCodePage InitialCodePage() {
   const char* env = std::getenv("ZOPGEO_CODEPAGE");

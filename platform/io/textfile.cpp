@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/io/asciirun.h"
 #include "platform/io/codepage.h"
 #include "platform/io/errors.h"
 
@@ -108,7 +109,13 @@ void TTextFile::WriteLnRaw(std::string_view bytes) {
 
 void TTextFile::Write(std::string_view utf8) { WriteRaw(Utf8ToCodePageLogged(utf8, FCodePage)); }
 
-void TTextFile::WriteLn(std::string_view utf8) { WriteLnRaw(Utf8ToCodePageLogged(utf8, FCodePage)); }
+void TTextFile::WriteLn(std::string_view utf8) {
+  // ASCII is the same in every page: most lines need no conversion.
+  if (IsAscii(utf8))
+    WriteLnRaw(utf8);
+  else
+    WriteLnRaw(Utf8ToCodePageLogged(utf8, FCodePage));
+}
 
 // ---- reading -----------------------------------------------------------------
 

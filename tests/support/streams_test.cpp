@@ -151,6 +151,18 @@ TEST(TagReader, ToleratesCommentsStrayQuotesAndSplitTags) {
   EXPECT_EQ(AllTagsOfTextFile(file), expected);
 }
 
+TEST(TagReader, AQuotedGreaterThanSignStaysInItsValueWhereverTheBlocksEnd) {
+  // Tags that end in the block they start in, and tags cut by the end of a
+  // stream's 4096-byte block before, at and after the quoted ">".
+  for (const int fill : {1, 4070, 4080, 4083, 4084, 4090, 5000}) {
+    const std::string value = std::string(static_cast<size_t>(fill), 'x') + "> y";
+    const std::string file = "<landmark a=\"" + value + "\" b=\"2\" />\r\n<landmark c=\"3\"/>";
+    const std::vector<Tag> expected = {{7, "a=\"" + value + "\" b=\"2\"", ""}, {7, "c=\"3\"", ""}};
+    EXPECT_EQ(AllTagsOfStream(file), expected) << fill;
+    EXPECT_EQ(AllTagsOfTextFile(file), expected) << fill;
+  }
+}
+
 TEST(TagReader, ContinuesAfterLinesReadToFindTheSection) {
   // Readers find their section header line by line, then read tags on.
   const zop_test::TempDir dir;

@@ -1,6 +1,7 @@
 // zopgeo landmarks: landmark files listed, imported from and exported to
 // comma-separated text, and rendered onto a calibrated map.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -53,13 +54,49 @@ int RunList(Args& args) {
   ExpectPositional(args, 1, "FILE.xml");
   const TLandMarkList list = Load(args[0], id);
   std::cout << list.NumLandMarks() << " landmarks\n";
-  for (int32_t i = 1; i <= list.NumLandMarks(); ++i) {
-    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i - 1)];
+  // As printf's "%5d  %11s %12s %9s m  class %3d  %-12s  %-15s  %s\n",
+  // written in blocks: a list may hold hundreds of thousands of lines.
+  std::string out;
+  const auto field = [&out](std::string_view text, size_t width, bool left) {
+    text = text.substr(0, text.find('\0'));  // where printf's %s ends
+    if (!left && text.size() < width) out.append(width - text.size(), ' ');
+    out += text;
+    if (left && text.size() < width) out.append(width - text.size(), ' ');
+  };
+  const auto number = [&](double v, int decimals, size_t width) {
+    char buf[400];  // the largest doubles have 309 digits before the point
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    field(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), width, false);
+  };
+  const auto integer = [&](int64_t v, size_t width) {
+    char buf[24];
+    field(std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)), width, false);
+  };
+  int32_t i = 0;
+  for (const TLandMark& lm : list.Entries()) {
     const size_t kind = std::min<size_t>(lm.SymbolProps.Kind, LMTypeNames.size() - 1);
-    std::printf("%5d  %11s %12s %9s m  class %3d  %-12s  %-15s  %s\n", i, Fixed(lm.Latitude, 6).c_str(),
-                Fixed(lm.Longitude, 6).c_str(), Fixed(lm.Altitude, 1).c_str(), lm.ClassFlag,
-                std::string(LMTypeNames[kind]).c_str(), lm.Identifier.Str().c_str(), lm.Caption.Text.Str().c_str());
+    integer(++i, 5);
+    out += "  ";
+    number(lm.Latitude, 6, 11);
+    out += ' ';
+    number(lm.Longitude, 6, 12);
+    out += ' ';
+    number(lm.Altitude, 1, 9);
+    out += " m  class ";
+    integer(lm.ClassFlag, 3);
+    out += "  ";
+    field(LMTypeNames[kind], 12, true);
+    out += "  ";
+    field(lm.Identifier.Str(), 15, true);
+    out += "  ";
+    field(lm.Caption.Text.Str(), 0, true);
+    out += '\n';
+    if (out.size() >= (size_t{1} << 16)) {
+      std::cout << out;
+      out.clear();
+    }
   }
+  std::cout << out;
   return 0;
 }
 
@@ -171,9 +208,7 @@ int RunImport(Args& args) {
     read = std::move(in.LandMarks);
   }
   TLandMarkList list;
-  // Storage for all at once: the list would otherwise grow a step at a time.
-  list.ResizeStorage(static_cast<int32_t>(std::min<size_t>(read.size(), INT32_MAX - LandMarkCapacityStep)));
-  for (const TLandMark& lm : read) list.AddLandMark(lm);
+  list.AppendLandMarks(read);
   RefuseLostLetters();
   SaveLandMarksToFile(args[1], id, list);
   std::cout << "wrote " << list.NumLandMarks() << " landmarks to " << args[1] << "\n";
@@ -182,8 +217,7 @@ int RunImport(Args& args) {
 
 void WriteCsv(const TLandMarkList& list, std::ostream& out) {
   out << "# latitude,longitude,altitude,caption\n";
-  for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
-    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i)];
+  for (const TLandMark& lm : list.Entries()) {
     out << Fixed(lm.Latitude, 8) << ',' << Fixed(lm.Longitude, 8) << ',' << Fixed(lm.Altitude, 3) << ','
         << lm.Caption.Text.Str() << '\n';
   }

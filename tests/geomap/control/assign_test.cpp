@@ -24,11 +24,9 @@ void MakeDistinct(ProbeMap& src) {
   src.FImage.FCache.FCacheMag = 0.5;
   src.FImage.FCache.FCacheAA = false;
   src.SetCacheMagLimit(0.25);
-  for (int i = 0; i < 1500; ++i) {
-    src.FLMStore.FLandMarks.resize(2000);
-    src.FLMStore.FLandMarks[static_cast<size_t>(i)].Latitude = i;
-  }
-  src.FLMStore.FNumLandMarks = 1500;
+  std::vector<TLandMark> landmarks(1500);
+  for (size_t i = 0; i < landmarks.size(); ++i) landmarks[i].Latitude = static_cast<double>(i);
+  src.FLMStore.AppendLandMarks(landmarks);
   TLandMark def = InitialDefaultLandMark();
   def.Tag = 77;
   src.SetLandMarkDefault(def);
@@ -42,7 +40,7 @@ void MakeDistinct(ProbeMap& src) {
   src.FStyle.FColWhiteLine = 0x333333;
   src.SetEmptyMsg("nothing here");
   src.FMouse.FLButtonWasDown = true;
-  src.FLMStore.FLMClassVisible[7] = false;
+  src.FLMStore.SetClassVisibility(7, false);
   src.SetLMRandomDisplayThreshold(5000);
   src.FImage.SetName("maps/vienna.jpg");
   src.SetMagnification(2.5);
@@ -107,8 +105,8 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.CacheMagLimit(), 0.25);
   // Landmarks: the storage in whole steps of 1000.
   EXPECT_EQ(dst.NumLandMarks(), 1500);
-  EXPECT_EQ(dst.FLMStore.FLandMarks.size(), 2000u);
-  EXPECT_EQ(dst.FLMStore.FLandMarks[1499].Latitude, 1499.0);
+  EXPECT_EQ(dst.LandMarks().Capacity(), 2000);
+  EXPECT_EQ(dst.LandMarks().Entries()[1499].Latitude, 1499.0);
   EXPECT_EQ(dst.LandMarkDefault().Tag, 77);
   // Look, view and state.
   EXPECT_EQ(dst.ColorBackGnd(), 0x010203u);
@@ -121,8 +119,8 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.FStyle.FColWhiteLine, 0x333333u);
   EXPECT_EQ(dst.EmptyMsg(), "nothing here");
   EXPECT_TRUE(dst.FMouse.FLButtonWasDown);
-  EXPECT_FALSE(dst.FLMStore.FLMClassVisible[7]);
-  EXPECT_TRUE(dst.FLMStore.FLMClassVisible[8]);
+  EXPECT_FALSE(dst.LMClassVisible(7));
+  EXPECT_TRUE(dst.LMClassVisible(8));
   EXPECT_EQ(dst.LMRandomDisplayThreshold(), 5000);
   EXPECT_EQ(dst.MapImgFile(), "maps/vienna.jpg");
   EXPECT_EQ(dst.MapImgWidth(), 30);
@@ -181,11 +179,12 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
 
 TEST_F(AssignTest, EmptyLandmarkListsGetTheFirstStep) {
   ProbeMap src, dst;
-  dst.FLMStore.FLandMarks.resize(3000);
-  dst.FLMStore.FNumLandMarks = 2500;
+  std::vector<TLandMark> landmarks(2500);
+  dst.FLMStore.AppendLandMarks(landmarks);
+  ASSERT_EQ(dst.LandMarks().Capacity(), 3000);
   dst.Assign(&src);
   EXPECT_EQ(dst.NumLandMarks(), 0);
-  EXPECT_EQ(dst.FLMStore.FLandMarks.size(), 1000u);
+  EXPECT_EQ(dst.LandMarks().Capacity(), 1000);
 }
 
 TEST_F(AssignTest, AssignToACopiesIntoAnotherMap) {
@@ -208,7 +207,7 @@ TEST_F(AssignTest, AssigningToItselfChangesNothing) {
   MakeDistinct(m);
   m.Assign(&m);
   EXPECT_EQ(m.NumLandMarks(), 1500);
-  EXPECT_EQ(m.FLMStore.FLandMarks[1499].Latitude, 1499.0);
+  EXPECT_EQ(m.LandMarks().Entries()[1499].Latitude, 1499.0);
   EXPECT_EQ(m.FImage.SourceCanvas().Pixels(3, 4), 0x123456u);
 }
 

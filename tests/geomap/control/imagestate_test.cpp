@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <type_traits>
+#include <vector>
 
 #include "geomap/control/erevuv.h"
 #include "geomap/control/imagestate.h"
@@ -72,16 +73,18 @@ TEST(LandMarkStore, ACopyTakesTheLandmarksInUseInWholeSteps) {
   const Case cases[] = {{1000, 0, 1000}, {5000, 1000, 1000}, {5000, 1001, 2000}, {3000, 2500, 3000}};
   for (const Case& c : cases) {
     TLandMarkStore src;
-    src.FLandMarks.resize(c.sourceSlots);
-    src.FNumLandMarks = c.inUse;
-    if (c.inUse > 0) src.FLandMarks[static_cast<size_t>(c.inUse - 1)].Tag = 9;
+    src.ResizeStorage(static_cast<int32_t>(c.sourceSlots));
+    std::vector<Zop_geomap::TLandMark> inUse(static_cast<size_t>(c.inUse));
+    if (c.inUse > 0) inUse.back().Tag = 9;
+    src.AppendLandMarks(inUse);
+    ASSERT_EQ(src.Capacity(), static_cast<int32_t>(c.sourceSlots));
     TLandMarkStore dst;
-    dst.FLandMarks.resize(4000);
+    dst.ResizeStorage(4000);
     dst = src;
-    EXPECT_EQ(dst.FLandMarks.size(), c.copiedSlots) << c.inUse;
-    EXPECT_EQ(dst.FNumLandMarks, c.inUse);
+    EXPECT_EQ(static_cast<size_t>(dst.Capacity()), c.copiedSlots) << c.inUse;
+    EXPECT_EQ(dst.NumLandMarks(), c.inUse);
     if (c.inUse > 0) {
-      EXPECT_EQ(dst.FLandMarks[static_cast<size_t>(c.inUse - 1)].Tag, 9);
+      EXPECT_EQ(dst.Entries()[static_cast<size_t>(c.inUse - 1)].Tag, 9);
     }
   }
 }

@@ -30,18 +30,18 @@ void CrowdedScene(ProbeMap& m, int count, bool circles) {
   Calibrate(m, cmEquiRect, EquiRectPoints());
   std::mt19937 rng(17);
   const TLandMarkElement kinds[] = {lmCross, lmPlus, lmSquare, lmCrossBox, circles ? lmCircle : lmPlus};
-  TLandMarkStore& s = m.FLMStore;
-  s.ResizeStorage(count);
+  std::vector<TLandMark> landmarks;
   for (int i = 0; i < count; ++i) {
     const double x = static_cast<double>(rng() % 1400) - 200, y = static_cast<double>(rng() % 1100) - 150;
     TLandMark lm = LandMarkAt(50.0 - 0.001 * y, 10.0 + 0.0015 * x, kinds[rng() % 5],
                               static_cast<TColor>(rng() & 0xFFFFFF), static_cast<int32_t>(rng() % 6));
     lm.SymbolProps.Transparent = rng() % 3 == 0;
     lm.ClassFlag = static_cast<uint8_t>(rng() % 5);
-    s.FLandMarks[static_cast<size_t>(i)] = lm;
+    landmarks.push_back(lm);
   }
-  s.FNumLandMarks = count;
-  s.FLMClassVisible[3] = false;
+  m.FLMStore.ResizeStorage(count);
+  m.FLMStore.AppendLandMarks(landmarks);
+  m.FLMStore.SetClassVisibility(3, false);
 }
 
 std::vector<TColor> Pixels(ProbeMap& m) {
@@ -94,9 +94,12 @@ TEST_F(LandMarkPlacesTest, ThinnedCrowdIsDrawnAsInOrder) {
 TEST_F(LandMarkPlacesTest, CaptionsAndUnthinnedListsAreDrawnAsInOrder) {
   ProbeMap m;
   CrowdedScene(m, 3000, false);
-  m.FLMStore.FLandMarks[10].Caption.Text = "Ten";
-  m.FLMStore.FLandMarks[2000].Caption.Text = "Two thousand";
-  m.FLMStore.FLandMarks[2000].Caption.Direction = 30;
+  TLandMark ten = m.GetLandMarkData(11), twoThousand = m.GetLandMarkData(2001);
+  ten.Caption.Text = "Ten";
+  twoThousand.Caption.Text = "Two thousand";
+  twoThousand.Caption.Direction = 30;
+  m.FLMStore.SetLandMarkData(11, ten);
+  m.FLMStore.SetLandMarkData(2001, twoThousand);
   Show(m);
   ExpectBothWaysAlike(m, "captions, below the threshold");
   m.SetLMRandomDisplayThreshold(1200);
@@ -126,7 +129,7 @@ TEST_F(LandMarkPlacesTest, KeptPositionsFollowTheListAndTheCalibration) {
       {"assigned list", [](ProbeMap& m) {
          ProbeMap other;
          CrowdedScene(other, 200, false);
-         other.FLMStore.FLandMarks[0] = LandMarkAt(49.6, 10.6, lmSquare, kRed, 5);
+         other.FLMStore.SetLandMarkData(1, LandMarkAt(49.6, 10.6, lmSquare, kRed, 5));
          m.FLMStore = other.FLMStore;
          m.Paint();
        }},

@@ -302,9 +302,9 @@ TEST_F(LayersTest, TheLayerRaisesItsEventsInOrderAndDrawsWhatIsInside) {
   ProbeMap m;
   // Inside; at view x = 0 (outside: the test is 1 <= x); of a hidden class.
   LandMarkScene(m, {{400, 400}, {0, 400}, {600, 400}});
-  m.FLMStore.FLandMarks[2].ClassFlag = 7;
-  m.FLMStore.FLMClassVisible[7] = false;
-  m.FLMStore.FHighLM = 1;
+  EditLandMark(m, 3, [](TLandMark& lm) { lm.ClassFlag = 7; });
+  m.FLMStore.SetClassVisibility(7, false);
+  m.FLMStore.SetHighLightLandMark(1);
   std::vector<std::string> events;
   m.OnBeforeRenderData = [&](TObject*, Zop_platform::TCanvas&) { events.push_back("before"); };
   m.OnDataRendered = [&](TObject*, Zop_platform::TCanvas&) { events.push_back("rendered"); };
@@ -355,10 +355,12 @@ TEST_F(LayersTest, DrawingTheTraceLeavesThePenAsItWas) {
 // captions, the highlight and a trace.
 void FullScene(ProbeMap& m) {
   LandMarkScene(m, {{300, 300}, {500, 420}, {720, 600}});
-  m.FLMStore.FLandMarks[0].Caption.Text = "Alpha";
-  m.FLMStore.FLandMarks[1].Caption.Text = "Beta";
-  m.FLMStore.FLandMarks[1].Caption.Direction = 30;
-  m.FLMStore.FHighLM = 3;
+  EditLandMark(m, 1, [](TLandMark& lm) { lm.Caption.Text = "Alpha"; });
+  EditLandMark(m, 2, [](TLandMark& lm) {
+    lm.Caption.Text = "Beta";
+    lm.Caption.Direction = 30;
+  });
+  m.FLMStore.SetHighLightLandMark(3);
   m.SetShowGraticule(sgPointsAndLines);
   PutTracePoint(m, 100, 700, kRed, 0);
   PutTracePoint(m, 900, 100, kRed, 0);

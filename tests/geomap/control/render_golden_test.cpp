@@ -150,7 +150,7 @@ TEST_F(RenderGoldenTest, TheHighlightedLandmark) {
     lm.Caption.Text = std::string("LM ") + static_cast<char>('1' + i);
     PutLandMark(m, lm);
   }
-  m.FLMStore.FHighLM = 2;
+  m.SetHighLightLandMark(2);
   m.SetHighLightProperties(0x00C000, 0x00FFFF, false);
   Show(m);
   ExpectGolden(m, "highlighted-landmark");

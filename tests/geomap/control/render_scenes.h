@@ -73,9 +73,17 @@ inline TLandMark LandMarkAt(double lat, double lon, TLandMarkElement kind = lmCr
 
 // Appends a landmark to the control's list as it is (no event, no paint).
 inline void PutLandMark(ProbeMap& m, const TLandMark& lm) {
-  TLandMarkStore& s = m.FLMStore;
-  if (s.FNumLandMarks >= static_cast<int32_t>(s.FLandMarks.size())) s.ResizeStorage(s.FNumLandMarks + 1);
-  s.FLandMarks[static_cast<size_t>(s.FNumLandMarks++)] = lm;
+  TLandMark added = lm;
+  m.FLMStore.AppendLandMarks({&added, 1});
+}
+
+// Changes landmark i (1-based) of the control's list by `change` (no
+// event, no paint).
+template <typename Change>
+void EditLandMark(ProbeMap& m, int32_t i, Change change) {
+  TLandMark lm = m.GetLandMarkData(i);
+  change(lm);
+  m.FLMStore.SetLandMarkData(i, lm);
 }
 
 // Appends a trace point in map-image pixels.

@@ -23,12 +23,14 @@ void FullScene(ProbeMap& m) {
   Calibrate(m, cmEquiRect, EquiRectPoints());
   const double positions[][2] = {{49.7, 10.45}, {49.58, 10.75}, {49.4, 11.08}, {49.5, 10.2}};
   for (const auto& p : positions) PutLandMark(m, LandMarkAt(p[0], p[1], lmCrossBox, kRed, 4));
-  m.FLMStore.FLandMarks[0].Caption.Text = "Alpha";
-  m.FLMStore.FLandMarks[1].Caption.Text = "Beta";
-  m.FLMStore.FLandMarks[1].Caption.Direction = 30;
-  m.FLMStore.FLandMarks[3].ClassFlag = 9;
-  m.FLMStore.FLMClassVisible[9] = false;
-  m.FLMStore.FHighLM = 3;
+  EditLandMark(m, 1, [](TLandMark& lm) { lm.Caption.Text = "Alpha"; });
+  EditLandMark(m, 2, [](TLandMark& lm) {
+    lm.Caption.Text = "Beta";
+    lm.Caption.Direction = 30;
+  });
+  EditLandMark(m, 4, [](TLandMark& lm) { lm.ClassFlag = 9; });
+  m.FLMStore.SetClassVisibility(9, false);
+  m.FLMStore.SetHighLightLandMark(3);
   m.SetShowGraticule(sgPointsAndLines);
   m.SetGraticuleLabels(true);
   PutTracePoint(m, 100, 700, kRed, 0);

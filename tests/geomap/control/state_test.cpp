@@ -66,9 +66,9 @@ TEST_F(StateTest, NewControlHasTheInitialValues) {
 
   // Landmarks and trace.
   EXPECT_EQ(m.NumLandMarks(), 0);
-  EXPECT_EQ(m.FLMStore.FLandMarks.size(), 1000u);
+  EXPECT_EQ(m.LandMarks().Capacity(), 1000);
   EXPECT_EQ(m.LandMarkDefault(), InitialDefaultLandMark());
-  for (bool visible : m.FLMStore.FLMClassVisible) EXPECT_TRUE(visible);
+  for (bool visible : m.LandMarks().ClassVisibility()) EXPECT_TRUE(visible);
   EXPECT_EQ(m.NumMTracePoints(), 0);
   EXPECT_EQ(m.FTrace.FMTrace.size(), 5000u);
 
@@ -277,7 +277,8 @@ TEST_F(StateTest, SuppressPaintHoldsTheViewAndClearingItPaintsOnce) {
 
 TEST_F(StateTest, HighLightIsKeptWithinTheLandmarks) {
   ProbeMap m;
-  m.FLMStore.FNumLandMarks = 3;  // as if three landmarks had been added
+  std::vector<TLandMark> three(3);
+  m.FLMStore.AppendLandMarks(three);  // as if three landmarks had been added, without a paint
   m.SetHighLightLandMark(2);
   EXPECT_EQ(m.HighLightLandMark(), 2);
   EXPECT_EQ(m.Paints, 1);

@@ -71,7 +71,7 @@ TEST_F(ListTest, EachAddingFormTakesItsFieldsAndTheRestFromTheTemplate) {
   def.Identifier = "template";
   def.Time = 1000.5;
   def.Caption.Text = "default caption";
-  list.FDefaultLM = def;
+  list.SetLandMarkDefault(def);
 
   list.AddLandMark(1, 2, 3);
   list.AddLandMark(1, 2, 3, "id-16-characters", 45000.25);
@@ -146,9 +146,27 @@ TEST_F(ListTest, ALandmarkThatFindsNoMemoryIsNotStored) {
   EXPECT_EQ(list.Capacity(), 2000);
 }
 
+TEST_F(ListTest, ABulkAppendThatFindsNoMemoryStoresNoneOfItsLandmarks) {
+  Fill({{1, 1}, {2, 2}});
+  std::vector<TLandMark> read(1500);
+  for (size_t i = 0; i < read.size(); ++i) read[i].Tag = static_cast<int32_t>(i + 3);
+  const uint64_t revision = list.Revision();
+  {
+    zop_test::FailLargeAllocations fail(100 * 1000);
+    EXPECT_THROW(list.AppendLandMarks(read), std::bad_alloc);
+  }
+  EXPECT_EQ(Tags(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(list.Capacity(), 1000);
+  EXPECT_EQ(list.Revision(), revision);
+  list.AppendLandMarks(read);  // with memory again
+  EXPECT_EQ(list.NumLandMarks(), 1502);
+  EXPECT_EQ(list.GetLandMarkData(1502).Tag, 1502);
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(ListTest, AnEntryOfTheListCanBeAddedAgainAcrossAGrowth) {
   for (int32_t i = 0; i < 1000; ++i) list.AddLandMark(i, 0, 0);
-  EXPECT_TRUE(list.AddLandMark(list.FLandMarks[999]));  // its storage moves while it is copied
+  EXPECT_TRUE(list.AddLandMark(list.Entries()[999]));  // its storage moves while it is copied
   EXPECT_EQ(list.GetLandMarkData(1001).Latitude, 999.0);
 }
 
@@ -183,19 +201,19 @@ TEST_F(ListTest, FindTakesTheNearestOfTheClassAndTheLowestIndexOnTies) {
 
 TEST_F(ListTest, RemovingOneMovesTheLastEntryIntoTheHole) {
   Fill({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
-  list.FHighLM = 3;
+  list.SetHighLightLandMark(3);
   EXPECT_EQ(list.RemoveLandMark(2), 2);
   EXPECT_EQ(Tags(), (std::vector<int32_t>{1, 5, 3, 4}));
-  EXPECT_EQ(list.FHighLM, 0);
+  EXPECT_EQ(list.HighLightLandMark(), 0);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].Action, lmaRemove);
   EXPECT_EQ(asked[0].Tag, 2);
 
   // Out of range: nothing removed and no question asked, but the highlight goes.
   for (int32_t index : {0, -1, 5, 6}) {
-    list.FHighLM = 1;
+    list.SetHighLightLandMark(1);
     EXPECT_EQ(list.RemoveLandMark(index), 0) << index;
-    EXPECT_EQ(list.FHighLM, 0);
+    EXPECT_EQ(list.HighLightLandMark(), 0);
   }
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(list.RemoveLandMark(4), 4);  // the last one: nothing moves
@@ -318,20 +336,20 @@ TEST_F(ListTest, AVetoStopsOneLandmark) {
   }
   // Everything vetoed: nothing removed, but the highlight goes.
   vetoedTags = {2, 4};
-  list.FHighLM = 2;
+  list.SetHighLightLandMark(2);
   EXPECT_EQ(list.RemoveLandMark(TRectDouble{-180, 90, 180, -90}, -1), 0);
   EXPECT_EQ(Tags(), (std::vector<int32_t>{4, 2}));
-  EXPECT_EQ(list.FHighLM, 0);
+  EXPECT_EQ(list.HighLightLandMark(), 0);
 }
 
 TEST_F(ListTest, RemovingEverythingAsksNothingAndResetsTheStorage) {
   for (int32_t i = 0; i < 1500; ++i) list.AddLandMark(0, 0, 0);
   asked.clear();
   EXPECT_EQ(list.Capacity(), 2000);
-  list.FHighLM = 7;
+  list.SetHighLightLandMark(7);
   list.RemoveAllLandMarks();
   EXPECT_EQ(list.NumLandMarks(), 0);
-  EXPECT_EQ(list.FHighLM, 0);
+  EXPECT_EQ(list.HighLightLandMark(), 0);
   EXPECT_EQ(list.Capacity(), 1000);
   EXPECT_TRUE(asked.empty());
   // A set removal that takes the last landmark resets the storage too.
@@ -415,9 +433,28 @@ TEST(LandMarkListRevision, EveryChangeOfTheEntriesGivesANewOne) {
   list.AddLandMark(1.0, 2.0, 0.0);
   list.RemoveAllLandMarks();
   changed("remove all");
-  list.FLandMarks[0].Latitude = 9.0;  // written in place
-  list.NoteChange();
-  changed("noted");
+  list.ResizeStorage(3000);
+  changed("storage");
+  list.RemoveLastLandMark();
+  changed("storage reset on removing from an empty list");
+  list.AddLandMark(1.0, 2.0, 0.0);
+  list.AddLandMark(1.5, 2.0, 0.0);
+  changed("add");
+  list.RemoveLandMark(1.5, 2.0, LMAnyClass);
+  changed("remove the nearest");
+  list.AddLandMark(1.0, 2.0, 0.0);
+  list.RemoveLandMark(1.0, 2.0, LMAnyClass, 0.5);
+  changed("remove within a radius");
+  list.AddLandMark(1.0, 2.0, 0.0);
+  list.RemoveAllLandMarks(0);
+  changed("remove a class");
+  list.AddLandMark(1.0, 2.0, 0.0);
+  list.RemoveLastLandMark();
+  changed("remove the last");
+  std::vector<TLandMark> read(2, InitialDefaultLandMark());
+  list.AppendLandMarks(read);
+  changed("append");
+  list.RemoveAllLandMarks();
 
   // Unchanged entries keep it: reading, finding, visibility.
   const uint64_t before = list.Revision();
@@ -426,6 +463,12 @@ TEST(LandMarkListRevision, EveryChangeOfTheEntriesGivesANewOne) {
   (void)list.GetLandMarkData(1);
   (void)list.FindLandMark(1.0, 2.0, LMAnyClass);
   list.SetClassVisibility(3, false);
+  (void)list.Entries();
+  std::vector<TLandMark> none;
+  list.AppendLandMarks(none);
+  list.OnAction = [](TLandMarkAction, const TLandMark&) { return false; };
+  EXPECT_FALSE(list.AddLandMark(5.0, 5.0, 0.0));  // vetoed: nothing changed
+  list.OnAction = nullptr;
   EXPECT_NE(added, before);
   EXPECT_EQ(list.Revision(), added);
 

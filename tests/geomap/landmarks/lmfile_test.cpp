@@ -246,17 +246,17 @@ TEST_F(LMFileTest, SectionSelectionAndEnd) {
     list.RemoveAllLandMarks();
     list.AddLandMark(0, 0, 0);
     list.AddLandMark(5, 5, 5);
-    list.FHighLM = 2;
+    list.SetHighLightLandMark(2);
     ASSERT_EQ(Load(text, c.id), c.found) << c.id;
     if (!c.found) {
       EXPECT_EQ(list.NumLandMarks(), 2) << "a missing section keeps the landmarks";
-      EXPECT_EQ(list.FHighLM, 2);
+      EXPECT_EQ(list.HighLightLandMark(), 2);
       continue;
     }
-    EXPECT_EQ(list.FHighLM, 0) << "a new list has no highlight";
+    EXPECT_EQ(list.HighLightLandMark(), 0) << "a new list has no highlight";
     ASSERT_EQ(list.NumLandMarks(), static_cast<int32_t>(c.lats.size())) << c.id;
     for (size_t i = 0; i < c.lats.size(); ++i) {
-      EXPECT_EQ(list.FLandMarks[i].Latitude, c.lats[i]);
+      EXPECT_EQ(list.Entries()[i].Latitude, c.lats[i]);
     }
   }
 }
@@ -273,7 +273,7 @@ TEST_F(LMFileTest, ReadingAppendsWithoutTheVetoAndGrowsInSteps) {
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(list.NumLandMarks(), 2500);
   EXPECT_EQ(list.Capacity(), 3000);
-  EXPECT_EQ(list.FLandMarks[2499].Tag, 2499);
+  EXPECT_EQ(list.Entries()[2499].Tag, 2499);
 }
 
 TEST_F(LMFileTest, MissingFileIsFalseAndChangesNothing) {

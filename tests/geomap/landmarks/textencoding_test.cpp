@@ -51,9 +51,9 @@ TEST(LandmarkTextEncoding, EveryScriptRoundTripsUnderUtf8) {
   ASSERT_TRUE(LoadLandMarksFromFile(path, "\xD0\x9C\xD0\xB8\xD1\x80", back));
   ASSERT_EQ(back.NumLandMarks(), static_cast<int32_t>(std::size(kTexts)));
   for (size_t i = 0; i < std::size(kTexts); ++i) {
-    const TLandMark& lm = back.FLandMarks[i];
+    const TLandMark& lm = back.Entries()[i];
     EXPECT_EQ(lm.Caption.Text.Str(), kTexts[i]);
-    EXPECT_EQ(lm.Identifier, list.FLandMarks[i].Identifier);
+    EXPECT_EQ(lm.Identifier, list.Entries()[i].Identifier);
     EXPECT_LE(lm.Identifier.Length, 15);
     EXPECT_EQ(kTexts[i].rfind(lm.Identifier.Str(), 0), 0u) << "a prefix of whole characters";
     EXPECT_EQ(lm.Caption.FontName, kTexts[i]);
@@ -83,13 +83,13 @@ TEST(LandmarkTextEncoding, ADeclaredPageIsHonouredOnReading) {
     TLandMarkList back;
     back.ResizeStorage(0);
     ASSERT_TRUE(LoadLandMarksFromFile(path, "", back));
-    EXPECT_EQ(back.FLandMarks[0].Caption.Text.Str(), "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2");
+    EXPECT_EQ(back.Entries()[0].Caption.Text.Str(), "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2");
   }
   Zop_platform::ResetTextLosses();
   TLandMarkList back;
   back.ResizeStorage(0);
   ASSERT_TRUE(LoadLandMarksFromFile(path, "", back));  // under Windows-1252
-  EXPECT_EQ(back.FLandMarks[0].Caption.Text.Str(), "????");
+  EXPECT_EQ(back.Entries()[0].Caption.Text.Str(), "????");
   EXPECT_EQ(Zop_platform::TextLosses().Texts, 1);
   EXPECT_EQ(Zop_platform::TextLosses().FirstExample, "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2");
   Zop_platform::ResetTextLosses();
@@ -104,8 +104,8 @@ TEST(LandmarkTextEncoding, AByteOrderMarkIsAccepted) {
   TLandMarkList back;
   back.ResizeStorage(0);
   ASSERT_TRUE(LoadLandMarksFromFile(path, "x", back));
-  EXPECT_EQ(back.FLandMarks[0].Caption.Text.Str(), "M\xC3\xBCnchen");
-  EXPECT_EQ(back.FLandMarks[0].Caption.Text.Raw(), "M\xFCnchen") << "held in Windows-1252";
+  EXPECT_EQ(back.Entries()[0].Caption.Text.Str(), "M\xC3\xBCnchen");
+  EXPECT_EQ(back.Entries()[0].Caption.Text.Raw(), "M\xFCnchen") << "held in Windows-1252";
 }
 
 TEST(SymbolTextEncoding, NamesRoundTripUnderUtf8) {

@@ -42,13 +42,10 @@ TChoice PlainChoice(const TLandMarkList& list, const TMapCalibration& calib, con
   TChoice c;
   const TMapQuadrilateral quad(ViewCorners(view, calib));
   int64_t inView = 0;
-  for (int32_t i = 0; i < list.FNumLandMarks; ++i) {
-    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i)];
-    inView += visible[lm.ClassFlag] && quad.Contains(lm.Latitude, lm.Longitude);
-  }
+  for (const TLandMark& lm : list.Entries()) inView += visible[lm.ClassFlag] && quad.Contains(lm.Latitude, lm.Longitude);
   if (limit < inView) c.ratio = static_cast<double>(limit) / static_cast<double>(inView);
-  for (int32_t i = 0; i < list.FNumLandMarks; ++i) {
-    const TLandMark& lm = list.FLandMarks[static_cast<size_t>(i)];
+  for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
+    const TLandMark& lm = list.Entries()[static_cast<size_t>(i)];
     if (!visible[lm.ClassFlag] || !Zop_math1::BRandom(c.ratio)) continue;
     int32_t x = 0, y = 0;
     if (!calib.CalcPixelCoords(lm.Latitude, lm.Longitude, x, y)) continue;
@@ -78,7 +75,7 @@ TChoice PlacesChoice(TLandMarkPlaces& places, const TLandMarkList& list, const T
   EXPECT_EQ(placed.size(), c.indices.size());
   for (size_t k = 0; k < placed.size() && k < c.indices.size(); ++k) {
     c.anchors.push_back({placed[k].X, placed[k].Y});
-    EXPECT_TRUE(places.Symbols().at(placed[k].Symbol) == list.FLandMarks[c.indices[k]].SymbolProps) << k;
+    EXPECT_TRUE(places.Symbols().at(placed[k].Symbol) == list.Entries()[c.indices[k]].SymbolProps) << k;
   }
   return c;
 }
@@ -153,7 +150,7 @@ void FillList(TLandMarkList& list, int32_t count, const TMapCalibration& calib, 
     }
   }
   std::uniform_real_distribution<double> ux(-400, 1400), uy(-300, 1100), unit(0, 1);
-  list.ResizeStorage(count);
+  std::vector<TLandMark> made;
   for (int32_t i = 0; i < count; ++i) {
     TLandMark lm = InitialDefaultLandMark();
     const uint64_t pick = rng() % 100;
@@ -162,7 +159,7 @@ void FillList(TLandMarkList& list, int32_t count, const TMapCalibration& calib, 
       lm.Latitude = lat;
       lm.Longitude = lon;
     } else if (pick < 10 && i > 0) {
-      const TLandMark& earlier = list.FLandMarks[rng() % static_cast<uint64_t>(i)];
+      const TLandMark& earlier = made[rng() % static_cast<uint64_t>(i)];
       lm.Latitude = earlier.Latitude;
       lm.Longitude = earlier.Longitude;
     } else {
@@ -175,10 +172,11 @@ void FillList(TLandMarkList& list, int32_t count, const TMapCalibration& calib, 
     lm.SymbolProps.Kind = rng() % 2 ? lmCross : lmSquare;
     lm.SymbolProps.Size = static_cast<int32_t>(rng() % 3 + 2);
     if (rng() % 50 == 0) lm.Caption.Text = "c";
-    list.FLandMarks[static_cast<size_t>(i)] = lm;
+    made.push_back(lm);
   }
-  list.FNumLandMarks = count;
-  list.NoteChange();
+  list.RemoveAllLandMarks();
+  list.ResizeStorage(count);
+  list.AppendLandMarks(made);
 }
 
 std::vector<TRenderView> RandomViews(std::mt19937_64& rng, int count) {
@@ -246,18 +244,18 @@ TEST(LandMarkChoice, ManyLandMarksOnFewPositionsAndOnAnEdge) {
   const TMapCalibration calib = Calibration(Models()[0]);
   const TRenderView view{{200, 150}, 0.5, 300, 200, 0, 0};
   const TCornerArray corners = ViewCorners(view, calib);
-  TLandMarkList list;
-  list.ResizeStorage(5000);
+  std::vector<TLandMark> made;
   for (int32_t i = 0; i < 5000; ++i) {
     TLandMark lm = InitialDefaultLandMark();
     const TCoords &a = corners[rng() % 4], &b = corners[rng() % 4];
     const double t = i % 2 ? 0.5 : static_cast<double>(rng() % 5) / 4.0;
     lm.Latitude = a.Latit + t * (b.Latit - a.Latit);
     lm.Longitude = a.Longit + t * (b.Longit - a.Longit);
-    list.FLandMarks[static_cast<size_t>(i)] = lm;
+    made.push_back(lm);
   }
-  list.FNumLandMarks = 5000;
-  list.NoteChange();
+  TLandMarkList list;
+  list.ResizeStorage(5000);
+  list.AppendLandMarks(made);
   TLandMarkPlaces places;
   TClassVisibility visible{};
   visible.fill(true);

@@ -47,7 +47,7 @@ struct CrowdedMap {
     style.FFrameStyle = Zop_zopbase::fsSimple;
     std::mt19937 rng(17);
     const TLandMarkElement kinds[] = {lmCross, lmPlus, lmSquare, lmCrossBox, circles ? lmCircle : lmPlus};
-    list.ResizeStorage(count);
+    std::vector<TLandMark> crowd;
     for (int i = 0; i < count; ++i) {
       const double x = static_cast<double>(rng() % 1400) - 200, y = static_cast<double>(rng() % 1100) - 150;
       TLandMark lm = InitialDefaultLandMark();
@@ -62,11 +62,10 @@ struct CrowdedMap {
         lm.Caption.Text = "Caption " + std::to_string(i);
         lm.Caption.Direction = i % 2 ? 30 : 0;
       }
-      list.FLandMarks[static_cast<size_t>(i)] = lm;
+      crowd.push_back(lm);
     }
-    list.FNumLandMarks = count;
+    list.AppendLandMarks(crowd);
     list.SetClassVisibility(3, false);
-    list.NoteChange();
   }
 
   TMapScene Scene(int32_t limit, TLandMarkPath path) {
@@ -166,8 +165,11 @@ TEST(LandMarkPaths, KeptPositionsFollowAChangedList) {
   const TRenderView view = kViews[0].view;
   // A first fast render keeps the positions; then every landmark moves.
   Render(map.Scene(20000, TLandMarkPath::Fast), view);
-  for (int32_t i = 0; i < map.list.NumLandMarks(); ++i) map.list.FLandMarks[static_cast<size_t>(i)].Latitude -= 0.05;
-  map.list.NoteChange();
+  for (int32_t i = 1; i <= map.list.NumLandMarks(); ++i) {
+    TLandMark lm = map.list.GetLandMarkData(i);
+    lm.Latitude -= 0.05;
+    map.list.SetLandMarkData(i, lm);
+  }
   const TMersenneTwister64 start = BRandomGenerator();
   const std::vector<TColor> fast = Render(map.Scene(20000, TLandMarkPath::Fast), view);
   BRandomGenerator() = start;
