@@ -26,14 +26,13 @@ namespace {
 
 constexpr Zop_platform::TColor RubberColor = 0xFFFFFF;  // exclusive-or with white inverts
 
-// Draws `outline` with an exclusive-or white pen and no fill, then sets the
+// Draws the outline with an exclusive-or white pen and no fill, then sets the
 // canvas back to copying with a solid pen and brush.
-void DrawXorOutline(TCanvas& canvas, const TXorOutline& outline) {
+void DrawXorOutline(TCanvas& canvas, const TXorOutline& o) {
   canvas.Pen().SetColor(RubberColor);
   canvas.Pen().SetMode(Zop_platform::pmXor);
-  canvas.Pen().SetStyle(outline.Shape == TXorOutline::xoDottedBox ? Zop_platform::psDot : Zop_platform::psSolid);
+  canvas.Pen().SetStyle(o.Shape == TXorOutline::xoDottedBox ? Zop_platform::psDot : Zop_platform::psSolid);
   canvas.Brush().SetStyle(Zop_platform::bsClear);
-  const TXorOutline& o = outline;
   if (o.Shape == TXorOutline::xoLine) {
     canvas.MoveTo(o.From.X, o.From.Y);
     canvas.LineTo(o.To.X, o.To.Y);
@@ -53,8 +52,16 @@ bool BoxRunning(Zop_zopbase::TMouseBoxState state) {
 }  // namespace
 
 TMouseView DEreVuv::MouseView() const {
-  return TMouseView{FView.FTopLeft,    FView.FMagnify,    Width(), Height(), FImage.Width(), FImage.Height(),
-                    FView.FConfinePan, FMouse.FMouseAction};
+  TMouseView view;
+  view.TopLeft = FView.FTopLeft;
+  view.Magnify = FView.FMagnify;
+  view.Width = Width();
+  view.Height = Height();
+  view.ImageWidth = FImage.Width();
+  view.ImageHeight = FImage.Height();
+  view.ConfinePan = FView.FConfinePan;
+  view.Mode = FMouse.FMouseAction;
+  return view;
 }
 
 void DEreVuv::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
@@ -90,10 +97,9 @@ void DEreVuv::ApplyMouseOutput(const TMouseOutput& out) {
           } else if constexpr (std::is_same_v<E, TZoomHistoryPush>) {
             ZoomStateOnStack();
           } else if constexpr (std::is_same_v<E, TRubberBandNote>) {
-            const Zop_zopbase::TOnRubberBandActionEvent& event = e.Kind == TRubberBandNote::rbBegin ? OnBeginRubberBand
-                                                                 : e.Kind == TRubberBandNote::rbContinue
-                                                                     ? OnContinueRubberBand
-                                                                     : OnEndRubberBand;
+            const auto& event = e.Kind == TRubberBandNote::rbBegin      ? OnBeginRubberBand
+                                : e.Kind == TRubberBandNote::rbContinue ? OnContinueRubberBand
+                                                                        : OnEndRubberBand;
             if (event) event(this, e.MapPoint);
           } else if constexpr (std::is_same_v<E, TSelectRectNote>) {
             ReportSelectRect(e.P1, e.P2);
