@@ -40,13 +40,13 @@ void DEreVuv::CalcExtentsAndResolution() {
 
 double TMapControlState::LastClickLatitude() const {
   bool valid = false;
-  const double lat = FCalib.CalcLatitude(FMouse.FLastMClickPosX, FMouse.FLastMClickPosY, valid);
+  const double lat = FCalib.CalcLatitude(LastClickPosX(), LastClickPosY(), valid);
   return valid ? lat : 0.0;
 }
 
 double TMapControlState::LastClickLongitude() const {
   bool valid = false;
-  const double lon = FCalib.CalcLongitude(FMouse.FLastMClickPosX, FMouse.FLastMClickPosY, valid);
+  const double lon = FCalib.CalcLongitude(LastClickPosX(), LastClickPosY(), valid);
   return valid ? lon : 0.0;
 }
 

@@ -3,11 +3,10 @@
 // between control and map-image pixels.
 #include "geomap/control/erevuv.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "geomap/calibration/pixelround.h"
+#include "geomap/mouse/viewgeometry.h"
 
 namespace Zop_geomap {
 
@@ -70,7 +69,7 @@ void DEreVuv::Assign(const TPersistent* Source) {
   FImage = src->FImage;
   FView = src->FView;
   FStyle = src->FStyle;
-  FMouse = src->FMouse;
+  FMouse = src->FMouse;  // the mode and the gesture in progress
   // Model, the whole calibration record, the graticule matrix and every
   // fitted parameter.
   FCalib = src->FCalib;
@@ -95,9 +94,7 @@ void DEreVuv::Clear() {
 // View geometry
 
 TMapControlState::TPoint TMapControlState::ControlToMapImage(const TPoint& APoint) const {
-  const TPoint& topLeft = FView.FTopLeft;
-  return TPoint{SaturatedSum(RoundToPixelSaturated(APoint.X / FView.FMagnify), topLeft.X),
-                SaturatedSum(RoundToPixelSaturated(APoint.Y / FView.FMagnify), topLeft.Y)};
+  return Zop_geomap::ControlToMapImage(APoint, FView.FTopLeft, FView.FMagnify);
 }
 
 TMapControlState::TPoint TMapControlState::MapImageToControl(const TPoint& APoint) const {
@@ -108,13 +105,7 @@ TMapControlState::TPoint TMapControlState::MapImageToControl(const TPoint& APoin
 }
 
 void TMapControlState::PanMapToFillWindow() {
-  TPoint& topLeft = FView.FTopLeft;
-  const double a = FImage.Width() - Width() / FView.FMagnify;
-  if (topLeft.X > a) topLeft.X = RoundToPixelSaturated(a);
-  const double b = FImage.Height() - Height() / FView.FMagnify;
-  if (topLeft.Y > b) topLeft.Y = RoundToPixelSaturated(b);
-  topLeft.X = std::max(topLeft.X, 0);
-  topLeft.Y = std::max(topLeft.Y, 0);
+  FView.FTopLeft = ConfinedTopLeft(FView.FTopLeft, FView.FMagnify, Width(), Height(), FImage.Width(), FImage.Height());
 }
 
 }  // namespace Zop_geomap

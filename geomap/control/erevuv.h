@@ -36,8 +36,9 @@
 //   zoomstack.cpp   the zoom history
 //   landmarks.cpp   the landmark list operations (the list itself is
 //                   geomap/landmarks/landmarklist.h)
-//   mouse.cpp       the mouse modes and the modal mouse box
-//   zoom.cpp        view changes: fit, centre, pan and zoom steps
+//   mouse.cpp       the mouse handlers (forwarded to the mouse controller,
+//                   geomap/mouse/) and the modal mouse box
+//   zoom.cpp        view changes: fit, centre
 //   trace.cpp       the mouse trace and the clipboard copy of the view
 //
 // Painting: every setter that changes the picture calls Paint at once (a
@@ -259,8 +260,8 @@ class DEreVuv : public TMapControlState {
   // the magnification by a factor, which would reach 0 or infinity within
   // a few hundred moves. A view already outside the range (set by
   // SetMagnification or a zoom window) is not pushed further out.
-  static constexpr double MinDragMagnification = 1.0 / 64.0;
-  static constexpr double MaxDragMagnification = 64.0;
+  static constexpr double MinDragMagnification = TMouseController::MinDragMagnification;
+  static constexpr double MaxDragMagnification = TMouseController::MaxDragMagnification;
 
   // Modal: lets the user drag a box with the mouse and gives its corners
   // in control pixels, ordered (xLo <= xHi, yLo <= yHi), and true. The
@@ -286,6 +287,9 @@ class DEreVuv : public TMapControlState {
   void MouseDown(Zop_platform::TMouseButton Button, Zop_platform::TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseMove(Zop_platform::TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseUp(Zop_platform::TMouseButton Button, Zop_platform::TShiftState Shift, int32_t X, int32_t Y) override;
+  // The mouse's state machine, read-only: the gesture in progress, the
+  // mouse box, the last press and position.
+  const TMouseController& Mouse() const { return FMouse.FController; }
 
   // ---- Mouse trace and clipboard ------------------------------------------------
   //
@@ -627,22 +631,19 @@ class DEreVuv : public TMapControlState {
   template <typename Read>
   bool TakeOverCalFile(Read read);
 
-  // ---- Mouse steps (mouse.cpp, zoom.cpp, trace.cpp) ----
-  // A move with the left button held in the modes 1, 2, 3 (pan) and 9
-  // (drag zoom): the first one anchors the drag, the others move the view.
-  void DragStep(Zop_platform::TShiftState Shift, int32_t X, int32_t Y);
-  // The view change of one drag move (the anchors are taken).
-  void PanStep(int32_t X, int32_t Y);
-  void DragZoomStep(int32_t X, int32_t Y);
-  // Shows the map-image rectangle spanned by p1 and p2 (differing in both
-  // coordinates) as large as it fits, centred; paints; OnZoomPan.
-  void ZoomToWindow(const TPoint& p1, const TPoint& p2);
-  // The release that ends a selection rectangle: OnSelectRect in degrees,
-  // or in map-image pixels when the calibration cannot convert a corner.
-  void FinishSelectRect(int32_t X, int32_t Y);
-  // Trace recording: a move in mode 17 (X, Y come back clamped when a
-  // point is recorded); the end of a stroke.
-  void RecordTracePoint(Zop_platform::TShiftState Shift, int32_t& X, int32_t& Y);
+  // ---- Mouse (mouse.cpp, trace.cpp) ----
+  // The view as the mouse controller sees it.
+  TMouseView MouseView() const;
+  // Carries out what the mouse controller asks for, in order: outlines on
+  // the surface, view changes (paint, OnZoomPan), the zoom history, the
+  // rubber-band and selection events, the trace.
+  void ApplyMouseOutput(const TMouseOutput& out);
+  // OnSelectRect for the map-image rectangle p1-p2: in degrees, or in
+  // map-image pixels when the calibration cannot convert a corner.
+  void ReportSelectRect(const TPoint& p1, const TPoint& p2);
+  // Trace recording: a point at a control pixel (nothing at capacity),
+  // drawn at once; the end of a stroke.
+  void RecordTracePoint(const TPoint& control);
   void EndTraceStroke();
 };
 

@@ -157,10 +157,10 @@ class TMapControlState : public Zop_platform::TCustomControl {
   double GetLastMClickLatitude() const { return LastClickLatitude(); }
   double GetLastMClickLongitude() const { return LastClickLongitude(); }
   // Last press and last mouse position, in map-image pixels.
-  int32_t LastClickPosX() const { return FMouse.FLastMClickPosX; }
-  int32_t LastClickPosY() const { return FMouse.FLastMClickPosY; }
-  int32_t LastMousePosX() const { return FMouse.FLastMMousePosX; }
-  int32_t LastMousePosY() const { return FMouse.FLastMMousePosY; }
+  int32_t LastClickPosX() const { return FMouse.FController.LastClick().X; }
+  int32_t LastClickPosY() const { return FMouse.FController.LastClick().Y; }
+  int32_t LastMousePosX() const { return FMouse.FController.LastMouse().X; }
+  int32_t LastMousePosY() const { return FMouse.FController.LastMouse().Y; }
   // Landmark count from which the render thins landmarks out at random.
   // Only values above 1000 that differ from the current one are taken
   // (and paint); others are ignored.
@@ -190,7 +190,7 @@ class TMapControlState : public Zop_platform::TCustomControl {
   // confinement, no zoom history entry, no event).
   TPoint TopLeft() const { return FView.FTopLeft; }
   void SetTopLeft(const TPoint& Value);
-  Zop_zopbase::TZoomState ZoomState() const { return FView.FZoomState; }
+  Zop_zopbase::TZoomState ZoomState() const { return FMouse.FController.ZoomState(); }
 
   // The same setters under the names of the control's property table.
   void SetColorBakGnd(TColor Value) { SetColorBackGnd(Value); }
@@ -254,7 +254,7 @@ class TMapControlState : public Zop_platform::TCustomControl {
   TMapImageState FImage;            // bitmap, name, size, scaled cache
   TMapViewState FView;              // top-left, magnification, zoom history
   TMapStyle FStyle;                 // colours, frame, overlay options
-  TMouseState FMouse;               // mode, drags, anchors, last positions
+  TMouseState FMouse;               // mode, gestures, last positions
   TMouseTrace FTrace;               // not copied by Assign
   TLandMarkStore FLMStore;
   // Model, calibration data, graticule matrix and fitted parameters

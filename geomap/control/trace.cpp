@@ -5,7 +5,6 @@
 // map when the view is panned or zoomed; the render draws them all anew.
 // While the user draws, each new segment goes straight onto the control's
 // surface.
-#include <algorithm>
 #include <cstdint>
 
 #include "geomap/calibration/pixelround.h"
@@ -28,14 +27,11 @@ DEreVuv::TPoint StoredPixel(const TColoredPoint& p) {
 
 }  // namespace
 
-void DEreVuv::RecordTracePoint(Zop_platform::TShiftState Shift, int32_t& X, int32_t& Y) {
-  if (FView.FZoomState != Zop_zopbase::zsIdle || !Shift.Contains(Zop_platform::ssLeft)) return;
-  X = std::clamp(X, 0, std::max(0, Width()));
-  Y = std::clamp(Y, 0, std::max(0, Height()));
+void DEreVuv::RecordTracePoint(const TPoint& control) {
   TMouseTrace& t = FTrace;
   if (t.FNumMTrace >= MTraceCapacity) return;
 
-  const TPoint pixel = ControlToMapImage(TPoint{X, Y});
+  const TPoint pixel = ControlToMapImage(control);
   TColoredPoint& point = t.FMTrace[static_cast<size_t>(t.FNumMTrace)];
   point.X = pixel.X;
   point.Y = pixel.Y;

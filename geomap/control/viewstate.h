@@ -21,7 +21,6 @@ struct TMapViewState {
   Zop_platform::TPoint FTopLeft{0, 0};  // map-image pixel at the control's top-left corner
   double FMagnify = 1.0;                // positive and finite
   bool FConfinePan = true;              // panning keeps the image filling the window
-  Zop_zopbase::TZoomState FZoomState = Zop_zopbase::zsIdle;
   // Ring buffer of past views; entries (0, 0, 0.0) are empty.
   TArray1<TgmZoomStackEntry, ZoomStackSize> FZoomStack;
   int32_t FZStackPoi = 1;  // slot written next, 1..16

@@ -1,7 +1,9 @@
 // Copying one map control into another, and Clear.
+#include <functional>
 #include <string>
+#include <variant>
 
-#include "map_probe.h"
+#include "mouse_driver.h"
 #include "platform/core/object.h"
 #include "platform/controls/stdctrls.h"
 
@@ -39,15 +41,10 @@ void MakeDistinct(ProbeMap& src) {
   src.FStyle.FColGrayLine = 0x222222;
   src.FStyle.FColWhiteLine = 0x333333;
   src.SetEmptyMsg("nothing here");
-  src.FMouse.FLButtonWasDown = true;
   src.FLMStore.SetClassVisibility(7, false);
   src.SetLMRandomDisplayThreshold(5000);
   src.FImage.SetName("maps/vienna.jpg");
   src.SetMagnification(2.5);
-  src.FView.FZoomState = Zop_zopbase::zsDraggingWindow;
-  src.FMouse.FMouseBoxState = Zop_zopbase::mbsDragging;
-  src.FMouse.FMouseBoxX1 = 9;
-  src.FMouse.FWindAnchorX = 8;
   src.SetShowGraticule(sgLines);
   src.SetTopLeft({4, 5});
   src.FCalibHistory.FUndo.BiQuadOops.MapX = 44;
@@ -56,8 +53,6 @@ void MakeDistinct(ProbeMap& src) {
   src.FCalibHistory.FUndo.RestoreParaIpOK = true;
   src.SetConfinePanToMapImage(false);
   src.SetMouseAction(Zop_zopbase::maZoomWindow);
-  src.FMouse.FRubberBandOn = true;
-  src.FMouse.FSelectRectOn = true;
   src.SetAntiAlias(false);
   src.SetGratLineDist(0.5);
   src.SetUTMGridDist(1000);
@@ -70,10 +65,6 @@ void MakeDistinct(ProbeMap& src) {
   src.SetHighLightProperties(0x0A0B0C, 0x0C0B0A, true);
   src.ZoomStateOnStack();
   src.FCalibHistory.FCalDatName = "maps/vienna.xml";
-  src.FMouse.MouseAnchorX = 17;
-  src.FMouse.FLastMClickPosX = 21;
-  src.FMouse.FLastMClickPosY = 22;
-  src.FMouse.FLastMMousePosX = 23;
 }
 
 TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
@@ -118,7 +109,6 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.FStyle.FColGrayLine, 0x222222u);
   EXPECT_EQ(dst.FStyle.FColWhiteLine, 0x333333u);
   EXPECT_EQ(dst.EmptyMsg(), "nothing here");
-  EXPECT_TRUE(dst.FMouse.FLButtonWasDown);
   EXPECT_FALSE(dst.LMClassVisible(7));
   EXPECT_TRUE(dst.LMClassVisible(8));
   EXPECT_EQ(dst.LMRandomDisplayThreshold(), 5000);
@@ -126,10 +116,6 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.MapImgWidth(), 30);
   EXPECT_EQ(dst.MapImgHeight(), 20);
   EXPECT_EQ(dst.Magnification(), 2.5);
-  EXPECT_EQ(dst.ZoomState(), Zop_zopbase::zsDraggingWindow);
-  EXPECT_EQ(dst.FMouse.FMouseBoxState, Zop_zopbase::mbsDragging);
-  EXPECT_EQ(dst.FMouse.FMouseBoxX1, 9);
-  EXPECT_EQ(dst.FMouse.FWindAnchorX, 8);
   EXPECT_EQ(dst.ShowGraticule(), sgLines);
   EXPECT_EQ(dst.TopLeft(), (TPoint{4, 5}));
   EXPECT_EQ(dst.FCalibHistory.FUndo.BiQuadOops.MapX, 44);
@@ -139,8 +125,6 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_TRUE(dst.SuppressPaint());
   EXPECT_FALSE(dst.ConfinePanToMapImage());
   EXPECT_EQ(dst.MouseAction(), Zop_zopbase::maZoomWindow);
-  EXPECT_TRUE(dst.FMouse.FRubberBandOn);
-  EXPECT_TRUE(dst.FMouse.FSelectRectOn);
   EXPECT_FALSE(dst.AntiAlias());
   EXPECT_EQ(dst.GratLineDist(), 0.5);
   EXPECT_EQ(dst.UTMGridDist(), 1000);
@@ -153,7 +137,7 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   bool valid = false;
   EXPECT_NEAR(dst.CalcLatitude(500, 400, valid), 49.6, 1e-9);
   EXPECT_TRUE(valid);
-  // Highlight, zoom history, names, mouse positions.
+  // Highlight, zoom history, names (the mouse: CopiesTheMouseState).
   EXPECT_EQ(dst.HighLightLandMark(), 3);
   EXPECT_EQ(dst.FStyle.FHighLMColFG, 0x0A0B0Cu);
   EXPECT_EQ(dst.FStyle.FHighLMColBG, 0x0C0B0Au);
@@ -161,10 +145,6 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.FView.FZStackPoi, src.FView.FZStackPoi);
   for (int k = -15; k <= 0; ++k) EXPECT_EQ(dst.ZoomStack(k), src.ZoomStack(k)) << k;
   EXPECT_EQ(dst.CalibDataFile(), "maps/vienna.xml");
-  EXPECT_EQ(dst.FMouse.MouseAnchorX, 17);
-  EXPECT_EQ(dst.LastClickPosX(), 21);
-  EXPECT_EQ(dst.LastClickPosY(), 22);
-  EXPECT_EQ(dst.LastMousePosX(), 23);
 
   // Left alone: the handlers and the trace.
   ASSERT_TRUE(dst.OnZoomPan);
@@ -175,6 +155,75 @@ TEST_F(AssignTest, CopiesTheStateButNotTheHandlersNorTheTrace) {
   EXPECT_EQ(dst.FTrace.FMTrace[0].X, 99.0);
   EXPECT_EQ(dst.MouseTraceColor(), 0xFFFFFFu);
   EXPECT_TRUE(dst.MouseTraceInvert());
+}
+
+// The mouse state goes with the copy: the gesture in progress with its
+// anchors, a running mouse box, the last press and position. Each source
+// is brought into its state by mouse input.
+TEST_F(AssignTest, CopiesTheMouseState) {
+  struct Case {
+    const char* name;
+    Zop_zopbase::TMouseActMode mode;
+    std::function<void(ProbeMap&)> input;
+    std::function<void(const ProbeMap&)> check;
+  };
+  using namespace Zop_zopbase;
+  const Case cases[] = {
+      {"pan drag", maPan, [](ProbeMap& m) {
+         Down(m, 5, 5);
+         Move(m, 17, 30);
+       },
+       [](const ProbeMap& m) {
+         const auto* pan = std::get_if<TPanGesture>(&m.Mouse().Gesture());
+         ASSERT_TRUE(pan);
+         EXPECT_EQ(pan->MouseAnchor.X, 17);
+       }},
+      {"zoom window", maZoomWindow, [](ProbeMap& m) { Down(m, 8, 12); },
+       [](const ProbeMap& m) {
+         EXPECT_EQ(m.ZoomState(), zsDraggingWindow);
+         const auto* window = std::get_if<TZoomWindowGesture>(&m.Mouse().Gesture());
+         ASSERT_TRUE(window);
+         EXPECT_EQ(window->Anchor.X, 8);
+       }},
+      {"rubber band", maRubberBand, [](ProbeMap& m) { Down(m, 10, 10); },
+       [](const ProbeMap& m) { EXPECT_TRUE(std::holds_alternative<TRubberBandGesture>(m.Mouse().Gesture())); }},
+      {"selection", maSelectRect, [](ProbeMap& m) { Down(m, 10, 10); },
+       [](const ProbeMap& m) { EXPECT_TRUE(std::holds_alternative<TSelectionGesture>(m.Mouse().Gesture())); }},
+      {"last press and position", maNone, [](ProbeMap& m) {
+         Down(m, 21, 22);
+         Move(m, 23, 0);
+       },
+       [](const ProbeMap& m) {
+         EXPECT_EQ(m.LastClickPosX(), 21);
+         EXPECT_EQ(m.LastClickPosY(), 22);
+         EXPECT_EQ(m.LastMousePosX(), 23);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeMap src, dst;
+    src.SetMouseAction(c.mode);
+    c.input(src);
+    dst.Assign(&src);
+    EXPECT_EQ(dst.Mouse(), src.Mouse());
+    EXPECT_EQ(dst.MouseAction(), c.mode);
+    c.check(dst);
+  }
+
+  // A mouse box being dragged, copied from within its loop.
+  ProbeMap src, dst;
+  auto& app = Zop_platform::Application();
+  app.PostMouseDown(&src, mbLeft, {ssLeft}, 9, 9);
+  app.Post([&] {
+    dst.Assign(&src);
+    EXPECT_EQ(dst.Mouse(), src.Mouse());
+    EXPECT_EQ(dst.Mouse().BoxState(), mbsDragging);
+    ASSERT_TRUE(dst.Mouse().Box());
+    EXPECT_EQ(dst.Mouse().Box()->First.X, 9);
+    src.MouseBoxAbort();
+  });
+  int32_t xLo = 0, yLo = 0, xHi = 0, yHi = 0;
+  EXPECT_FALSE(src.MouseBox(xLo, yLo, xHi, yHi));
 }
 
 TEST_F(AssignTest, EmptyLandmarkListsGetTheFirstStep) {

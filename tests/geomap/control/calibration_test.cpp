@@ -71,8 +71,9 @@ TEST_F(CalibrationTest, EquirectangularMapAnswersTheKnownPositions) {
 
 TEST_F(CalibrationTest, LastClickIsConvertedOrZero) {
   Pair p(cmEquiRect);
-  p.map.FMouse.FLastMClickPosX = 100;
-  p.map.FMouse.FLastMClickPosY = 200;
+  p.map.MouseDown(Zop_platform::mbLeft, {Zop_platform::ssLeft}, 100, 200);  // map-image pixel (100, 200)
+  ASSERT_EQ(p.map.LastClickPosX(), 100);
+  ASSERT_EQ(p.map.LastClickPosY(), 200);
   EXPECT_NEAR(p.map.LastClickLatitude(), 49.8, 1e-9);
   EXPECT_NEAR(p.map.LastClickLongitude(), 10.15, 1e-9);
   p.map.SetCalibModel(cmUndefined);

@@ -1,5 +1,6 @@
 // A map control for tests: counts the calls of Paint and opens the state
-// values to the tests.
+// values to the tests. The mouse's state is not among them: tests read it
+// through the control's Mouse(), as the controller shows it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,7 +32,6 @@ class ProbeMap : public DEreVuv {
   using DEreVuv::FCalibHistory;
   using DEreVuv::FImage;
   using DEreVuv::FLMStore;
-  using DEreVuv::FMouse;
   using DEreVuv::FStyle;
   using DEreVuv::FTrace;
   using DEreVuv::FView;

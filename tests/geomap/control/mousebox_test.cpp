@@ -58,7 +58,7 @@ TEST_F(MouseBoxTest, TheBoxIsDraggedInAnyModeAndGivenOrdered) {
   EXPECT_EQ(m.TopLeft(), (Zop_platform::TPoint{100, 100}));  // no pan meanwhile
   EXPECT_EQ(m.MouseAction(), maPan);
   EXPECT_EQ(ChangedPixels(m, before), 0);  // the box is gone from the screen
-  EXPECT_EQ(m.FMouse.FMouseBoxState, mbsIdle);
+  EXPECT_EQ(m.Mouse().BoxState(), mbsIdle);
 }
 
 TEST_F(MouseBoxTest, TheBoxEndsWithFalseWhenAbortedOrUnfinishable) {
@@ -92,7 +92,7 @@ TEST_F(MouseBoxTest, TheBoxEndsWithFalseWhenAbortedOrUnfinishable) {
     EXPECT_FALSE(RunBox(m, corners));
     EXPECT_EQ(corners, kUntouched);
     EXPECT_EQ(m.MouseAction(), maZoomWindow);
-    EXPECT_EQ(m.FMouse.FMouseBoxState, mbsIdle);
+    EXPECT_EQ(m.Mouse().BoxState(), mbsIdle);
     app.ClearMessages();
     app.ResetTerminated();
   }
@@ -140,7 +140,7 @@ TEST_F(MouseBoxTest, AnExceptionFromAHandlerLeavesNoBoxBehind) {
   app.Post([] { throw std::runtime_error("handler failed"); });
   Corners c;
   EXPECT_THROW(RunBox(m, c), std::runtime_error);
-  EXPECT_EQ(m.FMouse.FMouseBoxState, mbsIdle);
+  EXPECT_EQ(m.Mouse().BoxState(), mbsIdle);
   EXPECT_EQ(m.MouseAction(), maPanVert);
   app.PostMouseDown(&m, mbLeft, {ssLeft}, 5, 5);
   app.PostMouseUp(&m, mbLeft, {}, 6, 7);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "map_probe.h"
@@ -73,10 +74,9 @@ TEST_F(StateTest, NewControlHasTheInitialValues) {
   EXPECT_EQ(m.FTrace.FMTrace.size(), 5000u);
 
   // Mouse state.
-  EXPECT_FALSE(m.FMouse.FLButtonWasDown);
-  EXPECT_EQ(m.FMouse.FMouseBoxState, mbsIdle);
-  EXPECT_FALSE(m.FMouse.FRubberBandOn);
-  EXPECT_FALSE(m.FMouse.FSelectRectOn);
+  // No drag, rubber band or selection in progress, no mouse box.
+  EXPECT_TRUE(std::holds_alternative<TIdleGesture>(m.Mouse().Gesture()));
+  EXPECT_EQ(m.Mouse().BoxState(), mbsIdle);
   EXPECT_EQ(m.LastClickPosX(), 0);
   EXPECT_EQ(m.LastMousePosY(), 0);
 
