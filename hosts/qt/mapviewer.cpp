@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "hosts/qt/calibeditor.h"
 #include "hosts/qt/droppedfile.h"
 #include "hosts/qt/mapzoom.h"
 #include "hosts/qt/positiontext.h"
@@ -60,6 +62,10 @@ MapViewer::MapViewer(Kind kind, QWidget* parent) : QMainWindow(parent), FKind(ki
   FStatus = new QLabel(this);
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statusBar()->addPermanentWidget(FStatus, 1);
+  if (FMapWidget) {
+    FCalib = new CalibEditor(this, FMapWidget);
+    connect(FCalib, &CalibEditor::Message, this, [this](const QString& text) { statusBar()->showMessage(text, 8000); });
+  }
   BuildActions();
   BuildContextMenu();
   setAcceptDrops(true);
@@ -105,6 +111,16 @@ void MapViewer::BuildActions() {
     connect(action, &QAction::triggered, this, [this, value = m.Value] { SetMouseMode(value); });
     bar->addAction(action);
     addAction(action);
+  }
+  if (FCalib) {
+    FCalibrate = new QAction(QStringLiteral("Calibrate"), FModes);
+    FCalibrate->setCheckable(true);
+    FCalibrate->setShortcut(QKeySequence(Qt::Key_C));
+    FCalibrate->setToolTip(QStringLiteral("Calibrate: click a point of the map and say where it is (C)"));
+    FCalibrate->setData(-1);
+    connect(FCalibrate, &QAction::triggered, this, &MapViewer::StartCalibrating);
+    bar->addAction(FCalibrate);
+    addAction(FCalibrate);
   }
   bar->addSeparator();
   bar->addAction(AddAction(QStringLiteral("Zoom in"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
@@ -161,6 +177,7 @@ void MapViewer::dropEvent(QDropEvent* event) {
 QString MapViewer::OpenDroppedFile(const std::string& path) {
   const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
   QString message;
+  if (FCalib && FCalib->Active() && !FCalib->MayLeave()) return QStringLiteral("kept the calibration");
   try {
     switch (KindOfDroppedFile(path)) {
       case DroppedKind::Calibration:
@@ -266,7 +283,28 @@ void MapViewer::ShowPositionOf(Zop_platform::TPoint pixel) {
 
 QString MapViewer::StatusText() const { return FStatus->text(); }
 
+void MapViewer::StartCalibrating() {
+  if (!FCalib) return;
+  FCalib->SetActive(true);
+  for (QAction* a : FModes->actions()) a->setChecked(a == FCalibrate);
+}
+
+void MapViewer::OpenForCalibration(const std::string& path) {
+  if (!FCalib) throw EZOPGeoMapError("an atlas is not calibrated here: open a single map");
+  FCalib->Open(path);
+  FitOpenedMap();
+  setWindowTitle(QStringLiteral("zopgeo view - calibrating %1")
+                     .arg(QString::fromStdString(std::filesystem::path(path).filename().string())));
+  StartCalibrating();
+}
+
+void MapViewer::closeEvent(QCloseEvent* event) {
+  if (FCalib && !FCalib->MayLeave()) return event->ignore();
+  QMainWindow::closeEvent(event);
+}
+
 void MapViewer::SetMouseMode(TMouseActMode mode) {
+  if (FCalib) FCalib->SetActive(false);
   Map().SetMouseAction(mode);
   for (QAction* a : FModes->actions()) a->setChecked(a->data().toInt() == static_cast<int>(mode));
 }
