@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The widget pixel under a pointer position (as the control gets it).
+QPoint PixelAt(const QPointF& p) { return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))); }
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString Prompt(TCalibModel model) {
@@ -540,7 +543,7 @@ bool CalibEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() == Qt::LeftButton) {
-        FPressAt = m->position().toPoint();
+        FPressAt = PixelAt(m->position());
         FPressed = true;
       }
       break;
@@ -550,13 +553,13 @@ bool CalibEditor::eventFilter(QObject* watched, QEvent* event) {
       if (m->button() == Qt::LeftButton && FPressed) {
         FPressed = false;
         // A click, not a drag (which pans).
-        if ((m->position().toPoint() - FPressAt).manhattanLength() <= 3)
+        if ((PixelAt(m->position()) - FPressAt).manhattanLength() <= 3)
           BeginPointAt(map.ControlToMapImage(Zop_platform::Point(FPressAt.x(), FPressAt.y())));
       }
       break;
     }
     case QEvent::MouseMove: {
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      const QPoint at = PixelAt(static_cast<QMouseEvent*>(event)->position());
       if (!FEntry->isVisible()) FLoupe->Show(&map, map.ControlToMapImage(Zop_platform::Point(at.x(), at.y())), true);
       break;
     }

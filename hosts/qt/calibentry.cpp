@@ -218,11 +218,27 @@ bool ParseGeographic(const TTokens& toks, TCalibEntry& e) {
   return true;
 }
 
+// The axis a letter names: N (or mN) northing, E (or mE) easting.
+char LetterOf(const TToken& l) {
+  if (l.Kind == TTok::Letter && (l.Letter == 'N' || l.Letter == 'E')) return l.Letter;
+  if (l.Kind == TTok::Word && (l.Text == "me" || l.Text == "mn")) return static_cast<char>(std::toupper(l.Text[1]));
+  return 0;
+}
+
 bool ParseUTM(TTokens toks, TCalibEntry& e) {
   // The zone: a whole number 1..60 with its band letter attached.
   for (size_t k = 0; k + 1 < toks.size(); ++k) {
     const TToken &n = toks[k], &band = toks[k + 1];
-    if (n.Kind != TTok::Number || n.Fraction || n.Negative || !band.Attached) continue;
+    if (n.Kind != TTok::Number || n.Fraction || n.Negative) continue;
+    if (band.Kind == TTok::Word && (band.Text == "north" || band.Text == "south") && !n.Fraction && !n.Negative &&
+        n.Value >= 1 && n.Value <= 60) {
+      e.Zone = static_cast<int32_t>(n.Value);
+      e.South = band.Text == "south";
+      e.HemisphereGiven = true;
+      toks.erase(toks.begin() + static_cast<std::ptrdiff_t>(k), toks.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+      break;
+    }
+    if (!band.Attached) continue;
     const char letter = band.Kind == TTok::Letter ? band.Letter
                         : (band.Kind == TTok::Word && band.Text.size() == 1)
                             ? static_cast<char>(std::toupper(static_cast<unsigned char>(band.Text[0])))
@@ -234,6 +250,12 @@ bool ParseUTM(TTokens toks, TCalibEntry& e) {
     e.HemisphereGiven = true;
     toks.erase(toks.begin() + static_cast<std::ptrdiff_t>(k), toks.begin() + static_cast<std::ptrdiff_t>(k) + 2);
     break;
+  }
+  // The letters go before their numbers or after them, the same way for both.
+  bool leading = false;
+  for (const TToken& t : toks) {
+    if (t.Kind == TTok::Number) break;
+    if (LetterOf(t)) leading = true;
   }
   const TToken* northing = nullptr;
   const TToken* easting = nullptr;
@@ -249,13 +271,7 @@ bool ParseUTM(TTokens toks, TCalibEntry& e) {
     if (t.Kind == TTok::Number) {
       // A letter right after the number (or right before it) names it.
       char mark = 0;
-      const auto letterOf = [](const TToken& l) -> char {
-        if (l.Kind == TTok::Letter) return l.Letter;
-        if (l.Kind == TTok::Word && (l.Text == "me" || l.Text == "mn")) return static_cast<char>(std::toupper(l.Text[1]));
-        return 0;
-      };
-      if (k + 1 < toks.size()) mark = letterOf(toks[k + 1]);
-      if (!mark && k > 0) mark = letterOf(toks[k - 1]);
+      if (leading ? k > 0 : k + 1 < toks.size()) mark = LetterOf(toks[leading ? k - 1 : k + 1]);
       if (mark == 'N' && !northing) northing = &t;
       else if (mark == 'E' && !easting) easting = &t;
       else plain.push_back(&t);

@@ -59,6 +59,9 @@ void TPlaceFinder::AddLandMarkFile(const std::string& file) {
 }
 
 void TPlaceFinder::AddDatabase(const std::string& file) {
+  // Opening a database creates the files it lacks: a mistyped name must
+  // not leave an empty database behind.
+  if (!std::filesystem::is_regular_file(file)) throw std::runtime_error("no database \"" + file + "\"");
   auto db = std::make_unique<Zop_geodb::TGeoDB>(nullptr);
   try {
     db->SetDBName(file);
