@@ -132,13 +132,18 @@ void CalibEditor::BuildToolBar() {
   button->setPopupMode(QToolButton::InstantPopup);
   button->setToolTip(QStringLiteral("Open, save as, export (Alt+F)"));
   FBar->addWidget(button);
-  // The menu's own shortcuts work while the toolbar shows.
-  for (QAction* a : menu->actions()) FBar->addAction(a), FBar->widgetForAction(a)->hide();
+  // The menu's shortcuts, and Alt+F for the menu, work in the Calibrate
+  // mode only (SetActive).
   auto* openMenu = new QAction(this);
   openMenu->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
   connect(openMenu, &QAction::triggered, button, &QToolButton::showMenu);
-  FBar->addAction(openMenu);
-  FBar->widgetForAction(openMenu)->hide();
+  FFileActions = menu->actions();
+  FFileActions.append(openMenu);
+  for (QAction* a : FFileActions) {
+    FWindow->addAction(a);
+    a->setEnabled(false);
+  }
+  FWindow->addToolBarBreak();
   FWindow->addToolBar(FBar);
   FBar->hide();
 
@@ -195,6 +200,8 @@ void CalibEditor::SetActive(bool active) {
   FOverlay->setVisible(active);
   FSummary->setVisible(active);
   for (QAction* a : FViewActions) a->setEnabled(active);
+  for (QAction* a : FFileActions)
+    if (!a->isSeparator()) a->setEnabled(active);
   if (!active) FEntry->hide();
   if (active) {
     if (Map().CalibModel() == cmUndefined) Map().SetCalibModel(cmEquiRect);
@@ -254,7 +261,7 @@ void CalibEditor::Refresh() {
                                                                             : QStringLiteral("points"));
   if (FRows.Fitted > 0) {
     text += QStringLiteral(", RMS %1 px").arg(FRows.Rms, 0, 'f', 2);
-    if (FRows.Worst >= 0)
+    if (FRows.Worst >= 0 && FRows.Largest >= CalibOverlay::MinArrow)
       text += QStringLiteral(", worst %1 (%2 px), arrows ×%3")
                   .arg(FRows.Worst + 1)
                   .arg(FRows.Largest, 0, 'f', 2)

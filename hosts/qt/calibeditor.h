@@ -21,6 +21,7 @@
 // - Leaving with unsaved changes asks first (MayLeave).
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -153,6 +154,7 @@ class CalibEditor : public QObject {
   PositionEntry* FEntry = nullptr;
   QLabel* FSummary = nullptr;
   std::vector<QAction*> FViewActions;  // keys of the map area
+  QList<QAction*> FFileActions;        // the File menu's, with their keys
 };
 
 }  // namespace Zop_qt

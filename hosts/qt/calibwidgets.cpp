@@ -119,7 +119,7 @@ CalibOverlay::CalibOverlay(QWidget* view, const DEreVuv& map) : QWidget(view), F
 }
 
 double CalibOverlay::ArrowScale(double largest) {
-  if (!(largest > 0)) return 1;
+  if (!(largest >= MinArrow)) return 1;
   double scale = 1;
   for (int k = 0; k < 18; ++k) {
     for (const double step : {1.0, 2.0, 5.0}) {
@@ -148,9 +148,9 @@ void CalibOverlay::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < FRows->Rows.size(); ++i) {
       const TCalibRow& r = FRows->Rows[i];
       const QPointF at = Centre(r.X, r.Y);
-      const bool worst = static_cast<int>(i) == FRows->Worst && FRows->Largest >= 0.005;
+      const bool worst = static_cast<int>(i) == FRows->Worst && FRows->Largest >= MinArrow;
       const QColor colour = worst ? QColor(230, 20, 20) : QColor(255, 200, 0);
-      if (r.Fitted && (r.DX != 0 || r.DY != 0)) {
+      if (r.Fitted && std::hypot(r.DX, r.DY) >= MinArrow) {
         const QPointF tip = at + QPointF(r.DX, r.DY) * scale;
         const QLineF line(at, tip);
         p.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
@@ -219,7 +219,7 @@ QVariant CalibTableModel::headerData(int section, Qt::Orientation orientation, i
 QVariant CalibTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TCalibRow& r = FRows.Rows[static_cast<size_t>(index.row())];
-  const bool worst = index.row() == FRows.Worst && FRows.Largest >= 0.005;
+  const bool worst = index.row() == FRows.Worst && FRows.Largest >= CalibOverlay::MinArrow;
   if (role == Qt::ForegroundRole && worst) return QColor(200, 0, 0);
   if (role == Qt::TextAlignmentRole) return index.column() == colPoint ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
   if (role == Qt::ToolTipRole && worst) return QStringLiteral("the point farthest from its fitted pixel");

@@ -84,8 +84,10 @@ class CalibOverlay : public QWidget {
     update();
   }
   // Screen pixels per pixel of residual: the largest arrow about 40 pixels
-  // long, in steps of 1, 2, 5, 10, ...
+  // long, in steps of 1, 2, 5, 10, ... Residuals below MinArrow (they show
+  // as 0.00 in the table) get no arrow.
   static double ArrowScale(double largestResidual);
+  static constexpr double MinArrow = 0.005;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -62,12 +62,13 @@ MapViewer::MapViewer(Kind kind, QWidget* parent) : QMainWindow(parent), FKind(ki
   FStatus = new QLabel(this);
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statusBar()->addPermanentWidget(FStatus, 1);
+  BuildActions();
+  BuildContextMenu();
+  // Its toolbar goes below the view's.
   if (FMapWidget) {
     FCalib = new CalibEditor(this, FMapWidget);
     connect(FCalib, &CalibEditor::Message, this, [this](const QString& text) { statusBar()->showMessage(text, 8000); });
   }
-  BuildActions();
-  BuildContextMenu();
   setAcceptDrops(true);
   setWindowTitle(QStringLiteral("zopgeo view"));
   ShowPositionOf(FPointer);
@@ -112,7 +113,7 @@ void MapViewer::BuildActions() {
     bar->addAction(action);
     addAction(action);
   }
-  if (FCalib) {
+  if (FMapWidget) {
     FCalibrate = new QAction(QStringLiteral("Calibrate"), FModes);
     FCalibrate->setCheckable(true);
     FCalibrate->setShortcut(QKeySequence(Qt::Key_C));

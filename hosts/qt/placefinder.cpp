@@ -1,7 +1,10 @@
 #include "hosts/qt/placefinder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "geobasics/countries.h"
@@ -44,8 +47,8 @@ void TPlaceFinder::AddPlacesFile(const std::string& file) {
 
 void TPlaceFinder::AddLandMarkFile(const std::string& file) {
   Zop_geomap::TLandMarkList list;
-  if (!Zop_geomap::LoadLandMarksFromFile(file, "", list))
-    throw std::runtime_error("cannot read \"" + file + "\" as a landmark file");
+  // Without a landmark section the file may be a landmark list.
+  if (!Zop_geomap::LoadLandMarksFromFile(file, "", list) || list.NumLandMarks() == 0) return AddLandMarkList(file);
   size_t added = 0;
   for (int32_t i = 1; i <= list.NumLandMarks(); ++i) {
     const Zop_geomap::TLandMark lm = list.GetLandMarkData(i);
@@ -53,6 +56,26 @@ void TPlaceFinder::AddLandMarkFile(const std::string& file) {
     if (name.empty()) name = Trimmed(lm.Identifier.Str());
     if (name.empty()) continue;
     FPlaces.push_back({name, "landmark in " + FileLabel(file), lm.Latitude, lm.Longitude});
+    ++added;
+  }
+  if (added == 0) throw std::runtime_error("\"" + file + "\" holds no named landmark");
+}
+
+void TPlaceFinder::AddLandMarkList(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot read \"" + file + "\"");
+  size_t added = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    double lat = 0, lon = 0;
+    std::string kind, name;
+    if (!(fields >> lat >> lon >> kind) || kind[0] == '#') continue;
+    std::getline(fields, name);
+    name = Trimmed(name);
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    if (name.empty() || !(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 360)) continue;
+    FPlaces.push_back({name, "landmark in " + FileLabel(file), lat, lon});
     ++added;
   }
   if (added == 0) throw std::runtime_error("\"" + file + "\" holds no named landmark");

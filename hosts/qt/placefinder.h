@@ -29,12 +29,14 @@ class TPlaceFinder {
   TPlaceFinder(const TPlaceFinder&) = delete;
   TPlaceFinder& operator=(const TPlaceFinder&) = delete;
 
-  // A landmark file (as `zopgeo landmarks` writes) or a geographic
-  // database (any of its files: .zopgds, .zopgdd, .zopgi0..4). Raises
-  // std::runtime_error naming the file when it cannot be read or holds no
-  // named place.
+  // A landmark file (as `zopgeo landmarks` writes), a landmark list
+  // ("LAT LON KIND CAPTION" lines, as `zopgeo map render` reads) or a
+  // geographic database (any of its files: .zopgds, .zopgdd, .zopgi0..4).
+  // Raises std::runtime_error naming the file when it cannot be read or
+  // holds no named place.
   void AddPlacesFile(const std::string& file);
   void AddLandMarkFile(const std::string& file);
+  void AddLandMarkList(const std::string& file);
   void AddDatabase(const std::string& file);
 
   // The places whose name equals `name` without regard to ASCII case; when

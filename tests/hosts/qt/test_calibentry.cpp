@@ -181,6 +181,18 @@ class CalibEntryTest : public QObject {
     QCOMPARE(jungfrau[0].Lat, 46.5775);
     QCOMPARE(jungfrau[0].Source, std::string("landmark in peaks.xml"));
 
+    // A landmark list, as `zopgeo map render` reads one.
+    const QString listFile = dir.filePath(QStringLiteral("list.txt"));
+    {
+      QFile f(listFile);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("# peaks\n46.5775 7.9853 triangle Eiger North\n46.0 7.0 plus\n");
+    }
+    finder.AddPlacesFile(listFile.toStdString());
+    const std::vector<TPlace> eiger = finder.Find("eiger north");
+    QCOMPARE(eiger.size(), size_t{1});
+    QCOMPARE(eiger[0].Lon, 7.9853);
+
     // A database: a town at its position.
     const std::string dbFile = dir.filePath("towns.zopgds").toStdString();
     {
