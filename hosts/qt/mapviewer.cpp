@@ -178,9 +178,22 @@ void MapViewer::dropEvent(QDropEvent* event) {
 QString MapViewer::OpenDroppedFile(const std::string& path) {
   const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
   QString message;
-  if (FCalib && FCalib->Active() && !FCalib->MayLeave()) return QStringLiteral("kept the calibration");
+  const DroppedKind kind = KindOfDroppedFile(path);
+  // While calibrating, a map image or calibration file is the next one to
+  // calibrate.
+  if (FCalib && FCalib->Active() && (kind == DroppedKind::Calibration || kind == DroppedKind::Image)) {
+    if (!FCalib->MayLeave()) return QStringLiteral("kept the calibration");
+    try {
+      OpenForCalibration(path);
+      message = QStringLiteral("calibrating %1").arg(name);
+    } catch (const std::exception& e) {
+      message = QStringLiteral("cannot open %1: %2").arg(name, QString::fromStdString(e.what()));
+    }
+    statusBar()->showMessage(message, 10000);
+    return message;
+  }
   try {
-    switch (KindOfDroppedFile(path)) {
+    switch (kind) {
       case DroppedKind::Calibration:
         if (FAtlasWidget) {
           Zop_geoatlas::TGeoAtlas& atlas = FAtlasWidget->Atlas();

@@ -121,8 +121,9 @@ class CalibEditorTest : public QObject {
     QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
     QCOMPARE(Contents(saved), Contents(byTool));
 
-    // Opened again, the file is edited where it was.
-    s->Viewer->OpenForCalibration(saved);
+    // Dropped on the window, the file is opened to be edited where it was.
+    QVERIFY(s->Viewer->OpenDroppedFile(saved).startsWith(QStringLiteral("calibrating")));
+    QVERIFY(s->Editor().Active());
     QCOMPARE(s->Map().CalibData().NumCalQuads, 4);
     QCOMPARE(s->Editor().CalFile(), saved);
   }
