@@ -225,6 +225,12 @@ class CalibEditorTest : public QObject {
     }
     QVERIFY(e.ModelAction(cmEquiRect)->isEnabled());
     QVERIFY2(e.Summary().contains(QStringLiteral("not determined")), qPrintable(e.Summary()));
+    // Nor does the status bar give positions of such a fit.
+    zop_qt_test::Move(s->Viewer->View(), QPoint(300, 300), Qt::NoButton);
+    QVERIFY2(s->Viewer->StatusText().startsWith(QStringLiteral("no position")), qPrintable(s->Viewer->StatusText()));
+    QCOMPARE(AddPoint(*s, QPoint(300, 300), QStringLiteral("46.5, 9")), QString());
+    zop_qt_test::Move(s->Viewer->View(), QPoint(300, 300), Qt::NoButton);
+    QVERIFY2(s->Viewer->StatusText().startsWith(QStringLiteral("46.50000° N 9.00000° E")), qPrintable(s->Viewer->StatusText()));
   }
 
   void aPlaceIsTakenByName() {
