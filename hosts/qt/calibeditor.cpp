@@ -186,8 +186,9 @@ void CalibEditor::BuildDock() {
   // Widths for the longest entries, set once: measuring 200 rows after
   // every edit would cost more than the refit.
   const int digit = FTable->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-  constexpr int kDigits[CalibTableModel::colCount] = {7, 5, 5, 12, 12, 7, 7};
-  for (int c = 0; c < CalibTableModel::colCount; ++c) FTable->setColumnWidth(c, digit * kDigits[c] + 10);
+  constexpr int kDigits[CalibTableModel::colCount] = {6, 4, 4, 10, 10, 5, 5};
+  for (int c = 0; c < CalibTableModel::colCount; ++c) FTable->setColumnWidth(c, digit * kDigits[c] + 6);
+  FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 6);
   FTable->setMinimumWidth(430);
   layout->addWidget(FTable, 1);
   FDock->setWidget(content);
