@@ -549,8 +549,9 @@ bool CalibEditor::MayLeave() {
 bool CalibEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched != FView) return false;
   if (event->type() == QEvent::Resize) FOverlay->setGeometry(FView->rect());
+  // Only the mouse needs the map: other events also come while the view
+  // is being destroyed, its map gone.
   if (!FActive) return false;
-  DEreVuv& map = Map();
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
@@ -566,13 +567,13 @@ bool CalibEditor::eventFilter(QObject* watched, QEvent* event) {
         FPressed = false;
         // A click, not a drag (which pans).
         if ((PixelAt(m->position()) - FPressAt).manhattanLength() <= 3)
-          BeginPointAt(map.ControlToMapImage(Zop_platform::Point(FPressAt.x(), FPressAt.y())));
+          BeginPointAt(Map().ControlToMapImage(Zop_platform::Point(FPressAt.x(), FPressAt.y())));
       }
       break;
     }
     case QEvent::MouseMove: {
       const QPoint at = PixelAt(static_cast<QMouseEvent*>(event)->position());
-      if (!FEntry->isVisible()) FLoupe->Show(&map, map.ControlToMapImage(Zop_platform::Point(at.x(), at.y())), true);
+      if (!FEntry->isVisible()) FLoupe->Show(&Map(), Map().ControlToMapImage(Zop_platform::Point(at.x(), at.y())), true);
       break;
     }
     default: break;
