@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "hosts/qt/calibeditor.h"
 #include "hosts/qt/droppedfile.h"
 #include "hosts/qt/mapzoom.h"
 #include "hosts/qt/positiontext.h"
@@ -62,6 +64,11 @@ MapViewer::MapViewer(Kind kind, QWidget* parent) : QMainWindow(parent), FKind(ki
   statusBar()->addPermanentWidget(FStatus, 1);
   BuildActions();
   BuildContextMenu();
+  // Its toolbar goes below the view's.
+  if (FMapWidget) {
+    FCalib = new CalibEditor(this, FMapWidget);
+    connect(FCalib, &CalibEditor::Message, this, [this](const QString& text) { statusBar()->showMessage(text, 8000); });
+  }
   setAcceptDrops(true);
   setWindowTitle(QStringLiteral("zopgeo view"));
   ShowPositionOf(FPointer);
@@ -105,6 +112,16 @@ void MapViewer::BuildActions() {
     connect(action, &QAction::triggered, this, [this, value = m.Value] { SetMouseMode(value); });
     bar->addAction(action);
     addAction(action);
+  }
+  if (FMapWidget) {
+    FCalibrate = new QAction(QStringLiteral("Calibrate"), FModes);
+    FCalibrate->setCheckable(true);
+    FCalibrate->setShortcut(QKeySequence(Qt::Key_C));
+    FCalibrate->setToolTip(QStringLiteral("Calibrate: click a point of the map and say where it is (C)"));
+    FCalibrate->setData(-1);
+    connect(FCalibrate, &QAction::triggered, this, &MapViewer::StartCalibrating);
+    bar->addAction(FCalibrate);
+    addAction(FCalibrate);
   }
   bar->addSeparator();
   bar->addAction(AddAction(QStringLiteral("Zoom in"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
@@ -161,8 +178,22 @@ void MapViewer::dropEvent(QDropEvent* event) {
 QString MapViewer::OpenDroppedFile(const std::string& path) {
   const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
   QString message;
+  const DroppedKind kind = KindOfDroppedFile(path);
+  // While calibrating, a map image or calibration file is the next one to
+  // calibrate.
+  if (FCalib && FCalib->Active() && (kind == DroppedKind::Calibration || kind == DroppedKind::Image)) {
+    if (!FCalib->MayLeave()) return QStringLiteral("kept the calibration");
+    try {
+      OpenForCalibration(path);
+      message = QStringLiteral("calibrating %1").arg(name);
+    } catch (const std::exception& e) {
+      message = QStringLiteral("cannot open %1: %2").arg(name, QString::fromStdString(e.what()));
+    }
+    statusBar()->showMessage(message, 10000);
+    return message;
+  }
   try {
-    switch (KindOfDroppedFile(path)) {
+    switch (kind) {
       case DroppedKind::Calibration:
         if (FAtlasWidget) {
           Zop_geoatlas::TGeoAtlas& atlas = FAtlasWidget->Atlas();
@@ -266,7 +297,28 @@ void MapViewer::ShowPositionOf(Zop_platform::TPoint pixel) {
 
 QString MapViewer::StatusText() const { return FStatus->text(); }
 
+void MapViewer::StartCalibrating() {
+  if (!FCalib) return;
+  FCalib->SetActive(true);
+  for (QAction* a : FModes->actions()) a->setChecked(a == FCalibrate);
+}
+
+void MapViewer::OpenForCalibration(const std::string& path) {
+  if (!FCalib) throw EZOPGeoMapError("an atlas is not calibrated here: open a single map");
+  FCalib->Open(path);
+  FitOpenedMap();
+  setWindowTitle(QStringLiteral("zopgeo view - calibrating %1")
+                     .arg(QString::fromStdString(std::filesystem::path(path).filename().string())));
+  StartCalibrating();
+}
+
+void MapViewer::closeEvent(QCloseEvent* event) {
+  if (FCalib && !FCalib->MayLeave()) return event->ignore();
+  QMainWindow::closeEvent(event);
+}
+
 void MapViewer::SetMouseMode(TMouseActMode mode) {
+  if (FCalib) FCalib->SetActive(false);
   Map().SetMouseAction(mode);
   for (QAction* a : FModes->actions()) a->setChecked(a->data().toInt() == static_cast<int>(mode));
 }

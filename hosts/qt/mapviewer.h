@@ -6,7 +6,8 @@
 // + and - zoom about the centre, the wheel about the pointer; Backspace
 // (or Alt+Left) and Alt+Right step back and forward through the zoom
 // history; F fits the map into the window; G switches the graticule, U the
-// UTM grid (maps calibrated in UTM); Ctrl+C copies the view to the
+// UTM grid (maps calibrated in UTM); C enters the Calibrate mode
+// (calibeditor.h, single map viewers); Ctrl+C copies the view to the
 // clipboard. The right button (or the menu key) opens a menu of the view
 // steps and overlays: the map control's PopupMenu.
 //
@@ -35,6 +36,8 @@ class QActionGroup;
 class QLabel;
 
 namespace Zop_qt {
+
+class CalibEditor;
 
 class MapViewer : public QMainWindow {
   Q_OBJECT
@@ -74,6 +77,11 @@ class MapViewer : public QMainWindow {
   void ShowPositionOf(Zop_platform::TPoint pixel);
 
   void SetMouseMode(Zop_zopbase::TMouseActMode mode);
+  // The Calibrate mode (single map viewers; nullptr in an atlas viewer).
+  CalibEditor* Calibrator() const { return FCalib; }
+  void StartCalibrating();
+  // Opens a map image or a calibration file in the Calibrate mode.
+  void OpenForCalibration(const std::string& path);
   void ZoomIn();
   void ZoomOut();
   void Back();
@@ -92,6 +100,8 @@ class MapViewer : public QMainWindow {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Asks first when the calibration has unsaved changes.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildContextMenu();
@@ -111,6 +121,8 @@ class MapViewer : public QMainWindow {
   ControlWidget* FView = nullptr;
   QLabel* FStatus = nullptr;
   QActionGroup* FModes = nullptr;
+  QAction* FCalibrate = nullptr;
+  CalibEditor* FCalib = nullptr;
   Zop_platform::TPoint FPointer{0, 0};
   int32_t FHistoryIndex = 0;  // relative index of the view shown, 0 = the newest
   std::vector<std::string> FProblems;

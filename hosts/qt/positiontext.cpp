@@ -18,7 +18,10 @@ char UTMBandLetter(double latitude) {
 std::string PositionText(const Zop_geomap::DEreVuv& map, Zop_platform::TPoint controlPixel) {
   const Zop_platform::TPoint image = map.ControlToMapImage(controlPixel);
   bool validLat = false, validLon = false;
-  const double lat = map.CalcLatitude(image, validLat);
+  // A fit its points do not determine (a map being calibrated, with its
+  // first points) gives numbers that mean nothing.
+  const bool determined = map.CalibModel() == Zop_geomap::cmUndefined || map.Calibration().FitReport().Determined;
+  const double lat = determined ? map.CalcLatitude(image, validLat) : 0.0;
   const double lon = validLat ? map.CalcLongitude(image, validLon) : 0.0;
   char buf[160];
   std::string text;

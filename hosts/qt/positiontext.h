@@ -11,7 +11,7 @@
 namespace Zop_qt {
 
 // "no position" stands in for the degrees and UTM where the calibration
-// gives none; UTM is left out beyond its latitudes (80° S to 84° N).
+// gives none (also while its points do not determine its model); UTM is left out beyond its latitudes (80° S to 84° N).
 std::string PositionText(const Zop_geomap::DEreVuv& map, Zop_platform::TPoint controlPixel);
 
 // The UTM latitude band letter of a latitude within 80° S to 84° N (C to X,

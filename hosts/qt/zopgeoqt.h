@@ -6,8 +6,11 @@
 //   AtlasWidget    a ControlWidget with its own atlas
 //   MapViewer      a main window with modes, zoom history and a position
 //                  status bar (mapviewer.h)
+//   CalibEditor    its Calibrate mode: points by click and typed position,
+//                  residual table and arrows, models, files (calibeditor.h)
 #pragma once
 
+#include "hosts/qt/calibeditor.h"
 #include "hosts/qt/controlwidget.h"
 #include "hosts/qt/inputmapping.h"
 #include "hosts/qt/mapviewer.h"

@@ -7,11 +7,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cli.h"
 #include "command.h"
 #include "landmark_list.h"
 #include "pixel_limit.h"
+#include "hosts/qt/calibeditor.h"
 #include "hosts/qt/mapviewer.h"
 
 namespace zopgeo_tool {
@@ -19,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zopgeo view FILE... [--landmarks FILE] [--goto LAT,LON] [--magnify M] [--size WxH]\n"
-    "                   [--graticule-step DEG] [--no-labels] [--screenshot OUT.png]\n";
+    "                   [--graticule-step DEG] [--no-labels] [--screenshot OUT.png]\n"
+    "       zopgeo view --calibrate IMAGE|FILE.xml [--places FILE]... [other options]\n";
 
 void PrintHelp() {
   std::cout << kUsage
@@ -34,6 +37,21 @@ void PrintHelp() {
                "Backspace and Alt+Right step back and forward through the views, F fits the\n"
                "map, G switches the graticule (labelled in degrees and minutes at the\n"
                "view's west and north edges), U the UTM grid, Ctrl+C copies the view.\n\n"
+               "Calibrate mode (C, or --calibrate): click a point of the map (the loupe shows\n"
+               "the pixel under the pointer; a drag still pans; the arrow keys move a cursor\n"
+               "and Return takes it) and type where it is: latitude and longitude in degrees\n"
+               "(47.25, 11.4) or degrees, minutes, seconds (47°15'N 11°24'E), northing and\n"
+               "easting in the UTM model (32T 5236166 681190), a line in the graticule model\n"
+               "(parallel 47.5, meridian 11), or a place by name: a capital (Bern), a\n"
+               "landmark or a database item of --places. The fit follows every point: the\n"
+               "table shows each point's residual (fitted minus given pixel), the map an\n"
+               "arrow toward the fitted pixel, the status bar the RMS. Delete removes the\n"
+               "selected point, Ctrl+Z restores it; Ctrl+1..6 pick the model (equirect,\n"
+               "biquadratic, conic, miller, utm, graticule; a model the points cannot\n"
+               "determine is greyed out, its tooltip says why); Ctrl+S saves the calibration\n"
+               "file (as `zopgeo calib --save` writes it: beside an IMAGE as IMAGE.xml),\n"
+               "Alt+F opens, saves as, or exports a world file, GDAL VRT or QGIS .points.\n"
+               "Closing with unsaved changes asks first.\n\n"
                "options:\n"
                "  --landmarks FILE     draws the landmarks of a landmark file (as `zopgeo\n"
                "                       landmarks` writes) or a landmark list (LAT LON KIND\n"
@@ -48,6 +66,10 @@ void PrintHelp() {
                "  --size WxH           the size of the map area (default 1000x700)\n"
                "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
                "                       (needs no display)\n"
+               "  --calibrate          opens FILE (a map image, or a calibration file to edit)\n"
+               "                       in the Calibrate mode\n"
+               "  --places FILE        places to name in the Calibrate mode: a landmark file\n"
+               "                       or a geographic database (.zopgds); repeatable\n"
             << kMaxPixelsHelp;
 }
 
@@ -88,7 +110,12 @@ int RunView(const Args& argsIn) {
   const auto magText = TakeOption(args, "magnify");
   const auto stepText = TakeOption(args, "graticule-step");
   const bool noLabels = TakeFlag(args, "no-labels");
+  const bool calibrate = TakeFlag(args, "calibrate");
+  std::vector<std::string> places;
+  while (const auto p = TakeOption(args, "places")) places.push_back(*p);
   RejectUnknownOptions(args);
+  if (calibrate && args.size() != 1) throw UsageError("--calibrate takes one map image or calibration file");
+  if (!places.empty() && !calibrate) throw UsageError("--places goes with --calibrate");
   if (args.empty()) throw UsageError("missing map file (a calibration file or a folder of them)");
   const auto size = ParseSize(sizeText.value_or("1000x700"));
   std::optional<std::pair<double, double>> position;
@@ -107,7 +134,9 @@ int RunView(const Args& argsIn) {
   }
   for (const auto& f : args)
     if (!std::filesystem::exists(f)) throw std::runtime_error("\"" + f + "\" does not exist");
-  const bool atlas = args.size() > 1 || std::filesystem::is_directory(args[0]);
+  for (const auto& f : places)
+    if (!std::filesystem::exists(f)) throw std::runtime_error("\"" + f + "\" does not exist");
+  const bool atlas = !calibrate && (args.size() > 1 || std::filesystem::is_directory(args[0]));
 
   // A screenshot needs no screen; a window does.
   const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
@@ -123,7 +152,10 @@ int RunView(const Args& argsIn) {
 
   Zop_qt::MapViewer viewer(atlas ? Zop_qt::MapViewer::Kind::Atlas : Zop_qt::MapViewer::Kind::Map);
   viewer.Map().SetMaxMapPixels(MapPixelLimit());
-  if (!atlas) {
+  if (calibrate) {
+    for (const auto& f : places) viewer.Calibrator()->AddPlacesFile(f);
+    viewer.OpenForCalibration(args[0]);
+  } else if (!atlas) {
     viewer.OpenMap(args[0]);
   } else if (args.size() == 1) {
     viewer.OpenAtlas(args[0]);

@@ -16,6 +16,7 @@ ln -s "$zopgeo" bin/zopgeo
 zopgeo map generate alps 45.5,5.5,48,11 --step 0.5,1 --size 1000x700 >/dev/null || fail "map generate"
 printf '46.948 7.4474 crossbox Bern\n46.5775 7.9853 triangle Jungfrau\n' >alps-landmarks.txt
 mkdir shelf && cp alps.xml alps.bmp shelf/
+zopgeo map render alps.xml scan.png --size 1000x700 >/dev/null || fail "map render"
 
 mapfile -t examples < <(awk '
   /^## / { section = $0; next }
@@ -24,6 +25,15 @@ mapfile -t examples < <(awk '
   inblock && NF { sub(/[ \t][ \t]+# .*$/, ""); print }
 ' "$readme")
 [ "${#examples[@]}" -eq 4 ] || fail "expected 4 zopgeo view examples in README.md, found ${#examples[@]}"
+# The Calibrate mode's examples open their windows too.
+mapfile -t calibrating < <(awk '
+  /^## / { section = $0; next }
+  /^```sh/ { inblock = (section ~ /Calibrating a scanned map by hand/); next }
+  /^```/ { inblock = 0; next }
+  inblock && NF { sub(/[ \t][ \t]+# .*$/, ""); print }
+' "$readme")
+[ "${#calibrating[@]}" -eq 2 ] || fail "expected 2 zopgeo view --calibrate examples in README.md, found ${#calibrating[@]}"
+examples+=("${calibrating[@]}")
 for cmd in "${examples[@]}"; do
   if [[ "$cmd" == *--screenshot* ]]; then
     out=$(timeout 60 bash -c "$cmd" 2>&1) || fail "$cmd: $out"
@@ -58,4 +68,7 @@ refused 2 'outside 50x50' alps.xml --size 10x10 --screenshot x.png
 refused 2 '--magnify must lie in 1/64\.\.64' alps.xml --magnify 0 --screenshot x.png
 refused 2 '--graticule-step must lie in 0\.\.60' alps.xml --graticule-step 61 --screenshot x.png
 refused 2 'bad --graticule-step' alps.xml --graticule-step fine --screenshot x.png
+refused 2 '--calibrate takes one' --calibrate alps.xml scan.png --screenshot x.png
+refused 2 '--places goes with --calibrate' alps.xml --places alps-landmarks.txt --screenshot x.png
+refused 1 'holds no named landmark' --calibrate alps.xml --places alps.xml --screenshot x.png
 (unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY; refused 1 'no display' alps.xml) || exit 1
