@@ -23,7 +23,8 @@ TMapImageCache& TMapImageCache::operator=(const TMapImageCache& other) {
 
 TMapImageCache::~TMapImageCache() = default;
 
-TMapImageState::TMapImageState() : GrafBmp(std::make_unique<TBitmap>()) {}
+TMapImageState::TMapImageState()
+    : GrafBmp(std::make_unique<TBitmap>()), FPyramid(std::make_unique<Zop_platform::TImagePyramid>()) {}
 
 TMapImageState::TMapImageState(const TMapImageState& other) : TMapImageState() { *this = other; }
 
@@ -31,6 +32,7 @@ TMapImageState& TMapImageState::operator=(const TMapImageState& other) {
   if (this == &other) return *this;
   FCache = other.FCache;
   GrafBmp->Assign(*other.GrafBmp);
+  FPyramid->Reset(GrafBmp.get());  // built again when a view needs it
   FMapImgName = other.FMapImgName;
   FMapImgWidth = other.FMapImgWidth;
   FMapImgHeight = other.FMapImgHeight;
@@ -42,6 +44,7 @@ TMapImageState::~TMapImageState() = default;
 void TMapImageState::SetBitmap(const TBitmap& Value) {
   FCache.Invalidate();
   GrafBmp->Assign(Value);
+  FPyramid->Reset(GrafBmp.get());
   FMapImgWidth = GrafBmp->Width();
   FMapImgHeight = GrafBmp->Height();
 }
@@ -49,6 +52,7 @@ void TMapImageState::SetBitmap(const TBitmap& Value) {
 void TMapImageState::SetBitmap(TBitmap&& Value) {
   FCache.Invalidate();
   GrafBmp->MoveFrom(Value);
+  FPyramid->Reset(GrafBmp.get());
   FMapImgWidth = GrafBmp->Width();
   FMapImgHeight = GrafBmp->Height();
 }

@@ -25,6 +25,7 @@
 #include "geomap/calibration/pixelround.h"
 #include "geomap/control/erevuv.h"
 #include "geomap/control/overlays.h"
+#include "geomap/control/pyramidcopy.h"
 #include "geomap/control/renderview.h"
 #include "geomap/control/sizedrect.h"
 #include "geomap/control/stretch.h"
@@ -170,6 +171,7 @@ void DEreVuv::UpdateImageCache() {
   TMapImageCache& cache = FImage.FCache;
   const double mag = FView.FMagnify;
   if ((cache.FCacheMag == mag && cache.FCacheAA == FStyle.FAntiAlias) || !(cache.FCacheMagLimit > mag)) return;
+  if (FImage.UsesPyramid()) return;  // its levels serve instead
   const TBitmap& image = FImage.Bitmap();
   // Below the limit (at most 2/3) the scaled image is smaller than the image.
   const int32_t w = RoundToPixelSaturated(image.Width() * mag), h = RoundToPixelSaturated(image.Height() * mag);
@@ -205,7 +207,8 @@ TStretchCopy DEreVuv::MapImageCopy(const TRenderView& view, bool mayUseCache) {
 
 void DEreVuv::DrawMapImage(TCanvas& canvas, const TRenderView& view, bool mayUseCache) {
   if (FImage.Bitmap().Empty()) return;
-  StretchWith(canvas, MapImageCopy(view, mayUseCache));
+  const TStretchCopy copy = MapImageCopy(view, mayUseCache);
+  if (!StretchFromPyramid(canvas, copy, FImage)) StretchWith(canvas, copy);
 }
 
 void DEreVuv::CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_t PosHoriz, int32_t PosVert,
