@@ -19,6 +19,36 @@ constexpr uint64_t SpreadChannels(TColor p) {
   return (p & 0xFF) | (uint64_t{p & 0xFF00} << 13) | (uint64_t{p & 0xFF0000} << 26);
 }
 
+// Adds the packed channel sums of each block of 2^K pixels of `row` (w
+// pixels) to sums[block]. The block width is a constant of the loop, so
+// that the compiler unrolls and vectorises it.
+template <int32_t K>
+void AddPackedRow(const TColor* row, int32_t w, uint64_t* sums) {
+  constexpr int32_t f = int32_t{1} << K;
+  const int32_t whole = w >> K;
+  for (int32_t lx = 0; lx < whole; ++lx, row += f) {
+    uint64_t s = 0;
+    for (int32_t i = 0; i < f; ++i) s += SpreadChannels(row[i]);
+    sums[lx] += s;
+  }
+  if (whole << K < w) {
+    uint64_t s = 0;
+    for (int32_t i = 0; i < w - (whole << K); ++i) s += SpreadChannels(row[i]);
+    sums[whole] += s;
+  }
+}
+
+void AddPackedRow(int32_t k, const TColor* row, int32_t w, uint64_t* sums) {
+  switch (k) {
+    case 1: return AddPackedRow<1>(row, w, sums);
+    case 2: return AddPackedRow<2>(row, w, sums);
+    case 3: return AddPackedRow<3>(row, w, sums);
+    case 4: return AddPackedRow<4>(row, w, sums);
+    case 5: return AddPackedRow<5>(row, w, sums);
+    default: return AddPackedRow<6>(row, w, sums);
+  }
+}
+
 int64_t CeilShift(int64_t v, int32_t k) { return (v + (int64_t{1} << k) - 1) >> k; }
 
 // The rounded mean (halves up) of `sum` over n pixels.
@@ -44,19 +74,16 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
     const int32_t y0 = ly * f, y1 = std::min(h, y0 + f);
     for (int32_t y = y0; y < y1; ++y) {
       const TColor* row = image.ScanLine(y);
+      if (packed) {
+        AddPackedRow(k, row, w, sums.data());
+        continue;
+      }
       for (int32_t lx = 0; lx < lw; ++lx) {
-        const int32_t x0 = lx * f, x1 = std::min(w, x0 + f);
-        if (packed) {
-          uint64_t s = 0;
-          for (int32_t x = x0; x < x1; ++x) s += SpreadChannels(row[x]);
-          sums[static_cast<size_t>(lx)] += s;
-        } else {
-          uint64_t* s = &sums[3 * static_cast<size_t>(lx)];
-          for (int32_t x = x0; x < x1; ++x) {
-            s[0] += row[x] & 0xFF;
-            s[1] += (row[x] >> 8) & 0xFF;
-            s[2] += (row[x] >> 16) & 0xFF;
-          }
+        uint64_t* s = &sums[3 * static_cast<size_t>(lx)];
+        for (int32_t x = lx * f; x < std::min(w, (lx + 1) * f); ++x) {
+          s[0] += row[x] & 0xFF;
+          s[1] += (row[x] >> 8) & 0xFF;
+          s[2] += (row[x] >> 16) & 0xFF;
         }
       }
     }
