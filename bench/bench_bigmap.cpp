@@ -1,6 +1,6 @@
 // A 131-megapixel scanned map (16200 x 8100 JPEG, generated here into a
-// scratch directory, never kept): the command-line tool's render and
-// screenshot as whole commands, and their peak memory, beside
+// scratch directory, never kept): the command-line tool's render,
+// screenshot and resize as whole commands, and their peak memory, beside
 // libjpeg-turbo's own full decode of the same file (djpeg as a command, and
 // the library's decode in this process) taken in the same run; then Paint
 // of a 1000 x 800 view at magnifications from the whole map to 4 beside a
@@ -265,6 +265,8 @@ int main(int argc, char** argv) {
         {"view --screenshot, 1000x800 at magnification 1",
          {zopgeo, "view", cal, "--screenshot", out, "--size", "1000x800", "--magnify", "1", "--max-pixels",
           maxPixels}},
+        {"map resize 0.5 (decode, resize, encode, save)",
+         {zopgeo, "map", "resize", cal, "0.5", "--output", (dir / "half.xml").string(), "--max-pixels", maxPixels}},
     };
     std::vector<std::vector<double>> times(jobs.size()), cpu(jobs.size());
     std::vector<long> peaks(jobs.size(), 0);
