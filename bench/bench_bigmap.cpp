@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_jpeg.h"
 #include "geomap/geomap.h"
 #include "platform/graphics/pyramid.h"
 
@@ -50,26 +51,11 @@ constexpr const char* kDataID = "big";
 // a grid of thin lines and some contour-like curves), so that making it
 // costs no picture in memory.
 void WriteBigJpeg(const std::string& file) {
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + file);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
   std::vector<unsigned char> row(size_t{kWidth} * 3);
   std::vector<int> columnShade(kWidth);
   for (int32_t x = 0; x < kWidth; ++x) columnShade[x] = static_cast<int>(40 * std::sin(x / 700.0));
   std::mt19937 rng(9);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int32_t y = static_cast<int32_t>(cinfo.next_scanline);
+  zop_bench::LibjpegEncodeRows(file, kWidth, kHeight, 90, [&](int y) {
     const int rowShade = static_cast<int>(30 * std::cos(y / 530.0));
     for (int32_t x = 0; x < kWidth; ++x) {
       const int shade = 170 + columnShade[x] + rowShade + static_cast<int>(rng() % 9);
@@ -79,12 +65,8 @@ void WriteBigJpeg(const std::string& file) {
       p[1] = static_cast<unsigned char>(line ? 40 : std::clamp(shade - 15, 0, 255));
       p[2] = static_cast<unsigned char>(line ? 60 : std::clamp(shade - 50, 0, 255));
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(f);
+    return row.data();
+  });
 }
 
 void WriteCalibration(const std::string& file) {
