@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/bench_jpeg.h"
 #include "geomap/geomap.h"
 #include "platform/imagefiles/jpeg.h"
 
@@ -113,26 +114,9 @@ void BM_LibjpegEncode(benchmark::State& state) {
   std::vector<unsigned char> pixels;
   LibjpegDecode(pixels);  // the map's own pixels
   for (auto _ : state) {
-    std::FILE* f = std::fopen(DirFile("libjpeg-out.jpg").c_str(), "wb");
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, Zop_platform::TJPEGImage::DefaultQuality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row = pixels.data() + size_t{cinfo.next_scanline} * kWidth * 3;
-      jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(f);
+    zop_bench::LibjpegEncodeRows(DirFile("libjpeg-out.jpg"), kWidth, kHeight,
+                                 Zop_platform::TJPEGImage::DefaultQuality,
+                                 [&](int y) { return pixels.data() + size_t(y) * kWidth * 3; });
   }
 }
 

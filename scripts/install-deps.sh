@@ -18,6 +18,7 @@ packages=(
   libhwy-dev geographiclib-tools proj-bin bc
   qt6-base-dev xvfb xauth xdotool
   libpixman-1-dev
+  libjpeg-turbo-progs  # djpeg, the floor of bench_bigmap
   gdal-bin sqlite3
   # A PostgreSQL server with PostGIS for the test that loads our GeoPackage
   # into it (tests/tools/postgis_commands.sh).

@@ -6,7 +6,8 @@ namespace Zop_geomap {
 
 using Zop_platform::TBitmap;
 
-TMapImageState::TMapImageState() : GrafBmp(std::make_unique<TBitmap>()) {}
+TMapImageState::TMapImageState()
+    : GrafBmp(std::make_unique<TBitmap>()), FPyramid(std::make_unique<Zop_platform::TImagePyramid>()) {}
 
 TMapImageState::TMapImageState(const TMapImageState& other) : TMapImageState() { *this = other; }
 
@@ -14,6 +15,7 @@ TMapImageState& TMapImageState::operator=(const TMapImageState& other) {
   if (this == &other) return *this;
   FCache = other.FCache;
   GrafBmp->Assign(*other.GrafBmp);
+  FPyramid->Reset(GrafBmp.get());  // built again when a view needs it
   FMapImgName = other.FMapImgName;
   FMapImgWidth = other.FMapImgWidth;
   FMapImgHeight = other.FMapImgHeight;
@@ -25,6 +27,7 @@ TMapImageState::~TMapImageState() = default;
 void TMapImageState::SetBitmap(const TBitmap& Value) {
   FCache.Invalidate();
   GrafBmp->Assign(Value);
+  FPyramid->Reset(GrafBmp.get());
   FMapImgWidth = GrafBmp->Width();
   FMapImgHeight = GrafBmp->Height();
 }
@@ -32,6 +35,7 @@ void TMapImageState::SetBitmap(const TBitmap& Value) {
 void TMapImageState::SetBitmap(TBitmap&& Value) {
   FCache.Invalidate();
   GrafBmp->MoveFrom(Value);
+  FPyramid->Reset(GrafBmp.get());
   FMapImgWidth = GrafBmp->Width();
   FMapImgHeight = GrafBmp->Height();
 }

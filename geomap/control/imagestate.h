@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "geomap/calibration/generated.h"
 #include "geomap/render/imagecache.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/pyramid.h"
 
 namespace Zop_geomap {
 
@@ -51,10 +53,22 @@ class TMapImageState {
   // so the cache stays valid for them.
   void Unload();
 
+  // Images beyond the classic pixel limit are shown below full resolution
+  // from the levels of an image pyramid instead of the scaled-image cache:
+  // a cache of such an image would cost up to half its memory again and a
+  // pass over all its pixels at every change of magnification. Images up
+  // to the limit keep the cache, and with it the very pixels they always
+  // had.
+  bool UsesPyramid() const { return int64_t{FMapImgWidth} * FMapImgHeight > PyramidMinPixels; }
+  static constexpr int64_t PyramidMinPixels = MaxMapImagePixels;
+  // The levels of the image, built when a view first needs one.
+  Zop_platform::TImagePyramid& Pyramid() const { return *FPyramid; }
+
   TMapImageCache FCache;
 
  private:
   std::unique_ptr<TBitmap> GrafBmp;  // the map image at full resolution
+  std::unique_ptr<Zop_platform::TImagePyramid> FPyramid;  // of GrafBmp
   std::string FMapImgName;           // file name of the image
   int32_t FMapImgWidth = 0;
   int32_t FMapImgHeight = 0;

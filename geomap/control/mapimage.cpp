@@ -103,13 +103,10 @@ bool DecodeImageFile(const std::string& fileName, TBitmap& image, const Zop_plat
       image.OnProgress = progress;
       image.LoadFromFile(fileName);
       return true;
-    case TImageFileType::Jpeg: {
-      Zop_platform::TJPEGImage jpeg;
-      jpeg.OnProgress = progress;
-      jpeg.LoadFromFile(fileName);
-      jpeg.AssignTo(image);
+    case TImageFileType::Jpeg:
+      // Decoded straight into the map bitmap: a large map is held once.
+      Zop_platform::LoadJpegIntoBitmap(fileName, image, progress, &image);
       return true;
-    }
     case TImageFileType::Png:
       if (progress) progress(&image, Zop_platform::psStarting, 0, {});
       Zop_platform::LoadBitmapFromPng(image, fileName);
@@ -213,10 +210,9 @@ void DEreVuv::SaveMap(const std::string& FileName, const std::string& DataID) {
       Zop_platform::SaveBitmapToPng(FImage.Bitmap(), temp);
       if (OnDataLoading) OnDataLoading(this, Zop_platform::psEnding, 100, {});
     } else {
-      Zop_platform::TJPEGImage jpeg;
-      jpeg.OnProgress = OnDataLoading;
-      jpeg.Assign(FImage.Bitmap());
-      jpeg.SaveToFile(temp);
+      // Encoded from the map's own pixels: saving a large map takes no copy of it.
+      Zop_platform::SaveBitmapToJpeg(FImage.Bitmap(), temp, Zop_platform::TJPEGImage::DefaultQuality, OnDataLoading,
+                                     this);
     }
   });
   CalcExtentsAndResolution();

@@ -57,6 +57,7 @@ TMapScene DEreVuv::Scene(TRenderPurpose purpose) {
   TMapScene scene;
   scene.Purpose = purpose;
   scene.Image.Source = &FImage.SourceCanvas();
+  if (FImage.UsesPyramid()) scene.Image.Pyramid = &FImage.Pyramid();
   scene.Calibration = &FCalib;
   scene.Style = &FStyle;
   scene.LandMarks.List = &FLMStore;
@@ -71,7 +72,8 @@ TMapScene DEreVuv::Scene(TRenderPurpose purpose) {
     };
   if (purpose == TRenderPurpose::View) {
     const bool designing = ComponentState().Contains(Zop_platform::csDesigning);
-    scene.Image.Cache = &FImage.FCache;
+    // A large image is shown from its pyramid's levels instead of a scaled copy.
+    if (!FImage.UsesPyramid()) scene.Image.Cache = &FImage.FCache;
     scene.Image.InUse = !designing && !FImage.Name().empty();
     scene.Hidden = !Visible();
     if (OnBeforeRenderData) scene.Hooks.BeforeData = [this](TCanvas& canvas) { OnBeforeRenderData(this, canvas); };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "geomap/calibration/pixelround.h"
+#include "geomap/render/pyramidcopy.h"
 
 namespace Zop_geomap {
 
@@ -78,7 +79,8 @@ TStretchCopy MapImageCopy(const TSceneImage& image, bool antiAlias, const TRende
 void DrawMapImage(TCanvas& canvas, const TSceneImage& image, bool antiAlias, const TRenderView& view,
                   bool mayUseCache) {
   if (!HasPixels(image)) return;
-  StretchWith(canvas, MapImageCopy(image, antiAlias, view, mayUseCache));
+  const TStretchCopy copy = MapImageCopy(image, antiAlias, view, mayUseCache);
+  if (!StretchFromPyramid(canvas, copy, image)) StretchWith(canvas, copy);
 }
 
 }  // namespace Zop_geomap

@@ -41,6 +41,7 @@
 #include "geomap/render/renderview.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/geometry.h"
+#include "platform/graphics/pyramid.h"
 #include "support/zopbase.h"
 
 namespace Zop_geomap {
@@ -87,6 +88,9 @@ struct TSceneImage {
   Zop_platform::TCanvas* Source = nullptr;
   // The scaled copy kept for the image (View only); null: none kept.
   TMapImageCache* Cache = nullptr;
+  // The levels of a large image, read below full resolution instead of
+  // the image itself; null: none (the image or the scaled copy serve).
+  Zop_platform::TImagePyramid* Pyramid = nullptr;
   // A map is shown. False: the empty view.
   bool InUse = false;
 };

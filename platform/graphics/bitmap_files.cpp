@@ -18,8 +18,9 @@ void TBitmap::LoadFromStream(TStream& stream) {
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
-  TMemoryStream stream;
-  stream.LoadFromFile(fileName);
+  // Read from the file as the rows are decoded: a large bitmap file is
+  // never held in memory beside its pixels.
+  TFileStream stream(fileName, fmOpenRead);
   LoadFromStream(stream);
 }
 

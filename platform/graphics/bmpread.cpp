@@ -242,17 +242,26 @@ void ReadRows(TStream& stream, const TBmpHeader& h, TBitmap& bitmap, TProgressRe
     Invalid("the pixel data is truncated (" + std::to_string(std::max<int64_t>(available, 0)) + " of " +
             std::to_string(needed) + " bytes)");
 
-  std::vector<uint8_t> data(static_cast<size_t>(std::min(stride * h.Height, available)));
-  ReadExactly(stream, data.data(), static_cast<int64_t>(data.size()), "its pixel data");
   const TChannel channels[3] = {TChannel(h.Masks[0]), TChannel(h.Masks[1]), TChannel(h.Masks[2])};
 
   bitmap.SetSize(h.Width, h.Height);
   bitmap.SetPixelFormat(FormatOf(h));
   progress.Start();
-  for (int32_t row = 0; row < h.Height; ++row) {
-    const int32_t y = h.TopDown ? row : h.Height - 1 - row;
-    DecodeRow(h, data.data() + stride * row, bitmap.ScanLine(y), channels);
-    progress.Rows(row + 1);
+  // The rows are read a batch at a time, so that reading a large file
+  // costs the bitmap and a small buffer, not a second copy of the picture.
+  constexpr int64_t kBatchBytes = 1 << 20;
+  const int64_t batchRows = std::max<int64_t>(kBatchBytes / std::max<int64_t>(stride, 1), 1);
+  std::vector<uint8_t> data;
+  for (int32_t row = 0; row < h.Height;) {
+    const int64_t rows = std::min<int64_t>(batchRows, h.Height - row);
+    const int64_t bytes = std::min(stride * rows, available - stride * row);
+    data.resize(static_cast<size_t>(stride * rows));
+    ReadExactly(stream, data.data(), bytes, "its pixel data");
+    for (int64_t r = 0; r < rows; ++r, ++row) {
+      const int32_t y = h.TopDown ? row : h.Height - 1 - row;
+      DecodeRow(h, data.data() + stride * r, bitmap.ScanLine(y), channels);
+      progress.Rows(row + 1);
+    }
   }
 }
 

@@ -127,43 +127,75 @@ struct AreaWeights {
   std::vector<uint32_t> weight; // kWeightOne in all per destination pixel
 };
 
+// Turns the overlaps of one destination pixel with its source pixels into
+// weights that sum to kWeightOne: each weight is the step of the rounded
+// running sum, so the weights add up exactly and a run of many small
+// overlaps keeps its share even when each alone rounds to nothing.
+void AddWeights(AreaWeights& w, int64_t first, const std::vector<int64_t>& overlaps) {
+  w.first.push_back(first);
+  w.offset.push_back(static_cast<uint32_t>(w.weight.size()));
+  w.count.push_back(static_cast<uint32_t>(overlaps.size()));
+  if (overlaps.empty()) return;
+  Wide total = 0;
+  for (const int64_t overlap : overlaps) total += overlap;
+  Wide running = 0;
+  uint32_t previous = 0;
+  for (const int64_t overlap : overlaps) {
+    running += overlap;
+    const auto cumulative = static_cast<uint32_t>((running * kWeightOne + total / 2) / total);
+    w.weight.push_back(cumulative - previous);
+    previous = cumulative;
+  }
+}
+
+// Floor division: a phase may put a span's start before the source rectangle.
+int64_t FloorDivWide(Wide n, int64_t d) { return static_cast<int64_t>(n / d - (n % d != 0 && n < 0)); }
+
+// The weights of a copy from a pyramid level. Measured in units of
+// 1/(2 dn) of a full-resolution pixel, destination slot j spans
+// [2 dn s0 + 2 j sn + phase, ... + 2 sn) and level pixel k spans
+// [2 dn divisor k, 2 dn divisor (k + 1)), cut at 2 dn fullSize.
+AreaWeights BuildLevelWeights(const Axis& a, int64_t lo, int64_t hi, int64_t levelSize) {
+  AreaWeights w;
+  const Wide unit = 2 * Wide{a.dn}, levelUnit = unit * a.divisor, end = unit * a.fullSize;
+  std::vector<int64_t> overlaps;
+  for (int64_t i = lo; i < hi; ++i) {
+    const Wide j = SourceSlot(a, i);
+    const Wide from = unit * a.s0 + 2 * j * a.sn + a.phase, to = from + 2 * Wide{a.sn};
+    const int64_t k0 = std::max<int64_t>(FloorDivWide(from, static_cast<int64_t>(levelUnit)), 0);
+    const int64_t k1 = std::min<int64_t>(FloorDivWide(to - 1, static_cast<int64_t>(levelUnit)), levelSize - 1);
+    overlaps.clear();
+    for (int64_t k = k0; k <= k1; ++k) {
+      const Wide ps = levelUnit * k, pe = std::min(ps + levelUnit, end);
+      const Wide overlap = std::min(pe, to) - std::max(ps, from);
+      if (overlap <= 0) break;
+      overlaps.push_back(static_cast<int64_t>(overlap));
+    }
+    AddWeights(w, overlaps.empty() ? -1 : k0, overlaps);
+  }
+  return w;
+}
+
 AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sourceSize) {
+  if (a.divisor > 1) return BuildLevelWeights(a, lo, hi, sourceSize);
   AreaWeights w;
   const int64_t g = std::gcd(std::gcd(2 * a.sn, 2 * a.dn), a.phase);
   const int64_t dUnit = 2 * a.dn / g, sUnit = 2 * a.sn / g;  // a source pixel spans dUnit, a destination pixel sUnit
   const int64_t shift = a.phase / g;
-  // Floor division: a phase may put a span's start before the source rectangle.
-  const auto floorDiv = [](Wide n, int64_t d) { return static_cast<int64_t>(n / d - (n % d != 0 && n < 0)); };
   std::vector<int64_t> overlaps;
   for (int64_t i = lo; i < hi; ++i) {
     const Wide j = SourceSlot(a, i);
     const Wide from = j * sUnit + shift, to = from + sUnit;  // in units
-    const int64_t k0 = floorDiv(from, dUnit), k1 = floorDiv(to - 1, dUnit);
+    const int64_t k0 = FloorDivWide(from, dUnit), k1 = FloorDivWide(to - 1, dUnit);
     const int64_t base = a.s0;
     overlaps.clear();
     int64_t first = -1;
-    Wide total = 0;
     for (int64_t k = std::max(k0, -base); k <= k1 && base + k < sourceSize; ++k) {
       const Wide ps = Wide{k} * dUnit, pe = ps + dUnit;
       overlaps.push_back(static_cast<int64_t>(std::min(pe, to) - std::max(ps, from)));
-      total += overlaps.back();
       if (first < 0) first = base + k;
     }
-    w.first.push_back(first);
-    w.offset.push_back(static_cast<uint32_t>(w.weight.size()));
-    w.count.push_back(static_cast<uint32_t>(overlaps.size()));
-    if (overlaps.empty()) continue;
-    // Each weight is the step of the rounded running sum, so the weights
-    // add up to kWeightOne exactly and a run of many small overlaps keeps
-    // its share even when each alone rounds to nothing.
-    Wide running = 0;
-    uint32_t previous = 0;
-    for (const int64_t overlap : overlaps) {
-      running += overlap;
-      const auto cumulative = static_cast<uint32_t>((running * kWeightOne + total / 2) / total);
-      w.weight.push_back(cumulative - previous);
-      previous = cumulative;
-    }
+    AddWeights(w, first, overlaps);
   }
   return w;
 }
@@ -426,6 +458,12 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
 }
 
 }  // namespace
+
+void StretchAverageLevel(TBitmap& dst, const TBitmap& level, const Axis& ax, const Axis& ay, uint32_t rop) {
+  const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
+  const auto [ylo, yhi] = VisibleRange(ay, dst.Height());
+  CopyAreaMean(dst, level, ax, ay, Range{xlo, xhi}, Range{ylo, yhi}, rop);
+}
 
 void StretchNearest(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay, uint32_t rop) {
   const auto [xlo, xhi] = VisibleRange(ax, dst.Width());

@@ -33,6 +33,12 @@ struct StretchAxis {
   int64_t d0, dn, s0, sn;
   bool flip;
   int64_t phase;
+  // A copy from a pyramid level (StretchAverageLevel): s0, sn and the
+  // phase still count full-resolution pixels, the source bitmap holds one
+  // pixel for each `divisor` of them, and the full-resolution picture ends
+  // at `fullSize`.
+  int64_t divisor = 1;
+  int64_t fullSize = 0;
 };
 
 // The phase that centres destination pixel slot 0 on source pixel s0, and
@@ -49,5 +55,12 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const StretchAxis& ax, con
 // under it (only what lies inside the source bitmap counts); whole shrink
 // factors of at most 256 pixels per block take the rounded block mean.
 void StretchAverage(TBitmap& dst, const TBitmap& src, const StretchAxis& ax, const StretchAxis& ay, uint32_t rop);
+
+// HALFTONE from a pyramid level: each destination pixel takes the average
+// of the level's pixels weighted by the part of each that its span covers
+// (the span and the level pixels both measured in full-resolution pixels,
+// a level pixel cut off where the picture ends).
+void StretchAverageLevel(TBitmap& dst, const TBitmap& level, const StretchAxis& ax, const StretchAxis& ay,
+                         uint32_t rop);
 
 }  // namespace Zop_platform::detail

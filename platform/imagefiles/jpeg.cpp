@@ -69,8 +69,11 @@ struct TDecodeJob {
   const uint8_t* Data = nullptr;
   size_t Size = 0;
   TProgressReporter* Progress = nullptr;
+  // Where the pixels go: storage for w x h pixels, rows top-down, that
+  // stays the caller's. It may raise (out of memory).
+  std::function<TColor*(int32_t w, int32_t h)> Allocate;
+  int ScaleDenom = 1;  // 1, 2, 4 or 8: libjpeg's scaled inverse DCT
   // Results.
-  std::vector<TColor> Pixels;
   std::vector<uint8_t> CmykRows;
   int32_t Width = 0;
   int32_t Height = 0;
@@ -117,10 +120,12 @@ bool RunDecode(TDecodeJob* job) {
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     job->Grayscale = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;  // RGBX bytes are a TColor with X above
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(job->ScaleDenom);
     jpeg_start_decompress(cinfo);
     const int32_t w = static_cast<int32_t>(cinfo->output_width);
     const int32_t h = static_cast<int32_t>(cinfo->output_height);
-    job->Pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    TColor* const out = job->Allocate(w, h);
     if (cmyk) job->CmykRows.assign(static_cast<size_t>(w) * 4 * kRowsPerBatch, 0);
     job->Progress->SetRows(h);
     job->Progress->Start();
@@ -130,10 +135,10 @@ bool RunDecode(TDecodeJob* job) {
       const int32_t batch = std::min(kRowsPerBatch, h - y0);
       for (int32_t i = 0; i < batch; ++i)
         rows[i] = cmyk ? job->CmykRows.data() + static_cast<size_t>(i) * w * 4
-                       : reinterpret_cast<JSAMPROW>(job->Pixels.data() + static_cast<size_t>(y0 + i) * w);
+                       : reinterpret_cast<JSAMPROW>(out + static_cast<size_t>(y0 + i) * w);
       const auto got = static_cast<int32_t>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(batch)));
       for (int32_t i = 0; i < got; ++i) {
-        TColor* dst = job->Pixels.data() + static_cast<size_t>(y0 + i) * w;
+        TColor* dst = out + static_cast<size_t>(y0 + i) * w;
         if (cmyk)
           CmykToPixels(job->CmykRows.data() + static_cast<size_t>(i) * w * 4, dst, w);
         else
@@ -266,23 +271,60 @@ bool RunEncode(TEncodeJob* job) {
 
 void TJPEGImage::SetCompressionQuality(int quality) { FQuality = std::clamp(quality, 1, 100); }
 
-void TJPEGImage::LoadFromStream(TStream& stream) {
+namespace {
+
+// Decodes the JPEG data into the storage `allocate` gives; returns the job
+// with the size and kind of the picture.
+std::unique_ptr<TDecodeJob> DecodeInto(const std::vector<uint8_t>& data, const TProgressEvent& onProgress,
+                                       void* sender, int scaleDenom,
+                                       std::function<TColor*(int32_t, int32_t)> allocate) {
+  auto job = std::make_unique<TDecodeJob>();
+  job->Data = data.data();
+  job->Size = data.size();
+  job->Allocate = std::move(allocate);
+  job->ScaleDenom = scaleDenom;
+  TProgressReporter progress(onProgress, sender, 0);  // rows: set once the header is read
+  job->Progress = &progress;
+  if (data.empty()) throw EInvalidGraphic("JPEG image is not valid: no data");
+  if (!RunDecode(job.get())) throw EInvalidGraphic("JPEG image is not valid: " + job->Failure);
+  progress.End();
+  job->Progress = nullptr;
+  return job;
+}
+
+std::vector<uint8_t> ReadRest(TStream& stream) {
   const int64_t size = std::max<int64_t>(stream.Size() - stream.Position(), 0);
   std::vector<uint8_t> data(static_cast<size_t>(size));
   stream.ReadBuffer(data.data(), size);
+  return data;
+}
 
-  TDecodeJob job;
-  job.Data = data.data();
-  job.Size = data.size();
-  TProgressReporter progress(OnProgress, this, 0);  // rows: set once the header is read
-  job.Progress = &progress;
-  if (data.empty()) throw EInvalidGraphic("JPEG image is not valid: no data");
-  if (!RunDecode(&job)) throw EInvalidGraphic("JPEG image is not valid: " + job.Failure);
-  progress.End();
-  FPixels.swap(job.Pixels);
-  FWidth = job.Width;
-  FHeight = job.Height;
-  FGrayscale = job.Grayscale;
+}  // namespace
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  std::vector<TColor> pixels;
+  const auto job = DecodeInto(ReadRest(stream), OnProgress, this, 1, [&pixels](int32_t w, int32_t h) {
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    return pixels.data();
+  });
+  FPixels.swap(pixels);
+  FWidth = job->Width;
+  FHeight = job->Height;
+  FGrayscale = job->Grayscale;
+}
+
+void LoadJpegIntoBitmap(const std::string& fileName, TBitmap& bitmap, const TProgressEvent& onProgress,
+                        void* sender, int scaleDenom) {
+  if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8)
+    throw EInvalidGraphic("JPEG image: scale 1/" + std::to_string(scaleDenom) + " is not one of 1, 1/2, 1/4, 1/8");
+  TFileStream file(fileName, fmOpenRead);
+  const std::vector<uint8_t> data = ReadRest(file);
+  DecodeInto(data, onProgress, sender, scaleDenom, [&bitmap](int32_t w, int32_t h) {
+    bitmap.SetSize(0, 0);  // nothing old to keep
+    bitmap.SetSize(w, h);
+    bitmap.SetPixelFormat(pf24bit);
+    return bitmap.Bits();
+  });
 }
 
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
@@ -303,6 +345,23 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
   job->Progress = &progress;
   if (!RunEncode(job.get())) throw EInvalidGraphic("JPEG image cannot be written: " + job->Failure);
   stream.WriteBuffer(job->Out.data(), static_cast<int64_t>(job->Out.size()));
+  progress.End();
+}
+
+void SaveBitmapToJpeg(const TBitmap& bitmap, const std::string& fileName, int quality,
+                      const TProgressEvent& onProgress, void* sender) {
+  if (bitmap.Empty()) throw EInvalidGraphic("JPEG image is empty: nothing to save");
+  TProgressReporter progress(onProgress, sender, bitmap.Height());
+  auto job = std::make_unique<TEncodeJob>();
+  job->Pixels = bitmap.Bits();  // read in place: libjpeg takes RGBX and ignores the top byte
+  job->Width = bitmap.Width();
+  job->Height = bitmap.Height();
+  job->Quality = std::clamp(quality, 1, 100);
+  job->Progress = &progress;
+  if (!RunEncode(job.get())) throw EInvalidGraphic("JPEG image cannot be written: " + job->Failure);
+  TFileStream file(fileName, fmCreate);
+  file.WriteBuffer(job->Out.data(), static_cast<int64_t>(job->Out.size()));
+  file.Close();
   progress.End();
 }
 

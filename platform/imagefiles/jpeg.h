@@ -65,4 +65,18 @@ class TJPEGImage {
   std::vector<TColor> FPixels;  // rows top-down, $00BBGGRR
 };
 
+// Decodes the JPEG file straight into `bitmap` (pf24bit): the pixels are
+// written once, where they stay, with no decoded copy beside them. A
+// `scaleDenom` of 2, 4 or 8 decodes at that fraction of the size (each
+// side rounded up) with libjpeg-turbo's scaled inverse DCT, at a fraction
+// of the time. Progress as TJPEGImage reports it, with `sender`. Errors as
+// TJPEGImage's; `bitmap` may then hold part of the picture.
+void LoadJpegIntoBitmap(const std::string& fileName, TBitmap& bitmap, const TProgressEvent& onProgress = {},
+                        void* sender = nullptr, int scaleDenom = 1);
+
+// Encodes `bitmap` as TJPEGImage saves a colour picture, reading its
+// pixels where they are (no copy of the picture), and writes the file.
+void SaveBitmapToJpeg(const TBitmap& bitmap, const std::string& fileName, int quality = TJPEGImage::DefaultQuality,
+                      const TProgressEvent& onProgress = {}, void* sender = nullptr);
+
 }  // namespace Zop_platform

@@ -74,18 +74,20 @@ void LoadBitmapFromPngStream(TBitmap& bitmap, TStream& stream) {
                           std::to_string(image.height) + " pixels cannot be held in " + std::to_string(size) +
                           " bytes");
   image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   png_color white{255, 255, 255};
-  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr))
-    throw EInvalidGraphic(std::string("PNG image is not valid: ") + image.message);
-
+  // libpng writes 3 bytes a pixel into the front of the bitmap's own
+  // pixels, which are then spread to 4 bytes from the last pixel back (a
+  // pixel's new place never lies before its old one): no second copy of
+  // the picture.
   TBitmap loaded(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
-  const uint8_t* s = rgb.data();
-  for (int32_t y = 0; y < loaded.Height(); ++y) {
-    TColor* dst = loaded.ScanLine(y);
-    for (int32_t x = 0; x < loaded.Width(); ++x, s += 3) dst[x] = RGB(s[0], s[1], s[2]);
+  auto* bytes = reinterpret_cast<uint8_t*>(loaded.Bits());
+  if (!png_image_finish_read(&image, &white, bytes, 0, nullptr))
+    throw EInvalidGraphic(std::string("PNG image is not valid: ") + image.message);
+  for (size_t i = static_cast<size_t>(loaded.Width()) * static_cast<size_t>(loaded.Height()); i-- > 0;) {
+    const uint8_t* s = bytes + 3 * i;
+    loaded.Bits()[i] = RGB(s[0], s[1], s[2]);
   }
-  bitmap.Assign(loaded);
+  bitmap.MoveFrom(loaded);
   bitmap.SetPixelFormat(pf24bit);
 }
 
