@@ -88,11 +88,11 @@ struct TSceneImage {
   Zop_platform::TCanvas* Source = nullptr;
   // The scaled copy kept for the image (View only); null: none kept.
   TMapImageCache* Cache = nullptr;
+  // A map is shown. False: the empty view.
+  bool InUse = false;
   // The levels of a large image, read below full resolution instead of
   // the image itself; null: none (the image or the scaled copy serve).
   Zop_platform::TImagePyramid* Pyramid = nullptr;
-  // A map is shown. False: the empty view.
-  bool InUse = false;
 };
 
 struct TSceneLandMarks {
