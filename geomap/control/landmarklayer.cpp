@@ -3,14 +3,13 @@
 // lie in the view than LMRandomDisplayThreshold; then OnDataRendered and
 // the highlighted landmark on top.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "geomap/calibration/pixelround.h"
 #include "geomap/control/erevuv.h"
 #include "geomap/control/renderview.h"
+#include "geomap/landmarks/landmarkboxes.h"
 #include "geomap/landmarks/symbols.h"
 #include "platform/graphics/canvas.h"
 #include "support/math1.h"
@@ -25,13 +24,11 @@ namespace {
 // Whatever the symbols leave unset is drawn in this colour.
 constexpr Zop_platform::TColor LandMarkBasePenColor = 0x00FF00;
 
-constexpr double DegToRad = 3.14159265358979323846 / 180.0;
-
-int32_t RoundPixel(double v) { return RoundToPixelSaturated(v); }
-
 // The caption of a landmark: its font and background, turned by its
-// direction, aligned to the anchor moved by (dx, dy).
-void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& caption) {
+// direction, aligned to the anchor moved by (dx, dy) and by `shift` (where
+// a decluttered layout moved it). Gives the box of its text in canvas
+// pixels (empty when nothing was drawn).
+TLayoutBox DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& caption, TPoint shift = {0, 0}) {
   const std::string text = caption.Text.Str();
   canvas.Brush().SetColor(caption.BGColor);
   Zop_platform::TFont& font = canvas.Font();
@@ -55,20 +52,14 @@ void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& captio
     lf.lfPitchAndFamily = 0;
     font.SetHandle(Zop_platform::CreateFontIndirect(lf));
   }
-  const int32_t w = canvas.TextWidth(text) / 2, h = canvas.TextHeight(text) / 2;
-  const double phi = (caption.Direction % 360) * DegToRad;
-  const int64_t ax = int64_t{anchor.X} + caption.dx, ay = int64_t{anchor.Y} + caption.dy;
-  const double s = caption.HAlignment == Zop_platform::taRightJustify ? 2.0 * w
-                   : caption.HAlignment == Zop_platform::taCenter     ? w
-                                                                      : 0.0;
-  const double t = caption.VAlignment == Zop_zopbase::vaBottom   ? 2.0 * h
-                   : caption.VAlignment == Zop_zopbase::vaCenter ? h
-                                                                 : 0.0;
-  const int64_t x = ax + RoundPixel(-s * std::cos(phi) - t * std::sin(phi));
-  const int64_t y = ay + RoundPixel(s * std::sin(phi) - t * std::cos(phi));
+  const TPoint size = canvas.TextExtent(text);
+  const TCaptionGeometry g = CaptionGeometry(caption, size.X, size.Y);
+  const int64_t ax = int64_t{anchor.X} + shift.X, ay = int64_t{anchor.Y} + shift.Y;
+  const int64_t x = ax + g.OriginX, y = ay + g.OriginY;
   // An anchor near the end of the coordinate range cannot show its text.
-  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return {};
   canvas.TextOut(static_cast<int32_t>(x), static_cast<int32_t>(y), text);
+  return BoxAt(g.Box, ax, ay);
 }
 
 }  // namespace

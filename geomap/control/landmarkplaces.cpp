@@ -127,6 +127,7 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
   FRevision = list.Revision();
   FCalib = calib;
   FVisibleFor.reset();
+  ++FGeneration;
 }
 
 void TLandMarkPlaces::SortValid(const std::vector<int32_t>& pixels, std::vector<uint32_t>& order,
