@@ -367,6 +367,10 @@ class DEreVuv : public TMapControlState {
   void SetLMClassVisible(uint8_t i, bool Value) { SetClassVisibility(i, Value); }
   // The list itself, read-only (the render draws from it).
   const TLandMarkList& LandMarks() const { return FLMStore; }
+  // The captions the last render of the landmark layer drew (into the
+  // control or by CopyToBMP), in drawing order, with their boxes in the
+  // pixels of what it rendered.
+  const std::vector<TPlacedCaption>& PlacedCaptions() const { return FPlacedCaptions; }
 
   // ---- Landmark files (landmarkfiles.cpp) ------------------------------------
   //
@@ -621,8 +625,12 @@ class DEreVuv : public TMapControlState {
   void DrawLandMarksRaisingEvents(Zop_platform::TCanvas& canvas, const TRenderView& view, double ratio);
   // The landmarks when no handler is assigned: only those in the view.
   void DrawSampledLandMarks(Zop_platform::TCanvas& canvas, const TRenderView& view, const TLandMarkSample& sample);
-  // The symbol and caption of a landmark at its anchor.
-  void DrawShownLandMark(Zop_platform::TCanvas& canvas, TPoint anchor, const TLandMark& lm);
+  // The landmarks laid out decluttered, when no handler is assigned.
+  void DrawDeclutteredLandMarks(Zop_platform::TCanvas& canvas, const TRenderView& view);
+  // The symbol and caption of landmark `index` (0-based) at its anchor;
+  // decluttered, the caption where the layout put it, if there is room.
+  void DrawShownLandMark(Zop_platform::TCanvas& canvas, const TRenderView& view, TPoint anchor, const TLandMark& lm,
+                         size_t index);
   void DrawTrace(Zop_platform::TCanvas& canvas, const TRenderView& view) const;
   // Where the landmarks lie on the map image, kept between paints.
   TLandMarkPlaces FLMPlaces;
@@ -632,6 +640,9 @@ class DEreVuv : public TMapControlState {
   // between paints so that none allocates them anew.
   std::vector<TPlacedSymbol> FShownSymbols;
   std::vector<uint32_t> FShownIndices;
+  // The decluttered layout and the captions the last render drew.
+  TDeclutteredCaptions FCaptions;
+  std::vector<TPlacedCaption> FPlacedCaptions;
 
   // Draws the control's view (Width x Height of AuxBmp) stretched into
   // `destRect` of `dest`, with the same scaling rule.

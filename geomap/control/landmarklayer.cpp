@@ -4,6 +4,7 @@
 // the highlighted landmark on top.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,25 +85,40 @@ void DEreVuv::AnchorOfPixel(int32_t x, int32_t y, const TRenderView& view, TPoin
   inside = vx >= 1 && vx < view.Width && vy >= 1 && vy < view.Height;
 }
 
-void DEreVuv::DrawShownLandMark(TCanvas& canvas, TPoint anchor, const TLandMark& lm) {
+void DEreVuv::DrawShownLandMark(TCanvas& canvas, const TRenderView& view, TPoint anchor, const TLandMark& lm,
+                                size_t index) {
   FSymbolStamps.Draw(canvas, anchor.X, anchor.Y, lm.SymbolProps);
-  if (!lm.Caption.Text.Empty()) DrawCaption(canvas, anchor, lm.Caption);
+  if (lm.Caption.Text.Empty()) return;
+  TPoint shift{0, 0};
+  if (FLMStore.FCaptionLayout.Mode == clmDeclutter) {
+    // Only a caption wholly inside the view is drawn: the layout is that of
+    // the whole map, and one cut by the view's edge might meet what lies
+    // beyond it.
+    const TLayoutBox box = BoxAt(FCaptions.CaptionBox(index), anchor.X, anchor.Y);
+    const TLayoutBox viewBox = BoxAt({0, 0, view.Width, view.Height}, -int64_t{view.OriginX}, -int64_t{view.OriginY});
+    if (!BoxInside(box, viewBox)) return;
+    shift = FCaptions.Shift(index);
+  }
+  const TLayoutBox drawn = DrawCaption(canvas, anchor, lm.Caption, shift);
+  if (!drawn.Empty()) FPlacedCaptions.push_back({static_cast<int32_t>(index + 1), drawn});
 }
 
 void DEreVuv::DrawLandMarksRaisingEvents(TCanvas& canvas, const TRenderView& view, double ratio) {
   // A handler of OnDrawLandmark may change the list: the count is read
   // anew for every landmark, and the landmark drawn is a copy.
+  const bool declutter = FLMStore.FCaptionLayout.Mode == clmDeclutter;
   TLandMark lm;
   for (int32_t i = 0; i < FLMStore.FNumLandMarks; ++i) {
     const TLandMark& stored = FLMStore.FLandMarks[static_cast<size_t>(i)];
-    if (!FLMStore.FLMClassVisible[stored.ClassFlag] || !Zop_math1::BRandom(ratio)) continue;
+    if (!FLMStore.FLMClassVisible[stored.ClassFlag]) continue;
+    if (declutter ? !FCaptions.Placement(static_cast<size_t>(i)).Shown : !Zop_math1::BRandom(ratio)) continue;
     TPoint anchor;
     bool inside = false;
     if (!LandMarkAnchor(stored, view, anchor, inside)) continue;
     lm = stored;
     bool handled = false;
     OnDrawLandmark(this, handled, canvas, anchor, lm);
-    if (!handled && inside) DrawShownLandMark(canvas, anchor, lm);
+    if (!handled && inside) DrawShownLandMark(canvas, view, anchor, lm, static_cast<size_t>(i));
   }
 }
 
@@ -114,7 +130,39 @@ void DEreVuv::DrawSampledLandMarks(TCanvas& canvas, const TRenderView& view, con
   // Captions lie between the symbols: then everything is drawn in order.
   if (!captioned && FSymbolStamps.DrawAll(canvas, FLMPlaces.Symbols(), FShownSymbols)) return;
   for (size_t k = 0; k < FShownSymbols.size(); ++k)
-    DrawShownLandMark(canvas, {FShownSymbols[k].X, FShownSymbols[k].Y}, FLMStore.FLandMarks[FShownIndices[k]]);
+    DrawShownLandMark(canvas, view, {FShownSymbols[k].X, FShownSymbols[k].Y}, FLMStore.FLandMarks[FShownIndices[k]],
+                      FShownIndices[k]);
+}
+
+void DEreVuv::DrawDeclutteredLandMarks(TCanvas& canvas, const TRenderView& view) {
+  // The symbols of the landmarks shown in the view first, all at once;
+  // the captions cover no symbol but their own, which they are drawn over
+  // as the landmarks' own offsets have it.
+  FShownSymbols.clear();
+  FShownIndices.clear();
+  const std::span<const int32_t> xs = FLMPlaces.PixelsX(), ys = FLMPlaces.PixelsY();
+  const std::span<const uint32_t> symbolOf = FLMPlaces.SymbolIndices();
+  for (size_t i = 0; i < xs.size(); ++i) {
+    if (!FCaptions.Placement(i).Shown) continue;
+    TPoint anchor;
+    bool inside = false;
+    AnchorOfPixel(xs[i], ys[i], view, anchor, inside);
+    if (!inside) continue;
+    FShownSymbols.push_back({anchor.X, anchor.Y, symbolOf[i]});
+    FShownIndices.push_back(static_cast<uint32_t>(i));
+  }
+  if (!FSymbolStamps.DrawAll(canvas, FLMPlaces.Symbols(), FShownSymbols))
+    for (const TPlacedSymbol& p : FShownSymbols) FSymbolStamps.Draw(canvas, p.X, p.Y, FLMPlaces.Symbols()[p.Symbol]);
+  for (size_t k = 0; k < FShownSymbols.size(); ++k) {
+    const size_t i = FShownIndices[k];
+    if (FCaptions.Placement(i).Candidate == NoCandidate) continue;
+    const TPoint anchor{FShownSymbols[k].X, FShownSymbols[k].Y};
+    const TLayoutBox box = BoxAt(FCaptions.CaptionBox(i), anchor.X, anchor.Y);
+    const TLayoutBox viewBox = BoxAt({0, 0, view.Width, view.Height}, -int64_t{view.OriginX}, -int64_t{view.OriginY});
+    if (!BoxInside(box, viewBox)) continue;
+    const TLayoutBox drawn = DrawCaption(canvas, anchor, FLMStore.FLandMarks[i].Caption, FCaptions.Shift(i));
+    if (!drawn.Empty()) FPlacedCaptions.push_back({static_cast<int32_t>(i + 1), drawn});
+  }
 }
 
 void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool raiseDataRendered) {
@@ -123,11 +171,20 @@ void DEreVuv::DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, bool r
   const Zop_platform::TFont font = canvas.Font();
   canvas.Pen().SetColor(LandMarkBasePenColor);
   FLMPlaces.Update(FLMStore, FCalib);
-  const TLandMarkSample sample = LandMarkSampleRatio(view, FLMPlaces);
-  if (OnDrawLandmark)
-    DrawLandMarksRaisingEvents(canvas, view, sample.Ratio);
-  else
-    DrawSampledLandMarks(canvas, view, sample);
+  FPlacedCaptions.clear();
+  if (FLMStore.FCaptionLayout.Mode == clmDeclutter) {
+    FCaptions.Update(FLMStore, FLMPlaces, FLMStore.FLMClassVisible, view.Magnify, FLMStore.FCaptionLayout, canvas);
+    if (OnDrawLandmark)
+      DrawLandMarksRaisingEvents(canvas, view, 1.0);
+    else
+      DrawDeclutteredLandMarks(canvas, view);
+  } else {
+    const TLandMarkSample sample = LandMarkSampleRatio(view, FLMPlaces);
+    if (OnDrawLandmark)
+      DrawLandMarksRaisingEvents(canvas, view, sample.Ratio);
+    else
+      DrawSampledLandMarks(canvas, view, sample);
+  }
   canvas.Font() = font;
   if (raiseDataRendered && OnDataRendered) OnDataRendered(this, canvas);
 
