@@ -10,6 +10,7 @@
 
 #include "cli.h"
 #include "command.h"
+#include "caption_labels.h"
 #include "landmark_list.h"
 #include "pixel_limit.h"
 #include "hosts/qt/mapviewer.h"
@@ -19,7 +20,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zopgeo view FILE... [--landmarks FILE] [--goto LAT,LON] [--magnify M] [--size WxH]\n"
-    "                   [--graticule-step DEG] [--no-labels] [--screenshot OUT.png]\n";
+    "                   [--graticule-step DEG] [--no-labels] [--labels part|declutter]\n"
+    "                   [--screenshot OUT.png]\n";
 
 void PrintHelp() {
   std::cout << kUsage
@@ -45,6 +47,8 @@ void PrintHelp() {
                "  --graticule-step DEG shows the graticule with lines every DEG degrees (up\n"
                "                       to 60; 0: chosen to suit the view)\n"
                "  --no-labels          leaves the graticule's lines unlabelled\n"
+               "  --labels MODE        captions decluttered (default) or each at its\n"
+               "                       landmark's own offset (part)\n"
                "  --size WxH           the size of the map area (default 1000x700)\n"
                "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
                "                       (needs no display)\n"
@@ -88,6 +92,7 @@ int RunView(const Args& argsIn) {
   const auto magText = TakeOption(args, "magnify");
   const auto stepText = TakeOption(args, "graticule-step");
   const bool noLabels = TakeFlag(args, "no-labels");
+  const auto captionLayout = TakeCaptionLayout(args);
   RejectUnknownOptions(args);
   if (args.empty()) throw UsageError("missing map file (a calibration file or a folder of them)");
   const auto size = ParseSize(sizeText.value_or("1000x700"));
@@ -138,6 +143,7 @@ int RunView(const Args& argsIn) {
     map.SetShowGraticule(Zop_geomap::sgLines);
   }
   if (noLabels) map.SetGraticuleLabels(false);
+  if (captionLayout) map.SetLMCaptionLayout(*captionLayout);
   if (landmarks) {
     // A landmark file as `zopgeo landmarks` writes it, or a landmark list
     // as `zopgeo map render` reads it.
