@@ -18,6 +18,8 @@ packages=(
   libhwy-dev geographiclib-tools proj-bin bc
   qt6-base-dev xvfb xauth xdotool
   libpixman-1-dev
+  # Boost.Geometry's rtree: the peer of the caption layout's benchmark.
+  libboost-dev
   gdal-bin sqlite3
 )
 missing=()
