@@ -126,6 +126,20 @@ class TCaptionLayouter {
   std::vector<int32_t> FHeads;
   std::vector<TEntry> FEntries;
   std::vector<uint32_t> FOrder, FStart;
+
+  // Where every symbol shows, the pixels of the frame that some symbol
+  // surely covers, counted: a summed-area table over the whole pixels
+  // inside the symbols' boxes. A box whose whole pixels hold a covered
+  // one (beyond those of its own symbol) surely meets a symbol, which
+  // spares the grid the test where towns crowd; the grid decides the rest.
+  void StartCover(std::span<const TCaptionSite> sites);
+  bool SurelyOnSymbol(double x0, double y0, double x1, double y1, const TCaptionSite& own) const;
+  // The count over the whole pixels of [x0, x1) x [y0, y1), clipped.
+  int64_t CoverSum(double x0, double y0, double x1, double y1) const;
+  int64_t FCoverX = 0, FCoverY = 0, FCoverW = 0, FCoverH = 0;  // the table's pixels (empty: none)
+  std::vector<int32_t> FCover;  // (FCoverW + 1) x (FCoverH + 1)
+  // Frames of more pixels than this get no table.
+  static constexpr int64_t MaxCoverPixels = int64_t{1} << 22;
 };
 
 }  // namespace Zop_geomap
