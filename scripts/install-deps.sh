@@ -19,6 +19,8 @@ packages=(
   qt6-base-dev xvfb xauth xdotool
   libpixman-1-dev
   libjpeg-turbo-progs  # djpeg, the floor of bench_bigmap
+  # Boost.Geometry's rtree: the peer of the caption layout's benchmark.
+  libboost-dev
   gdal-bin sqlite3
   # A PostgreSQL server with PostGIS for the test that loads our GeoPackage
   # into it (tests/tools/postgis_commands.sh).

@@ -369,6 +369,10 @@ class DEreVuv : public TMapControlState {
   void SetLMClassVisible(uint8_t i, bool Value) { SetClassVisibility(i, Value); }
   // The list itself, read-only (the render draws from it).
   const TLandMarkList& LandMarks() const { return FLMStore; }
+  // The captions the last render of the landmark layer drew (into the
+  // control or by CopyToBMP), in drawing order, with their boxes in the
+  // pixels of what it rendered.
+  const std::vector<TPlacedCaption>& PlacedCaptions() const { return FLandMarkLayer.PlacedCaptions(); }
 
   // ---- Landmark files (landmarkfiles.cpp) ------------------------------------
   //

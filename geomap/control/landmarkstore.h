@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "geomap/landmarks/captionlayout.h"
 #include "geomap/landmarks/landmarklist.h"
 
 namespace Zop_geomap {
@@ -15,6 +16,7 @@ inline constexpr int32_t MinLMRandSampleLimit = 1000;  // thresholds up to this 
 // and not the veto callback.
 struct TLandMarkStore : TLandMarkList {
   int32_t FLMRandSampleLimit = 20000;
+  TCaptionLayoutSettings FCaptionLayout;
 };
 
 }  // namespace Zop_geomap

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "geomap/calibration/calibration.h"
 #include "geomap/calibration/calibrecords.h"
@@ -166,6 +168,24 @@ class TMapControlState : public Zop_platform::TCustomControl {
   // (and paint); others are ignored.
   int32_t LMRandomDisplayThreshold() const { return FLMStore.FLMRandSampleLimit; }
   void SetLMRandomDisplayThreshold(int32_t Value);
+  // How the landmark layer places captions: clmOwnOffset (the default)
+  // draws each at its landmark's own offset over whatever lies there,
+  // thinned out at random as above; clmDeclutter draws every landmark of
+  // a visible class in the view, no thinning, and places captions by
+  // importance so that none covers another caption or another drawn
+  // landmark's symbol (a caption that finds no place is left out). Paints
+  // when changed.
+  TCaptionLayoutMode LMCaptionLayout() const { return FLMStore.FCaptionLayout.Mode; }
+  void SetLMCaptionLayout(TCaptionLayoutMode Value);
+  // Decluttered: the classes from the most important down; those not
+  // named follow in ascending order (the default: 0, 1, 2 ... 255). Paints.
+  std::vector<uint8_t> LMClassOrder() const { return ClassOrderOfImportance(FLMStore.FCaptionLayout.Importance); }
+  void SetLMClassOrder(std::span<const uint8_t> Value);
+  // Decluttered: whether a landmark whose caption finds no place still
+  // shows its symbol (the default); false shows landmarks only with their
+  // captions. Paints when changed.
+  bool LMUncaptionedSymbols() const { return FLMStore.FCaptionLayout.UncaptionedSymbols; }
+  void SetLMUncaptionedSymbols(bool Value);
   // Control pixels per map-image pixel. The top-left pixel of the view
   // stays; no zoom history entry, no event. Paints. Only positive finite
   // values are taken; others are ignored.

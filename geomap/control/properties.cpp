@@ -87,6 +87,23 @@ void TMapControlState::SetLMRandomDisplayThreshold(int32_t Value) {
   Paint();
 }
 
+void TMapControlState::SetLMCaptionLayout(TCaptionLayoutMode Value) {
+  if (Value == FLMStore.FCaptionLayout.Mode || Value > clmDeclutter) return;
+  FLMStore.FCaptionLayout.Mode = Value;
+  Paint();
+}
+
+void TMapControlState::SetLMClassOrder(std::span<const uint8_t> Value) {
+  FLMStore.FCaptionLayout.Importance = ClassImportanceOfOrder(Value);
+  Paint();
+}
+
+void TMapControlState::SetLMUncaptionedSymbols(bool Value) {
+  if (Value == FLMStore.FCaptionLayout.UncaptionedSymbols) return;
+  FLMStore.FCaptionLayout.UncaptionedSymbols = Value;
+  Paint();
+}
+
 void TMapControlState::SetSuppressPaint(bool Value) {
   if (Value == FSuppressPaint) return;
   FSuppressPaint = Value;

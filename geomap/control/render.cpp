@@ -64,6 +64,7 @@ TMapScene DEreVuv::Scene(TRenderPurpose purpose) {
   scene.LandMarks.SampleLimit = FLMStore.FLMRandSampleLimit;
   scene.LandMarks.Highlight = FLMStore.HighLightLandMark();
   scene.LandMarks.Layer = &FLandMarkLayer;
+  scene.LandMarks.CaptionLayout = FLMStore.FCaptionLayout;
   const auto traced = static_cast<size_t>(std::clamp(FTrace.FNumMTrace, 0, static_cast<int32_t>(FTrace.FMTrace.size())));
   scene.Trace = std::span<const Zop_zopbase::TColoredPoint>(FTrace.FMTrace.data(), traced);
   if (OnDrawLandmark)

@@ -3,12 +3,12 @@
 #include "geomap/render/landmarklayer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "geomap/calibration/pixelround.h"
+#include "geomap/landmarks/landmarkboxes.h"
 #include "geomap/landmarks/symbols.h"
 #include "platform/graphics/canvas.h"
 #include "support/math1.h"
@@ -23,13 +23,11 @@ namespace {
 // Whatever the symbols leave unset is drawn in this colour.
 constexpr Zop_platform::TColor LandMarkBasePenColor = 0x00FF00;
 
-constexpr double DegToRad = 3.14159265358979323846 / 180.0;
-
-int32_t RoundPixel(double v) { return RoundToPixelSaturated(v); }
-
 // The caption of a landmark: its font and background, turned by its
-// direction, aligned to the anchor moved by (dx, dy).
-void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& caption) {
+// direction, aligned to the anchor moved by (dx, dy) and by `shift` (where
+// a decluttered layout moved it). Gives the box of its text in canvas
+// pixels (empty when nothing was drawn).
+TLayoutBox DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& caption, TPoint shift = {0, 0}) {
   const std::string text = caption.Text.Str();
   canvas.Brush().SetColor(caption.BGColor);
   Zop_platform::TFont& font = canvas.Font();
@@ -53,20 +51,14 @@ void DrawCaption(TCanvas& canvas, TPoint anchor, const TLMTextProperties& captio
     lf.lfPitchAndFamily = 0;
     font.SetHandle(Zop_platform::CreateFontIndirect(lf));
   }
-  const int32_t w = canvas.TextWidth(text) / 2, h = canvas.TextHeight(text) / 2;
-  const double phi = (caption.Direction % 360) * DegToRad;
-  const int64_t ax = int64_t{anchor.X} + caption.dx, ay = int64_t{anchor.Y} + caption.dy;
-  const double s = caption.HAlignment == Zop_platform::taRightJustify ? 2.0 * w
-                   : caption.HAlignment == Zop_platform::taCenter     ? w
-                                                                      : 0.0;
-  const double t = caption.VAlignment == Zop_zopbase::vaBottom   ? 2.0 * h
-                   : caption.VAlignment == Zop_zopbase::vaCenter ? h
-                                                                 : 0.0;
-  const int64_t x = ax + RoundPixel(-s * std::cos(phi) - t * std::sin(phi));
-  const int64_t y = ay + RoundPixel(s * std::sin(phi) - t * std::cos(phi));
+  const TPoint size = canvas.TextExtent(text);
+  const TCaptionGeometry g = CaptionGeometry(caption, size.X, size.Y);
+  const int64_t ax = int64_t{anchor.X} + shift.X, ay = int64_t{anchor.Y} + shift.Y;
+  const int64_t x = ax + g.OriginX, y = ay + g.OriginY;
   // An anchor near the end of the coordinate range cannot show its text.
-  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return {};
   canvas.TextOut(static_cast<int32_t>(x), static_cast<int32_t>(y), text);
+  return BoxAt(g.Box, ax, ay);
 }
 
 // An entry of the list (0-based).
@@ -109,12 +101,29 @@ void DrawLandMarkLayer(TCanvas& canvas, const TRenderView& view, const TMapScene
   layer.Draw(canvas, view, scene, calib, style);
 }
 
-void TLandMarkLayer::DrawShown(TCanvas& canvas, TPoint anchor, const TLandMark& lm, bool general) {
+void TLandMarkLayer::DrawShown(TCanvas& canvas, const TRenderView& view, TPoint anchor, const TLandMark& lm,
+                               size_t index, bool general) {
   if (general)
     DrawLandMarkSymbolOnCanvas(canvas, anchor.X, anchor.Y, lm.SymbolProps);
   else
     FStamps.Draw(canvas, anchor.X, anchor.Y, lm.SymbolProps);
-  if (!lm.Caption.Text.Empty()) DrawCaption(canvas, anchor, lm.Caption);
+  if (lm.Caption.Text.Empty()) return;
+  if (FDeclutter) {
+    DrawPlacedCaption(canvas, view, anchor, lm, index);
+    return;
+  }
+  const TLayoutBox drawn = DrawCaption(canvas, anchor, lm.Caption);
+  if (!drawn.Empty()) FPlacedCaptions.push_back({static_cast<int32_t>(index + 1), drawn});
+}
+
+void TLandMarkLayer::DrawPlacedCaption(TCanvas& canvas, const TRenderView& view, TPoint anchor, const TLandMark& lm,
+                                       size_t index) {
+  if (FCaptions.Placement(index).Candidate == NoCandidate) return;
+  const TLayoutBox box = BoxAt(FCaptions.CaptionBox(index), anchor.X, anchor.Y);
+  const TLayoutBox viewBox = BoxAt({0, 0, view.Width, view.Height}, -int64_t{view.OriginX}, -int64_t{view.OriginY});
+  if (!BoxInside(box, viewBox)) return;
+  const TLayoutBox drawn = DrawCaption(canvas, anchor, lm.Caption, FCaptions.Shift(index));
+  if (!drawn.Empty()) FPlacedCaptions.push_back({static_cast<int32_t>(index + 1), drawn});
 }
 
 void TLandMarkLayer::DrawInOrder(TCanvas& canvas, const TRenderView& view, const TLandMarkList& list,
@@ -124,14 +133,16 @@ void TLandMarkLayer::DrawInOrder(TCanvas& canvas, const TRenderView& view, const
   TLandMark lm;
   for (int32_t i = 0; i < list.NumLandMarks(); ++i) {
     const TLandMark& stored = Entry(list, i);
-    if (!list.GetClassVisibility(stored.ClassFlag) || !Zop_math1::BRandom(ratio)) continue;
+    if (!list.GetClassVisibility(stored.ClassFlag)) continue;
+    // Decluttered, the layout says which landmarks show; else chance does.
+    if (FDeclutter ? !FCaptions.Placement(static_cast<size_t>(i)).Shown : !Zop_math1::BRandom(ratio)) continue;
     TPoint anchor;
     bool inside = false;
     if (!LandMarkAnchor(stored, calib, view, anchor, inside)) continue;
     lm = stored;
     bool handled = false;
     if (hooks.DrawLandMark) hooks.DrawLandMark(handled, canvas, anchor, lm);
-    if (!handled && inside) DrawShown(canvas, anchor, lm, general);
+    if (!handled && inside) DrawShown(canvas, view, anchor, lm, static_cast<size_t>(i), general);
   }
 }
 
@@ -143,8 +154,41 @@ void TLandMarkLayer::DrawChosen(TCanvas& canvas, const TRenderView& view, const 
   // Captions lie between the symbols: then everything is drawn in order.
   if (!captioned && FStamps.DrawAll(canvas, FPlaces.Symbols(), FShownSymbols)) return;
   for (size_t k = 0; k < FShownSymbols.size(); ++k)
-    DrawShown(canvas, {FShownSymbols[k].X, FShownSymbols[k].Y},
-              Entry(list, static_cast<int32_t>(FShownIndices[k])), false);
+    DrawShown(canvas, view, {FShownSymbols[k].X, FShownSymbols[k].Y},
+              Entry(list, static_cast<int32_t>(FShownIndices[k])), FShownIndices[k], false);
+}
+
+void TLandMarkLayer::DrawDecluttered(TCanvas& canvas, const TRenderView& view, const TLandMarkList& list,
+                                     bool general) {
+  // The symbols of the landmarks shown in the view first, all at once;
+  // the captions cover no symbol but their own, which they are drawn over
+  // as the landmarks' own offsets have it.
+  FShownSymbols.clear();
+  FShownIndices.clear();
+  const std::span<const int32_t> xs = FPlaces.PixelsX(), ys = FPlaces.PixelsY();
+  const std::span<const uint32_t> symbolOf = FPlaces.SymbolIndices();
+  for (size_t i = 0; i < xs.size(); ++i) {
+    if (!FCaptions.Placement(i).Shown) continue;
+    TPoint anchor;
+    view.CanvasPixelOfMap(xs[i], ys[i], anchor);
+    const int64_t vx = int64_t{anchor.X} + view.OriginX, vy = int64_t{anchor.Y} + view.OriginY;
+    if (!(vx >= 1 && vx < view.Width && vy >= 1 && vy < view.Height)) continue;
+    FShownSymbols.push_back({anchor.X, anchor.Y, symbolOf[i]});
+    FShownIndices.push_back(static_cast<uint32_t>(i));
+  }
+  const std::vector<TSymbolProperties>& symbols = FPlaces.Symbols();
+  if (general || !FStamps.DrawAll(canvas, symbols, FShownSymbols))
+    for (const TPlacedSymbol& p : FShownSymbols) {
+      if (general)
+        DrawLandMarkSymbolOnCanvas(canvas, p.X, p.Y, symbols[p.Symbol]);
+      else
+        FStamps.Draw(canvas, p.X, p.Y, symbols[p.Symbol]);
+    }
+  for (size_t k = 0; k < FShownSymbols.size(); ++k) {
+    const size_t i = FShownIndices[k];
+    DrawPlacedCaption(canvas, view, {FShownSymbols[k].X, FShownSymbols[k].Y}, Entry(list, static_cast<int32_t>(i)),
+                      i);
+  }
 }
 
 void TLandMarkLayer::Draw(TCanvas& canvas, const TRenderView& view, const TMapScene& scene,
@@ -158,7 +202,17 @@ void TLandMarkLayer::Draw(TCanvas& canvas, const TRenderView& view, const TMapSc
   // empty-map message of a later render) gets the font of before.
   const Zop_platform::TFont font = canvas.Font();
   canvas.Pen().SetColor(LandMarkBasePenColor);
-  if (general) {
+  FPlacedCaptions.clear();
+  FDeclutter = in.CaptionLayout.Mode == clmDeclutter;
+  if (FDeclutter) {
+    // The layout is made from the kept places, on either path.
+    FPlaces.Update(list, calib);
+    FCaptions.Update(list, FPlaces, list.ClassVisibility(), view.Magnify, in.CaptionLayout, canvas);
+    if (hooks.DrawLandMark)
+      DrawInOrder(canvas, view, list, calib, 1.0, hooks, general);
+    else
+      DrawDecluttered(canvas, view, list, general);
+  } else if (general) {
     DrawInOrder(canvas, view, list, calib, PlainSampleRatio(list, calib, view, in.SampleLimit), hooks, true);
   } else {
     FPlaces.Update(list, calib);

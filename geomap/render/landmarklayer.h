@@ -37,6 +37,7 @@
 
 #include "geomap/calibration/calibration.h"
 #include "geomap/landmarks/landmarklist.h"
+#include "geomap/render/captionlayer.h"
 #include "geomap/render/landmarkplaces.h"
 #include "geomap/render/mapscene.h"
 #include "geomap/render/mapstyle.h"
@@ -65,15 +66,32 @@ class TLandMarkLayer {
   void Draw(Zop_platform::TCanvas& canvas, const TRenderView& view, const TMapScene& scene,
             const TMapCalibration& calib, const TMapStyle& style);
 
+  // The captions the last Draw drew, in drawing order, with their boxes in
+  // the pixels of the canvas drawn on.
+  const std::vector<TPlacedCaption>& PlacedCaptions() const { return FPlacedCaptions; }
+  // The number of decluttered layouts made so far (a pan makes none).
+  uint64_t CaptionLayouts() const { return FCaptions.Layouts(); }
+
  private:
   // Every sampled landmark in list order, with the hook raised (step 2).
   void DrawInOrder(Zop_platform::TCanvas& canvas, const TRenderView& view, const TLandMarkList& list,
                    const TMapCalibration& calib, double ratio, const TRenderHooks& hooks, bool general);
+  // Decluttered, without a hook: the symbols of the landmarks the layout
+  // shows in the view, then the captions it placed.
+  void DrawDecluttered(Zop_platform::TCanvas& canvas, const TRenderView& view, const TLandMarkList& list,
+                       bool general);
   // Without a hook: only those in the view, placed and stamped in bulk.
   void DrawChosen(Zop_platform::TCanvas& canvas, const TRenderView& view, const TLandMarkList& list,
                   const TLandMarkSample& sample);
-  // The symbol and caption of a landmark at its anchor.
-  void DrawShown(Zop_platform::TCanvas& canvas, Zop_platform::TPoint anchor, const TLandMark& lm, bool general);
+  // The symbol and caption of landmark `index` (0-based) at its anchor;
+  // decluttered, the caption where the layout put it, if it fits the view.
+  void DrawShown(Zop_platform::TCanvas& canvas, const TRenderView& view, Zop_platform::TPoint anchor,
+                 const TLandMark& lm, size_t index, bool general);
+  // Draws a decluttered caption of landmark `index` at `anchor` when its
+  // place lies wholly in the view: the layout is that of the whole map,
+  // and a caption cut by the view's edge might meet what lies beyond it.
+  void DrawPlacedCaption(Zop_platform::TCanvas& canvas, const TRenderView& view, Zop_platform::TPoint anchor,
+                         const TLandMark& lm, size_t index);
 
   // Where the landmarks lie on the map image.
   TLandMarkPlaces FPlaces;
@@ -83,6 +101,10 @@ class TLandMarkLayer {
   // so that no render allocates them anew.
   std::vector<TPlacedSymbol> FShownSymbols;
   std::vector<uint32_t> FShownIndices;
+  // The decluttered layout, and the captions the last render drew.
+  TDeclutteredCaptions FCaptions;
+  bool FDeclutter = false;  // the render under way declutters
+  std::vector<TPlacedCaption> FPlacedCaptions;
 };
 
 }  // namespace Zop_geomap

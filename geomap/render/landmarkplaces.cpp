@@ -124,6 +124,7 @@ void TLandMarkPlaces::Update(const TLandMarkList& list, const TMapCalibration& c
   FListRevision = list.Revision();
   FCalibRevision = calib.Revision();
   FVisibleFor.reset();
+  ++FGeneration;
 }
 
 void TLandMarkPlaces::SortValid(const std::vector<int32_t>& pixels, std::vector<uint32_t>& order,

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "geomap/calibration/calibration.h"
@@ -44,6 +45,16 @@ class TLandMarkPlaces {
 
   // The distinct symbols of the list, in the order of their first use.
   const std::vector<TSymbolProperties>& Symbols() const { return FSymbols; }
+
+  // The places as converted by the last Update, entry i (0-based) at map
+  // pixel (PixelsX()[i], PixelsY()[i]) when Valid(i), with the symbol
+  // Symbols()[SymbolIndices()[i]]; Generation() changes with each conversion.
+  std::span<const int32_t> PixelsX() const { return FX; }
+  std::span<const int32_t> PixelsY() const { return FY; }
+  std::span<const uint8_t> Classes() const { return FClasses; }
+  std::span<const uint32_t> SymbolIndices() const { return FSymbolOf; }
+  bool Valid(size_t i) const { return ((FValid[i / 64] >> (i % 64)) & 1) != 0; }
+  uint64_t Generation() const { return FGeneration; }
 
   // The thinning when more than `limit` landmarks are shown: limit / count
   // of the landmarks of visible classes that lie inside the quadrilateral
@@ -87,6 +98,7 @@ class TLandMarkPlaces {
   std::vector<uint32_t> FByX, FByY;      // the valid positions by x, by y
   std::vector<int32_t> FSortedX, FSortedY;  // their x, their y in that order
   uint64_t FListRevision = 0, FCalibRevision = 0;  // what the places were converted from; 0: nothing yet
+  uint64_t FGeneration = 0;  // moves with each conversion
   std::optional<TClassVisibility> FVisibleFor;  // the visibility FVisible holds
   std::vector<uint64_t> FVisible;
   size_t FVisibleCount = 0;  // bits set in FVisible

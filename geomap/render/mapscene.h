@@ -35,6 +35,7 @@
 #include <span>
 
 #include "geomap/calibration/calibration.h"
+#include "geomap/landmarks/captionlayout.h"
 #include "geomap/landmarks/landmarklist.h"
 #include "geomap/render/imagecache.h"
 #include "geomap/render/mapstyle.h"
@@ -106,6 +107,9 @@ struct TSceneLandMarks {
   // works them out afresh.
   TLandMarkLayer* Layer = nullptr;
   TLandMarkPath Path = TLandMarkPath::Fast;
+  // Captions at their landmarks' own offsets, thinned out at random, or
+  // decluttered by importance (captionlayer.h; no thinning).
+  TCaptionLayoutSettings CaptionLayout;
 };
 
 struct TMapScene {

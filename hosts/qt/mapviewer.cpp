@@ -44,6 +44,8 @@ MapViewer::MapViewer(Kind kind, QWidget* parent) : QMainWindow(parent), FKind(ki
     if (FOpeningFit && *FOpeningFit == CurrentView()) FitOpenedMap();
   };
   Map().SetGraticuleLabels(true);
+  // A viewer shows the names a map of many places is read by: decluttered.
+  Map().SetLMCaptionLayout(Zop_geomap::clmDeclutter);
   // Whatever moved the view, the status tells the new magnification.
   Map().OnZoomPan = [this](Zop_platform::TObject*) { ShowPositionOf(FPointer); };
   Map().OnMouseUp = [this](Zop_platform::TObject*, Zop_platform::TMouseButton, Zop_platform::TShiftState, int32_t,

@@ -198,6 +198,33 @@ has "wrote frame.png (101 x 81 pixels, magnification 1.000, map pixel 500,30 in 
 ok map render alps.xml towns.png --centre 46.948,7.4474 --size 300x200 --overlay graticule --points \
   --landmarks towns.txt
 has "wrote towns.png (300 x 200 pixels, magnification 1.000, map pixel 363,299 in the centre, 3 landmarks)"
+# Captions: decluttered by default, written out as GeoJSON with their
+# boxes; no two boxes meet and all lie in the picture. Each at its own
+# offset with --labels part, where the dense towns cover each other.
+python3 - <<'PY' > dense.txt
+import random
+random.seed(5)
+for i in range(120):
+    print(f"{46.9 + random.gauss(0, 0.3):.4f} {7.45 + random.gauss(0, 0.6):.4f} circle Town{i}")
+PY
+ok map render alps.xml dense.png --centre 46.948,7.4474 --size 300x200 --landmarks dense.txt --labels-out dense.geojson
+contains "captions to dense.geojson"
+python3 - dense.geojson 300 200 <<'PY' || fail "the decluttered captions of dense.geojson overlap or leave the picture"
+import json, sys
+fs = json.load(open(sys.argv[1]))["features"]
+w, h = int(sys.argv[2]), int(sys.argv[3])
+boxes = [f["properties"]["box"] for f in fs]
+assert 5 < len(boxes) < 120 and all(f["properties"]["text"].startswith("Town") for f in fs)
+assert all(0 <= x0 < x1 <= w and 0 <= y0 < y1 <= h for x0, y0, x1, y1 in boxes)
+for i, a in enumerate(boxes):
+    for b in boxes[i + 1:]:
+        assert not (a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]), (a, b)
+PY
+ok map render alps.xml dense-part.png --centre 46.948,7.4474 --size 300x200 --landmarks dense.txt --labels part \
+  --labels-out dense-part.geojson
+python3 -c 'import json,sys; n=lambda f: len(json.load(open(f))["features"]); sys.exit(n("dense-part.geojson") <= n("dense.geojson"))' ||
+  fail "--labels part draws no more captions than the decluttered layout"
+refused_sub 2 'bad --labels "aside": expected part or declutter' map render alps.xml x.png --labels=aside
 # The UTM grid is drawn on maps calibrated in UTM only: the render says so.
 run map render alps.xml bern.png --centre 46.948,7.4474 --size 300x200 --overlay utm --landmarks towns.txt \
   --highlight 1

@@ -100,6 +100,8 @@ declare -A want=(
   ['zopgeo landmarks export peaks.xml peaks.gpx --format gpx']='wrote 2 landmarks to peaks.gpx'
   ['zopgeo landmarks export peaks.xml peaks.geojson --format geojson']='wrote 2 landmarks to peaks.geojson'
   ['zopgeo landmarks render alps.xml peaks.xml peaks.png --longest 600']='rendered 2 landmarks onto alps.xml (600 x 420) into peaks.png'
+  ['zopgeo landmarks render alps.xml peaks.xml peaks.png --labels-out labels.geojson']='rendered 2 landmarks onto alps.xml (1000 x 700) into peaks.png'
+  ['zopgeo map render alps.xml towns.png --landmarks landmarks.txt --labels part']='wrote towns.png (800 x 600 pixels, magnification 1.000, map pixel 500,350 in the centre, 2 landmarks)'
   ['mkdir shelf']=''
   ['zopgeo map generate shelf/alps 45.5,5.5,48,11 --step 0.5,1 --size 1000x700']='wrote shelf/alps.xml (9 calibration points, model biquadratic, 446.17 m/pixel)'
   ['zopgeo map generate shelf/bern 46.5,7,47.3,8 --step 0.2,0.2 --size 1000x700']='wrote shelf/bern.xml (9 calibration points, model biquadratic, 80.91 m/pixel)'
@@ -172,6 +174,7 @@ done
 
 # Files the examples promise.
 [ -s peaks.png ] || fail "landmarks render wrote no peaks.png"
+grep -q '"text":"Matterhorn"' labels.geojson || fail "landmarks render --labels-out wrote no caption of the peaks"
 grep -qxF '45.97630000,7.65860000,4478.000,Matterhorn' peaks.csv || fail "peaks.csv lacks the Matterhorn: $(cat peaks.csv)"
 for ext in zopgds zopgdd zopgi0 zopgi1 zopgi2 zopgi3 zopgi4; do
   [ -f "alps.$ext" ] || fail "db create made no alps.$ext"

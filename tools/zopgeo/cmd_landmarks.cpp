@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calib_report.h"
+#include "caption_labels.h"
 #include "cli.h"
 #include "command.h"
 #include "interop/landmarks/lmexchange.h"
@@ -261,6 +262,8 @@ int RunRender(Args& args) {
   const std::string id = TakeID(args);
   const std::string mapID = TakeOption(args, "map-id").value_or("");
   const std::string longest = TakeOption(args, "longest").value_or("1200");
+  const Zop_geomap::TCaptionLayoutMode captionLayout = TakeCaptionLayout(args).value_or(Zop_geomap::clmDeclutter);
+  const std::optional<std::string> labelsOut = TakeOption(args, "labels-out");
   ExpectPositional(args, 3, "MAP.xml FILE.xml OUTPUT.png");
   const int32_t edge = ParseInt(longest, "longest edge");
   if (edge < 16 || edge > 20000) throw UsageError("longest edge outside 16..20000");
@@ -274,9 +277,11 @@ int RunRender(Args& args) {
   const double mag = std::min(1.0, static_cast<double>(edge) / std::max(c.MapImgWidth(), c.MapImgHeight()));
   const auto w = static_cast<int32_t>(std::lround(c.MapImgWidth() * mag));
   const auto h = static_cast<int32_t>(std::lround(c.MapImgHeight() * mag));
+  c.SetLMCaptionLayout(captionLayout);
   Zop_platform::TBitmap image(w, h);
   c.CopyToBMP(image, Zop_platform::TPoint{0, 0}, mag, 0, 0, w, h);
   Zop_platform::SaveBitmapToPng(image, args[2]);
+  if (labelsOut) WritePlacedCaptions(c, *labelsOut);
   std::cout << "rendered " << c.NumLandMarks() << " landmarks onto " << args[0] << " (" << w << " x " << h
             << ") into " << args[2] << "\n";
   return 0;
@@ -332,15 +337,19 @@ const Subcommand kExport{"export", "FILE.xml OUTPUT [--id ID] [--format csv|gpx|
                          "         zopgeo landmarks export peaks.xml peaks.gpx --format gpx\n",
                          map::Plain<RunExport>};
 
-const Subcommand kRender{"render", "MAP.xml FILE.xml OUTPUT.png [--id ID] [--map-id ID] [--longest N]",
+const Subcommand kRender{"render",
+                         "MAP.xml FILE.xml OUTPUT.png [--id ID] [--map-id ID] [--longest N] [--labels MODE] "
+                         "[--labels-out FILE.geojson]",
                          "draw the landmarks onto a calibrated map, as PNG",
                          "MAP.xml is a calibration file whose image is looked for beside it; the\n"
                          "map is drawn with its overlays and the landmarks of FILE.xml, scaled so\n"
                          "that its longer edge has at most N pixels (default 1200).\n"
                          "  --id ID       the landmark section (default: the first)\n"
                          "  --map-id ID   the calibration (default: the first)\n"
+                         ZOPGEO_LABELS_HELP
                          "\n"
-                         "example: zopgeo landmarks render alps.xml peaks.xml peaks.png\n",
+                         "example: zopgeo landmarks render alps.xml peaks.xml peaks.png\n"
+                         "         zopgeo landmarks render alps.xml peaks.xml peaks.png --labels-out labels.geojson\n",
                          map::Plain<RunRender>};
 
 const Subcommand* const kSubcommands[] = {&kList, &kImport, &kExport, &kRender};

@@ -11,6 +11,7 @@
 
 #include "cli.h"
 #include "command.h"
+#include "caption_labels.h"
 #include "landmark_list.h"
 #include "pixel_limit.h"
 #include "hosts/qt/calibeditor.h"
@@ -21,7 +22,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zopgeo view FILE... [--landmarks FILE] [--goto LAT,LON] [--magnify M] [--size WxH]\n"
-    "                   [--graticule-step DEG] [--no-labels] [--screenshot OUT.png]\n"
+    "                   [--graticule-step DEG] [--no-labels] [--labels part|declutter]\n"
+    "                   [--screenshot OUT.png]\n"
     "       zopgeo view --calibrate IMAGE|FILE.xml [--places FILE]... [other options]\n";
 
 void PrintHelp() {
@@ -63,6 +65,8 @@ void PrintHelp() {
                "  --graticule-step DEG shows the graticule with lines every DEG degrees (up\n"
                "                       to 60; 0: chosen to suit the view)\n"
                "  --no-labels          leaves the graticule's lines unlabelled\n"
+               "  --labels MODE        captions decluttered (default) or each at its\n"
+               "                       landmark's own offset (part)\n"
                "  --size WxH           the size of the map area (default 1000x700)\n"
                "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
                "                       (needs no display)\n"
@@ -113,6 +117,7 @@ int RunView(const Args& argsIn) {
   const bool calibrate = TakeFlag(args, "calibrate");
   std::vector<std::string> places;
   while (const auto p = TakeOption(args, "places")) places.push_back(*p);
+  const auto captionLayout = TakeCaptionLayout(args);
   RejectUnknownOptions(args);
   if (calibrate && args.size() != 1) throw UsageError("--calibrate takes one map image or calibration file");
   if (!places.empty() && !calibrate) throw UsageError("--places goes with --calibrate");
@@ -170,6 +175,7 @@ int RunView(const Args& argsIn) {
     map.SetShowGraticule(Zop_geomap::sgLines);
   }
   if (noLabels) map.SetGraticuleLabels(false);
+  if (captionLayout) map.SetLMCaptionLayout(*captionLayout);
   if (landmarks) {
     // A landmark file as `zopgeo landmarks` writes it, or a landmark list
     // as `zopgeo map render` reads it.

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "calib_report.h"
+#include "caption_labels.h"
 #include "geo_cli.h"
 #include "landmark_list.h"
 #include "map_common.h"
@@ -68,7 +69,10 @@ int RunRender(Args& args) {
   const std::string overlayName = TakeOption(args, "overlay").value_or("none");
   const bool points = TakeFlag(args, "points");
   const std::optional<std::string> stepText = TakeOption(args, "graticule-step");
-  const bool labels = TakeFlag(args, "labels");
+  const TCaptionLayoutMode captionLayout = TakeCaptionLayout(args).value_or(clmDeclutter);
+  const std::optional<std::string> labelsOut = TakeOption(args, "labels-out");
+  // A bare --labels (not followed by a caption layout) labels the graticule.
+  const bool labels = TakeFlag(args, "graticule-labels") | TakeFlag(args, "labels");
   const std::optional<std::string> landmarkFile = TakeOption(args, "landmarks");
   const std::optional<std::string> highlightText = TakeOption(args, "highlight");
   RejectUnknownOptions(args);
@@ -135,6 +139,7 @@ int RunRender(Args& args) {
   if (overlayName == "utm") ExplainMissingUTMGrid(c);
   AddListedLandMarks(c, list);
   c.SetHighLightLandMark(highlight);
+  c.SetLMCaptionLayout(captionLayout);
 
   // View pixel (w/2, h/2) shows map pixel Round(w/2 / mag) + TopLeft.
   // A centre far outside the image keeps its top-left within the pixel range.
@@ -146,9 +151,11 @@ int RunRender(Args& args) {
   Zop_platform::TBitmap picture(width, height);
   c.CopyToBMP(picture, topLeft, mag, 0, 0, width, height);
   Zop_platform::SaveBitmapToPng(picture, output);
+  if (labelsOut) WritePlacedCaptions(c, *labelsOut);
   std::cout << "wrote " << output << " (" << width << " x " << height << " pixels, magnification " << Fixed(mag, 3)
             << ", map pixel " << cx << "," << cy << " in the centre";
   if (!list.empty()) std::cout << ", " << list.size() << " landmark" << (list.size() == 1 ? "" : "s");
+  if (labelsOut) std::cout << ", " << c.PlacedCaptions().size() << " captions to " << *labelsOut;
   std::cout << ")\n";
   return 0;
 }
@@ -172,14 +179,16 @@ const Subcommand kRender{
     "                      (default) chooses: a power of ten on a map less than\n"
     "                      a degree across, else 1, 2, 5, 10, 15, 30, 45 or 90\n"
     "                      degrees, so that lines lie about 50 pixels apart\n"
-    "  --labels            labels the graticule's lines in degrees and minutes\n"
-    "                      at the picture's west and north edges\n"
+    "  --graticule-labels  labels the graticule's lines in degrees and minutes\n"
+    "                      at the picture's west and north edges (also a bare\n"
+    "                      --labels)\n"
     "  --points            marks the calibration points\n"
     "  --landmarks FILE    a landmark list: one landmark a line, LAT LON KIND\n"
     "                      [CAPTION]; KIND is plus, square, triangle, circle,\n"
     "                      arrowfrom, arrowto, crossbox, spade or cross; blank\n"
     "                      lines and # comments are skipped\n"
     "  --highlight N       highlights the Nth landmark of the list\n"
+    ZOPGEO_LABELS_HELP
     "  --id ID             the calibration with this identifier (default: the first)\n"
     "\n"
     "example: zopgeo map render alps.xml bern.png --centre 46.948,7.4474 --magnify 2 --overlay graticule\n"
