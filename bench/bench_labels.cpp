@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/bench_map.h"
 #include "geomap/geomap.h"
 #include "geomap/landmarks/captionlayout.h"
 #include "geomap/landmarks/landmarkboxes.h"
@@ -67,12 +68,7 @@ TCalibData WorldCorners() {
   return data;
 }
 
-class BenchMap : public DEreVuv {
- public:
-  BenchMap() : DEreVuv(nullptr) {}
-  using DEreVuv::FImage;
-  using DEreVuv::FLMStore;
-};
+using zop_bench::BenchMap;
 
 // Map pixels of the landmarks: 60 clusters of towns and a few spread wide.
 std::vector<std::pair<double, double>> TownPixels() {
@@ -105,7 +101,8 @@ void SetUpWorld(BenchMap& m, double mag, TCaptionLayoutMode mode) {
   m.SetTopLeft({mag > kWorldMag ? 600 : 0, mag > kWorldMag ? 400 : 0});
   m.SetLMCaptionLayout(mode);
   const auto pixels = TownPixels();
-  m.FLMStore.ResizeStorage(kLandMarks);
+  std::vector<TLandMark> towns;
+  towns.reserve(kLandMarks);
   for (int i = 0; i < kLandMarks; ++i) {
     TLandMark lm = m.LandMarkDefault();
     MapToGeo(pixels[static_cast<size_t>(i)].first, pixels[static_cast<size_t>(i)].second, lm.Latitude, lm.Longitude);
@@ -115,10 +112,9 @@ void SetUpWorld(BenchMap& m, double mag, TCaptionLayoutMode mode) {
     char text[16];
     std::snprintf(text, sizeof text, "Town%05d", i);
     lm.Caption.Text = text;
-    m.FLMStore.FLandMarks[static_cast<size_t>(i)] = lm;
+    towns.push_back(lm);
   }
-  m.FLMStore.FNumLandMarks = kLandMarks;
-  m.FLMStore.NoteChange();
+  m.FLMStore.AppendLandMarks(towns);
   m.SetSuppressPaint(false);  // the first paint: cache, places and layout
 }
 

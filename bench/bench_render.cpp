@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/bench_map.h"
 #include "geomap/render/landmarkplaces.h"
 #include "geomap/geomap.h"
 #include "platform/graphics/canvas.h"
@@ -62,13 +63,7 @@ TCalibData CalibrationPoints(int count) {
   return data;
 }
 
-// A map control whose image can be set directly.
-class BenchMap : public DEreVuv {
- public:
-  BenchMap() : DEreVuv(nullptr) {}
-  using DEreVuv::FImage;
-  using DEreVuv::FLMStore;
-};
+using zop_bench::BenchMap;
 
 // The scene of a paint case, its first paint not yet made.
 void SetUpScene(BenchMap& m, double mag, bool antiAlias, int landmarks) {
