@@ -81,6 +81,8 @@ def gpx(n, out):
 
 
 if __name__ == '__main__':
+    if len(sys.argv) != 4 or sys.argv[1] not in ('borders', 'points', 'gpx') or not sys.argv[2].isdigit():
+        sys.exit(__doc__)
     kind, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     with open(path, 'w', encoding='utf-8') as f:
         {'borders': borders, 'points': points, 'gpx': gpx}[kind](count, f)

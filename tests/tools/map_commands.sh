@@ -225,6 +225,20 @@ ok map render alps.xml dense-part.png --centre 46.948,7.4474 --size 300x200 --la
 python3 -c 'import json,sys; n=lambda f: len(json.load(open(f))["features"]); sys.exit(n("dense-part.geojson") <= n("dense.geojson"))' ||
   fail "--labels part draws no more captions than the decluttered layout"
 refused_sub 2 'bad --labels "aside": expected part or declutter' map render alps.xml x.png --labels=aside
+# A landmark file as `zopgeo landmarks` writes it is read too. With every
+# symbol an obstacle a crowded map places fewer captions than
+# --captioned-only, which shows a landmark only where its caption fits.
+awk '{ printf "%s,%s,0,%s\n", $1, $2, $4 }' dense.txt > dense.csv
+ok landmarks import dense.csv dense.xml --symbol Circle --size 6
+ok map render alps.xml dense-xml.png --centre 46.948,7.4474 --size 300x200 --landmarks dense.xml \
+  --labels-out dense-xml.geojson
+contains "captions to dense-xml.geojson"
+ok map render alps.xml dense-only.png --centre 46.948,7.4474 --size 300x200 --landmarks dense.xml --captioned-only \
+  --labels-out dense-only.geojson
+python3 -c 'import json,sys; n=lambda f: len(json.load(open(f))["features"]); sys.exit(n("dense-only.geojson") <= n("dense-xml.geojson"))' ||
+  fail "--captioned-only places no more captions than a layout among every symbol"
+refused_sub 2 'captioned-only goes with decluttered captions' map render alps.xml x.png --landmarks dense.xml \
+  --labels part --captioned-only
 # The UTM grid is drawn on maps calibrated in UTM only: the render says so.
 run map render alps.xml bern.png --centre 46.948,7.4474 --size 300x200 --overlay utm --landmarks towns.txt \
   --highlight 1

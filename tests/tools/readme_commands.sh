@@ -101,6 +101,7 @@ declare -A want=(
   ['zopgeo landmarks export peaks.xml peaks.geojson --format geojson']='wrote 2 landmarks to peaks.geojson'
   ['zopgeo landmarks render alps.xml peaks.xml peaks.png --longest 600']='rendered 2 landmarks onto alps.xml (600 x 420) into peaks.png'
   ['zopgeo landmarks render alps.xml peaks.xml peaks.png --labels-out labels.geojson']='rendered 2 landmarks onto alps.xml (1000 x 700) into peaks.png'
+  ['zopgeo landmarks render alps.xml peaks.xml peaks.png --captioned-only']='rendered 2 landmarks onto alps.xml (1000 x 700) into peaks.png'
   ['zopgeo map render alps.xml towns.png --landmarks landmarks.txt --labels part']='wrote towns.png (800 x 600 pixels, magnification 1.000, map pixel 500,350 in the centre, 2 landmarks)'
   ['mkdir shelf']=''
   ['zopgeo map generate shelf/alps 45.5,5.5,48,11 --step 0.5,1 --size 1000x700']='wrote shelf/alps.xml (9 calibration points, model biquadratic, 446.17 m/pixel)'

@@ -32,6 +32,21 @@ std::optional<Zop_geomap::TCaptionLayoutMode> TakeCaptionLayout(Args& args) {
   return std::nullopt;
 }
 
+CaptionOptions TakeCaptionOptions(Args& args, std::optional<Zop_geomap::TCaptionLayoutMode> fallback) {
+  CaptionOptions options;
+  options.Layout = TakeCaptionLayout(args);
+  if (!options.Layout) options.Layout = fallback;
+  options.CaptionedOnly = TakeFlag(args, "captioned-only");
+  if (options.CaptionedOnly && options.Layout == Zop_geomap::clmOwnOffset)
+    throw UsageError("--captioned-only goes with decluttered captions, not --labels part");
+  return options;
+}
+
+void CaptionOptions::ApplyTo(Zop_geomap::DEreVuv& c) const {
+  if (Layout) c.SetLMCaptionLayout(*Layout);
+  if (CaptionedOnly) c.SetLMUncaptionedSymbols(false);
+}
+
 void WritePlacedCaptions(const Zop_geomap::DEreVuv& c, const std::string& file) {
   std::string out = "{\"type\":\"FeatureCollection\",\"features\":[";
   bool first = true;

@@ -15,6 +15,18 @@ namespace zopgeo_tool {
 // A bare --labels not followed by one of the two is left for the caller.
 std::optional<Zop_geomap::TCaptionLayoutMode> TakeCaptionLayout(Args& args);
 
+// Takes the caption options of a rendered picture and sets them on the
+// control: --labels (declutter unless `fallback` says otherwise, or
+// nothing at all when `fallback` is empty and the option is absent) and
+// --captioned-only (decluttered, a landmark shows only with its caption:
+// on a crowded map the symbols would otherwise leave captions no room).
+struct CaptionOptions {
+  std::optional<Zop_geomap::TCaptionLayoutMode> Layout;
+  bool CaptionedOnly = false;
+  void ApplyTo(Zop_geomap::DEreVuv& c) const;
+};
+CaptionOptions TakeCaptionOptions(Args& args, std::optional<Zop_geomap::TCaptionLayoutMode> fallback);
+
 // Writes the captions the control's last render drew as a GeoJSON feature
 // collection: one point at each captioned landmark, with the properties
 // "text" and "box" ([x0, y0, x1, y1], the picture's pixels, x1 and y1
@@ -31,6 +43,8 @@ void WritePlacedCaptions(const Zop_geomap::DEreVuv& c, const std::string& file);
     "                      their symbols so that none covers another caption or\n" \
     "                      another symbol, leaving out those that find no room;\n" \
     "                      part draws each at its landmark's own offset\n" \
+    "  --captioned-only    decluttered, shows a landmark only with its caption\n" \
+    "                      (the symbols of a crowded map leave captions no room)\n" \
     "  --labels-out FILE.geojson\n" \
     "                      writes the captions drawn as GeoJSON points with the\n" \
     "                      properties text and box ([x0,y0,x1,y1], pixels)\n"

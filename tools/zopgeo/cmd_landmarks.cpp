@@ -262,7 +262,7 @@ int RunRender(Args& args) {
   const std::string id = TakeID(args);
   const std::string mapID = TakeOption(args, "map-id").value_or("");
   const std::string longest = TakeOption(args, "longest").value_or("1200");
-  const Zop_geomap::TCaptionLayoutMode captionLayout = TakeCaptionLayout(args).value_or(Zop_geomap::clmDeclutter);
+  const CaptionOptions captions = TakeCaptionOptions(args, Zop_geomap::clmDeclutter);
   const std::optional<std::string> labelsOut = TakeOption(args, "labels-out");
   ExpectPositional(args, 3, "MAP.xml FILE.xml OUTPUT.png");
   const int32_t edge = ParseInt(longest, "longest edge");
@@ -277,7 +277,7 @@ int RunRender(Args& args) {
   const double mag = std::min(1.0, static_cast<double>(edge) / std::max(c.MapImgWidth(), c.MapImgHeight()));
   const auto w = static_cast<int32_t>(std::lround(c.MapImgWidth() * mag));
   const auto h = static_cast<int32_t>(std::lround(c.MapImgHeight() * mag));
-  c.SetLMCaptionLayout(captionLayout);
+  captions.ApplyTo(c);
   Zop_platform::TBitmap image(w, h);
   c.CopyToBMP(image, Zop_platform::TPoint{0, 0}, mag, 0, 0, w, h);
   Zop_platform::SaveBitmapToPng(image, args[2]);

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: zopgeo view FILE... [--landmarks FILE] [--goto LAT,LON] [--magnify M] [--size WxH]\n"
     "                   [--graticule-step DEG] [--no-labels] [--labels part|declutter]\n"
-    "                   [--screenshot OUT.png]\n"
+    "                   [--captioned-only] [--screenshot OUT.png]\n"
     "       zopgeo view --calibrate IMAGE|FILE.xml [--places FILE]... [other options]\n";
 
 void PrintHelp() {
@@ -67,6 +67,7 @@ void PrintHelp() {
                "  --no-labels          leaves the graticule's lines unlabelled\n"
                "  --labels MODE        captions decluttered (default) or each at its\n"
                "                       landmark's own offset (part)\n"
+               "  --captioned-only     decluttered, shows a landmark only with its caption\n"
                "  --size WxH           the size of the map area (default 1000x700)\n"
                "  --screenshot OUT.png renders the window once into a PNG file and exits\n"
                "                       (needs no display)\n"
@@ -117,7 +118,7 @@ int RunView(const Args& argsIn) {
   const bool calibrate = TakeFlag(args, "calibrate");
   std::vector<std::string> places;
   while (const auto p = TakeOption(args, "places")) places.push_back(*p);
-  const auto captionLayout = TakeCaptionLayout(args);
+  const CaptionOptions captions = TakeCaptionOptions(args, std::nullopt);
   RejectUnknownOptions(args);
   if (calibrate && args.size() != 1) throw UsageError("--calibrate takes one map image or calibration file");
   if (!places.empty() && !calibrate) throw UsageError("--places goes with --calibrate");
@@ -175,7 +176,7 @@ int RunView(const Args& argsIn) {
     map.SetShowGraticule(Zop_geomap::sgLines);
   }
   if (noLabels) map.SetGraticuleLabels(false);
-  if (captionLayout) map.SetLMCaptionLayout(*captionLayout);
+  captions.ApplyTo(map);
   if (landmarks) {
     // A landmark file as `zopgeo landmarks` writes it, or a landmark list
     // as `zopgeo map render` reads it.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "geo_cli.h"
 
@@ -39,6 +40,16 @@ std::string KindNames() {
 }
 
 }  // namespace
+
+bool IsLandMarkFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(512, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
+  const size_t first = head.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && head[first] == '<';
+}
 
 std::vector<ListedLandMark> ReadLandMarkList(const std::string& file) {
   std::ifstream in(file, std::ios::binary);

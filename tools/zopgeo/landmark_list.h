@@ -23,6 +23,11 @@ struct ListedLandMark {
 // line; a file that cannot be opened a runtime error.
 std::vector<ListedLandMark> ReadLandMarkList(const std::string& file);
 
+// Whether `file` is a landmark file as `zopgeo landmarks` writes it (XML)
+// rather than a landmark list: its first character, past a byte-order mark
+// and white space, is "<". False for a file that cannot be read.
+bool IsLandMarkFile(const std::string& file);
+
 // Adds the landmarks to the control in the look of the lists.
 void AddListedLandMarks(Zop_geomap::DEreVuv& c, const std::vector<ListedLandMark>& list);
 

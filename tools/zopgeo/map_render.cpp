@@ -69,7 +69,7 @@ int RunRender(Args& args) {
   const std::string overlayName = TakeOption(args, "overlay").value_or("none");
   const bool points = TakeFlag(args, "points");
   const std::optional<std::string> stepText = TakeOption(args, "graticule-step");
-  const TCaptionLayoutMode captionLayout = TakeCaptionLayout(args).value_or(clmDeclutter);
+  const CaptionOptions captions = TakeCaptionOptions(args, clmDeclutter);
   const std::optional<std::string> labelsOut = TakeOption(args, "labels-out");
   // A bare --labels (not followed by a caption layout) labels the graticule.
   const bool labels = TakeFlag(args, "graticule-labels") | TakeFlag(args, "labels");
@@ -117,8 +117,11 @@ int RunRender(Args& args) {
     if (!landmarkFile) throw UsageError("--highlight needs a landmark list (--landmarks FILE)");
     if (highlight < 1) throw UsageError("--highlight counts landmarks from 1");
   }
-  const std::vector<ListedLandMark> list = landmarkFile ? ReadLandMarkList(*landmarkFile) : std::vector<ListedLandMark>{};
-  if (highlight > static_cast<int32_t>(list.size()))
+  // A landmark file as `zopgeo landmarks` writes it, or a landmark list.
+  const bool landmarkXml = landmarkFile && IsLandMarkFile(*landmarkFile);
+  const std::vector<ListedLandMark> list =
+      landmarkFile && !landmarkXml ? ReadLandMarkList(*landmarkFile) : std::vector<ListedLandMark>{};
+  if (!landmarkXml && highlight > static_cast<int32_t>(list.size()))
     throw UsageError("--highlight " + std::to_string(highlight) + ": " + *landmarkFile + " lists " +
                      std::to_string(list.size()) + " landmarks");
 
@@ -137,9 +140,16 @@ int RunRender(Args& args) {
   c.SetGratLineDist(step);
   c.SetGraticuleLabels(labels);
   if (overlayName == "utm") ExplainMissingUTMGrid(c);
-  AddListedLandMarks(c, list);
+  if (landmarkXml) {
+    if (!c.LoadLandMarks(*landmarkFile, "")) throw std::runtime_error(*landmarkFile + ": no landmark set in the file");
+    if (highlight > c.NumLandMarks())
+      throw UsageError("--highlight " + std::to_string(highlight) + ": " + *landmarkFile + " holds " +
+                       std::to_string(c.NumLandMarks()) + " landmarks");
+  } else {
+    AddListedLandMarks(c, list);
+  }
   c.SetHighLightLandMark(highlight);
-  c.SetLMCaptionLayout(captionLayout);
+  captions.ApplyTo(c);
 
   // View pixel (w/2, h/2) shows map pixel Round(w/2 / mag) + TopLeft.
   // A centre far outside the image keeps its top-left within the pixel range.
@@ -183,10 +193,12 @@ const Subcommand kRender{
     "                      at the picture's west and north edges (also a bare\n"
     "                      --labels)\n"
     "  --points            marks the calibration points\n"
-    "  --landmarks FILE    a landmark list: one landmark a line, LAT LON KIND\n"
-    "                      [CAPTION]; KIND is plus, square, triangle, circle,\n"
-    "                      arrowfrom, arrowto, crossbox, spade or cross; blank\n"
-    "                      lines and # comments are skipped\n"
+    "  --landmarks FILE    a landmark file as `zopgeo landmarks` writes it (its\n"
+    "                      first set, in its own look), or a landmark list: one\n"
+    "                      landmark a line, LAT LON KIND [CAPTION]; KIND is\n"
+    "                      plus, square, triangle, circle, arrowfrom, arrowto,\n"
+    "                      crossbox, spade or cross; blank lines and # comments\n"
+    "                      are skipped\n"
     "  --highlight N       highlights the Nth landmark of the list\n"
     ZOPGEO_LABELS_HELP
     "  --id ID             the calibration with this identifier (default: the first)\n"
