@@ -16,6 +16,7 @@
 #include "support/math1.h"
 #include "support/stringl.h"
 #include "support/streams.h"
+#include "support/univconst.h"
 
 namespace Zop_geomap {
 
@@ -42,14 +43,80 @@ constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
     "transp",   "dir",     "leng",     "id",       "date",      "captext", "capsize", "capfnm",  "capfgcol",
     "capbgcol", "captransp", "capdir", "capdx",    "capdy",     "caphal",  "capval",  "capfst"};
 
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// Real numbers as the writer writes them ("-12.5", "1.0000000000000001e-05")
+// convert at once; anything else goes through ScanReal's state machine,
+// which gives these the same value.
 double RealValue(std::string_view value) {
+  size_t i = value.size() > 0 && value[0] == '-' ? 1 : 0;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < value.size() && IsDigitChar(value[i])) ++i;
+    return i > from;
+  };
+  bool plain = digits();
+  if (plain && i < value.size() && value[i] == '.') ++i, plain = digits();
+  if (plain && i < value.size() && value[i] == 'e') {
+    ++i;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+    const size_t from = i;
+    plain = digits() && i - from <= 3;  // far below the exponent digits ScanReal drops
+  }
+  if (plain && i == value.size()) {
+    double v = 0.0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (error == std::errc() && end == value.data() + value.size())
+      return std::clamp(v, -Zop_univconst::uc_MaxDouble, Zop_univconst::uc_MaxDouble);
+  }
   int32_t pos = 1;
   return ScanReal(value, true, 3, pos);
 }
 
+// Eight hexadecimal digits, as the writer writes colours, convert at once;
+// anything else goes through ScanHex.
 TColor HexValue(std::string_view value) {
+  if (value.size() == 8) {
+    uint32_t v = 0;
+    size_t i = 0;
+    for (; i < 8; ++i) {
+      const char c = value[i];
+      const uint32_t digit = IsDigitChar(c) ? static_cast<uint32_t>(c - '0')
+                             : c >= 'A' && c <= 'F' ? static_cast<uint32_t>(c - 'A' + 10)
+                             : c >= 'a' && c <= 'f' ? static_cast<uint32_t>(c - 'a' + 10)
+                                                    : 16u;
+      if (digit > 15) break;
+      v = v << 4 | digit;
+    }
+    if (i == 8) return v;
+  }
   int32_t pos = 1;
   return Zop_math1::ScanHex(std::string(value), pos);
+}
+
+// The time as yyyymmddHHMMSS; a value that does not start with 14 digits
+// goes through ScanDateTime, which fails on it as on any other.
+double DateValue(std::string_view value) {
+  if (value.size() >= 14 && std::all_of(value.begin(), value.begin() + 14, IsDigitChar)) {
+    const auto number = [&](size_t at, size_t n) {
+      int v = 0;
+      for (size_t k = at; k < at + n; ++k) v = v * 10 + (value[k] - '0');
+      return v;
+    };
+    double dateTime = 0.0;
+    if (!Zop_math1::TryEncodeDateTime(number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2),
+                                      number(12, 2), dateTime))
+      return 0.0;
+    return dateTime;
+  }
+  int32_t pos = 1;
+  return Zop_math1::ScanDateTime(std::string(value), DateFormat(), static_cast<Zop_zopbase::TLanguage>(0), pos);
+}
+
+// A text without references is taken as it is.
+std::string TextValue(std::string_view value) {
+  if (value.find('&') == std::string_view::npos) return std::string(value);
+  return DecodeAttributeText(value);
 }
 
 // Whether the value holds "true" in any letter case.
@@ -101,10 +168,39 @@ int32_t ScanInt32Value(std::string_view value) {
   return SaturateToInt32(ScanInteger64(value, pos));
 }
 
-TLandMark LandMarkFromAttributes(std::string_view attributes) {
-  // One pass over the attribute text; the first of equal names counts, as
-  // with AttributeValue.
-  std::array<std::string_view, kAttributeCount> values{};
+namespace {
+
+using TAttributeValues = std::array<std::string_view, kAttributeCount>;
+
+// The values of a landmark tag as the writer writes it: every attribute
+// once, in the order of the table, `name="value"` apart by single blanks,
+// nothing else. False on anything else (the values are then of no use):
+// the general scan then takes the text apart, and on the texts this
+// accepts it finds the same values.
+bool WriterOrderValues(std::string_view text, TAttributeValues& values) {
+  size_t i = 0;
+  for (size_t a = 0; a < kAttributeCount; ++a) {
+    if (a > 0) {
+      if (i >= text.size() || text[i] != ' ') return false;
+      ++i;
+    }
+    const std::string_view name = kAttributeNames[a];
+    if (text.size() - i < name.size() + 2 || text.substr(i, name.size()) != name) return false;
+    i += name.size();
+    if (text[i] != '=' || text[i + 1] != '"') return false;
+    i += 2;
+    const size_t close = text.find('"', i);
+    if (close == std::string_view::npos) return false;
+    values[a] = text.substr(i, close - i);
+    i = close + 1;
+  }
+  return i == text.size();
+}
+
+// The values by the general scan: names in any case and order, the first
+// of equal names counting (as with AttributeValue), a missing one empty.
+void ScannedValues(std::string_view attributes, TAttributeValues& values) {
+  values = {};
   std::array<bool, kAttributeCount> seen{};
   std::string_view name, value;
   int32_t pos = 1;
@@ -119,6 +215,9 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
     if (!seen[i]) values[i] = value;
     seen[i] = true;
   }
+}
+
+TLandMark LandMarkFromValues(const TAttributeValues& values) {
   const auto text = [&](TAttribute a) { return values[a]; };
   const auto integer = [&](TAttribute a) { return ScanInt32Value(values[a]); };
   TLandMark lm;
@@ -140,16 +239,13 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
   s.Direction = integer(aDir);
   s.Length = integer(aLeng);
 
-  lm.Identifier = DecodeAttributeText(text(aId));
-  {
-    int32_t p = 1;
-    lm.Time = Zop_math1::ScanDateTime(std::string(text(aDate)), DateFormat(), static_cast<Zop_zopbase::TLanguage>(0), p);
-  }
+  lm.Identifier = TextValue(text(aId));
+  lm.Time = DateValue(text(aDate));
 
   TLMTextProperties& c = lm.Caption;
-  c.Text = DecodeAttributeText(text(aCapText));
+  c.Text = TextValue(text(aCapText));
   c.Size = integer(aCapSize);
-  c.FontName = DecodeAttributeText(text(aCapFnm));
+  c.FontName = TextValue(text(aCapFnm));
   c.FGColor = HexValue(text(aCapFGCol));
   c.BGColor = HexValue(text(aCapBGCol));
   c.Transparent = TrueValue(text(aCapTransp));
@@ -160,6 +256,20 @@ TLandMark LandMarkFromAttributes(std::string_view attributes) {
   c.VAlignment = static_cast<Zop_zopbase::TVerticalAlignment>(OrdinalValue(text(aCapVAl)));
   c.FontStyles = StylesValue(text(aCapFst));
   return lm;
+}
+
+}  // namespace
+
+TLandMark LandMarkFromAttributes(std::string_view attributes) {
+  TAttributeValues values;
+  if (!WriterOrderValues(attributes, values)) ScannedValues(attributes, values);
+  return LandMarkFromValues(values);
+}
+
+TLandMark LandMarkFromScannedAttributes(std::string_view attributes) {
+  TAttributeValues values;
+  ScannedValues(attributes, values);
+  return LandMarkFromValues(values);
 }
 
 std::string LandMarkLine(const TLandMark& lm) {

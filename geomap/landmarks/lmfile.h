@@ -60,6 +60,11 @@ int32_t ScanInt32Value(std::string_view value);
 // and the class keeps the low 8 bits of the value.
 TLandMark LandMarkFromAttributes(std::string_view attributes);
 
+// The same landmark by the general attribute scan alone. LandMarkFromAttributes
+// takes a line in the writer's form in one pass and any other through this
+// scan; both give the same landmark, which the tests hold them to.
+TLandMark LandMarkFromScannedAttributes(std::string_view attributes);
+
 // The "<landmark .../>" line of a landmark, all attributes in the order of
 // the table of attributes.
 std::string LandMarkLine(const TLandMark& LandMark);
