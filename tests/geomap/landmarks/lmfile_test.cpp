@@ -293,3 +293,91 @@ TEST_F(LMFileTest, FileNameKeepsItsCase) {
 }
 
 }  // namespace
+
+// The attribute text of a written landmark line, without "<landmark " and "/>".
+static std::string WrittenAttributes(const TLandMark& lm) {
+  const std::string line = LandMarkLine(lm);
+  return line.substr(10, line.size() - 12);
+}
+
+TEST(LandMarkAttributes, WriterOrderPassEqualsTheGeneralScan) {
+  TLandMark odd = FullLandMark(3);
+  odd.Caption.Text = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xE6\x9D\xB1\xE4\xBA\xAC a=\"b\" &amp;";
+  odd.Identifier = "=\"";
+  odd.Caption.FontName = "";
+  odd.Latitude = -0.0;
+  odd.Longitude = 1e-300;
+  odd.Altitude = -1.7976931348623157e308;
+  odd.Time = -693593.0;  // 1 January 1
+  std::vector<std::string> bases;
+  for (const TLandMark& lm : {FullLandMark(0), TLandMark{}, odd}) bases.push_back(WrittenAttributes(lm));
+  bases.push_back(std::string(bases[0]).replace(bases[0].find("lat=\""), 5, "lat=\"+"));
+
+  std::vector<std::string> lines;
+  for (const std::string& b : bases) {
+    lines.push_back(b);
+    lines.push_back(b + " ");
+    lines.push_back(b + " extra=\"1\"");
+    lines.push_back("LAT" + b.substr(3));
+    lines.push_back(" " + b);
+    lines.push_back("x=\"1\" " + b);
+    std::vector<size_t> starts;  // where each attribute starts
+    for (size_t at = 0; at != std::string::npos; at = b.find("\" ", at + 1)) starts.push_back(at == 0 ? 0 : at + 2);
+    starts.push_back(b.size() + 1);
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+      const std::string attr = b.substr(starts[k], starts[k + 1] - starts[k] - 1);
+      std::string without = b;
+      without.erase(starts[k], std::min(attr.size() + 1, without.size() - starts[k]));
+      lines.push_back(without);                  // one attribute missing
+      lines.push_back(without + " " + attr);     // one moved to the end
+      lines.push_back(b + " " + attr);           // one twice
+      std::string spaced = b;
+      spaced.insert(starts[k] + attr.find('='), " ");
+      lines.push_back(spaced);                   // a blank before "="
+      std::string unquoted = b;
+      unquoted.erase(starts[k] + attr.find('=') + 1, 1);
+      lines.push_back(unquoted);                 // a value without its opening quote
+    }
+    for (size_t cut = 0; cut < b.size(); cut += 3) lines.push_back(b.substr(0, cut));  // damaged lines
+  }
+  for (const std::string& line : lines) {
+    const TLandMark fast = LandMarkFromAttributes(line);
+    const TLandMark scanned = LandMarkFromScannedAttributes(line);
+    EXPECT_EQ(fast, scanned) << line;
+    EXPECT_EQ(std::signbit(fast.Latitude), std::signbit(scanned.Latitude)) << line;
+  }
+}
+
+// The values the writer writes convert at once; every value converts as
+// the general scanners convert it.
+TEST(LandMarkAttributes, ValuesConvertAsTheScannersConvertThem) {
+  for (const char* v : {"47.074999999999996", "-12.5", "0", "-0", "1e5", "1.5e-05", "1.5E+05", "+3", " 3", "3.",
+                        ".5", "-.5", "1,5", "1e400", "1e-400", "1e4201", "1.5e", "1.5e+", "12abc", "", "-", "1e0005",
+                        "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                        "00000000000000000000000000000000000000000000000000000000000000000000000000000000"}) {
+    int32_t pos = 1;
+    const double expected = ScanReal(v, true, 3, pos);
+    const double got = LandMarkFromAttributes(std::string("lat=\"") + v + "\"").Latitude;
+    EXPECT_EQ(got, expected) << v;
+    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << v;
+  }
+  for (const char* v : {"00ABCDEF", "00abcdef", "FFFFFFFF", "0x1F", "$1F", " 1F", "1234567G", "123456789", "1F", ""}) {
+    int32_t pos = 1;
+    EXPECT_EQ(LandMarkFromAttributes(std::string("colorfg=\"") + v + "\"").SymbolProps.FGColor,
+              Zop_math1::ScanHex(v, pos))
+        << v;
+  }
+  for (const char* v : {"20230315120017", "00010101000000", "99991231235959", "20231315120017", "20230230120000",
+                        "20230315126017", "2023031512001", "20230315120017x", "2023-03-15", " 20230315120017", ""}) {
+    int32_t pos = 1;
+    EXPECT_EQ(LandMarkFromAttributes(std::string("date=\"") + v + "\"").Time,
+              Zop_math1::ScanDateTime(v, "yyyymmddHHMMSS", static_cast<Zop_zopbase::TLanguage>(0), pos))
+        << v;
+  }
+  for (const char* v : {"plain", "a &amp; b", "&#x41;&#66;", "bare & sign", "\xC3\x9F"}) {
+    EXPECT_EQ(LandMarkFromAttributes(std::string("captext=\"") + v + "\"").Caption.Text.Str(), DecodeAttributeText(v))
+        << v;
+  }
+}
