@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 
 #include "platform/io/codepage.h"
@@ -334,24 +335,35 @@ std::optional<std::string> HeaderLineAttribute(std::string_view line, std::strin
 // ---------------------------------------------------------------------------
 // Attribute texts of the files
 
-std::string EncodeAttributeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+char* EncodeAttributeTextTo(std::string_view text, char* out) {
+  const auto put = [&out](std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    out += s.size();
+  };
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
+      case '&': put("&amp;"); break;
+      case '"': put("&quot;"); break;
+      case '<': put("&lt;"); break;
+      case '>': put("&gt;"); break;
       default:
         // Control characters as references: the tag reader turns tabs and
         // line ends inside a tag into blanks, and a file line holds no others.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-          out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-        else
-          out += c;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          put("&#");
+          out = std::to_chars(out, out + 3, static_cast<int>(c)).ptr;
+          *out++ = ';';
+        } else {
+          *out++ = c;
+        }
     }
   }
+  return out;
+}
+
+std::string EncodeAttributeText(std::string_view text) {
+  std::string out(text.size() * kMaxEncodedCharSize, '\0');
+  out.resize(static_cast<size_t>(EncodeAttributeTextTo(text, out.data()) - out.data()));
   return out;
 }
 

@@ -7,6 +7,7 @@
 // into a string; a position below 1 counts as 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -109,6 +110,11 @@ double ScanReal(std::string_view s, bool allowExp, int32_t mode, int32_t& pos);
 // decimal references such as &#9; &#13; &#10;. Everything else is written
 // as it is.
 std::string EncodeAttributeText(std::string_view text);
+
+// The same written to `out`, which has room for kMaxEncodedCharSize bytes
+// per byte of `text`; the end of what was written.
+inline constexpr size_t kMaxEncodedCharSize = 6;  // "&#127;"
+char* EncodeAttributeTextTo(std::string_view text, char* out);
 
 // The inverse of EncodeAttributeText: the five named references (&amp;
 // &quot; &lt; &gt; &apos;) and numeric ones (&#10; &#x0A;) of characters

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -147,20 +148,6 @@ Zop_platform::TFontStyles StylesValue(std::string_view value) {
   return styles;
 }
 
-std::string StylesText(Zop_platform::TFontStyles styles) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += styles.Contains(static_cast<Zop_platform::TFontStyle>(i)) ? '1' : '0';
-  return s;
-}
-
-// 17 significant digits with a full stop, whatever the locale: every
-// double reads back as itself.
-std::string RealText(double v) {
-  char buf[64];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-  return std::string(buf, r.ptr);
-}
-
 }  // namespace
 
 int32_t ScanInt32Value(std::string_view value) {
@@ -272,60 +259,121 @@ TLandMark LandMarkFromScannedAttributes(std::string_view attributes) {
   return LandMarkFromValues(values);
 }
 
-std::string LandMarkLine(const TLandMark& lm) {
+namespace {
+
+// The text before each value: the closing quote of the value before, the
+// blank, the name and `="`.
+const std::array<std::string, kAttributeCount>& AttributePrefixes() {
+  static const std::array<std::string, kAttributeCount> prefixes = [] {
+    std::array<std::string, kAttributeCount> p;
+    for (size_t a = 0; a < kAttributeCount; ++a)
+      p[a] = std::string(a == 0 ? " " : "\" ").append(kAttributeNames[a]).append("=\"");
+    return p;
+  }();
+  return prefixes;
+}
+
+// Room for the line of `lm` besides its texts: the names, 3 reals of at
+// most 24 characters, integers of at most 11, and the short values.
+constexpr size_t kLineFrame = 1024;
+
+// Writes the line of `lm`, with its identifier and caption as UTF-8, to
+// `out`, which has room for kLineFrame bytes and the texts at their longest
+// encoding; the end of what was written. Reals with 17 significant digits
+// and a full stop, whatever the locale, so that every double reads back as
+// itself; the other numbers as std::to_string, Zop_math1::Hex(v, 8) and
+// FormatDateTime("yyyymmddHHMMSS") write them.
+char* WriteLandMarkLine(const TLandMark& lm, const std::string& id, const std::string& caption, char* out) {
   const TSymbolProperties& s = lm.SymbolProps;
   const TLMTextProperties& c = lm.Caption;
-  const size_t kind = s.Kind < LMTypeNames.size() ? static_cast<size_t>(s.Kind) : static_cast<size_t>(lmCross);
-  std::string out;
-  out.reserve(512);  // a line of usual texts fits without growing
-  out = "<landmark";
-  const auto attr = [&](TAttribute a, std::string_view text) {
-    out += ' ';
-    out += kAttributeNames[a];
-    out += "=\"";
-    out += text;
-    out += '"';
+  const auto& prefixes = AttributePrefixes();
+  const auto put = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
   };
-  // Numbers formatted in place, as std::to_string and Zop_math1::Hex(v, 8) write them.
+  const auto attr = [&](TAttribute a) { put(prefixes[a]); };
+  const auto real = [&](TAttribute a, double v) {
+    attr(a);
+    out = std::to_chars(out, out + 32, v, std::chars_format::general, 17).ptr;
+  };
   const auto integer = [&](TAttribute a, int64_t v) {
-    char buf[24];
-    attr(a, std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+    attr(a);
+    out = std::to_chars(out, out + 24, v).ptr;
   };
-  const auto hex8 = [](uint32_t v) {
+  const auto hex8 = [&](TAttribute a, uint32_t v) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 8> buf;
-    for (int i = 7; i >= 0; --i, v >>= 4) buf[static_cast<size_t>(i)] = kDigits[v & 0xF];
-    return std::string(buf.data(), buf.size());
+    attr(a);
+    for (int i = 7; i >= 0; --i, v >>= 4) out[i] = kDigits[v & 0xF];
+    out += 8;
   };
-  const auto boolean = [&](TAttribute a, bool b) { attr(a, BoolToKeyword(b, 0)); };
-  attr(aLat, RealText(lm.Latitude));
-  attr(aLong, RealText(lm.Longitude));
-  attr(aAlti, RealText(lm.Altitude));
+  static const std::string kFalse = BoolToKeyword(false, 0), kTrue = BoolToKeyword(true, 0);
+  const auto boolean = [&](TAttribute a, bool b) {
+    attr(a);
+    put(b ? kTrue : kFalse);
+  };
+  const auto text = [&](TAttribute a, std::string_view t) {
+    attr(a);
+    out = EncodeAttributeTextTo(t, out);
+  };
+  const auto digits = [&](int32_t v, int n) {  // v in 0 .. 10^n - 1
+    for (int i = n - 1; i >= 0; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
+    out += n;
+  };
+  const size_t kind = s.Kind < LMTypeNames.size() ? static_cast<size_t>(s.Kind) : static_cast<size_t>(lmCross);
+  put("<landmark");
+  real(aLat, lm.Latitude);
+  real(aLong, lm.Longitude);
+  real(aAlti, lm.Altitude);
   integer(aClass, lm.ClassFlag);
   integer(aUserTag, lm.Tag);
-  attr(aElement, LMTypeNames[kind]);
-  attr(aColorFG, hex8(s.FGColor));
-  attr(aColorBG, hex8(s.BGColor));
+  attr(aElement);
+  put(LMTypeNames[kind]);
+  hex8(aColorFG, s.FGColor);
+  hex8(aColorBG, s.BGColor);
   integer(aSize, s.Size);
   boolean(aTransp, s.Transparent);
   integer(aDir, s.Direction);
   integer(aLeng, s.Length);
-  attr(aId, EncodeAttributeText(lm.Identifier.Str()));
-  attr(aDate, Zop_math1::FormatDateTime(DateFormat(), lm.Time));
-  attr(aCapText, EncodeAttributeText(c.Text.Str()));
+  text(aId, id);
+  {
+    // Years 1 to 9999: DecodeDateTime takes any other time as 0.
+    int32_t year, month, day, hour, minute, second;
+    Zop_math1::DecodeDateTime(lm.Time, year, month, day, hour, minute, second);
+    attr(aDate);
+    digits(year, 4);
+    for (const int32_t v : {month, day, hour, minute, second}) digits(v, 2);
+  }
+  text(aCapText, caption);
   integer(aCapSize, c.Size);
-  attr(aCapFnm, EncodeAttributeText(c.FontName));
-  attr(aCapFGCol, hex8(c.FGColor));
-  attr(aCapBGCol, hex8(c.BGColor));
+  text(aCapFnm, c.FontName);
+  hex8(aCapFGCol, c.FGColor);
+  hex8(aCapBGCol, c.BGColor);
   boolean(aCapTransp, c.Transparent);
   integer(aCapDir, c.Direction);
   integer(aCapDx, c.dx);
   integer(aCapDy, c.dy);
   integer(aCapHAl, c.HAlignment);
   integer(aCapVAl, c.VAlignment);
-  attr(aCapFst, StylesText(c.FontStyles));
-  out += "/>";
+  attr(aCapFst);
+  for (int i = 0; i < 4; ++i) *out++ = c.FontStyles.Contains(static_cast<Zop_platform::TFontStyle>(i)) ? '1' : '0';
+  put("\"/>");
   return out;
+}
+
+// The line of `lm` in `line`, whose storage is kept from one line to the next.
+std::string_view BuildLandMarkLine(const TLandMark& lm, std::string& line) {
+  const std::string id = lm.Identifier.Str();
+  const std::string caption = lm.Caption.Text.Str();
+  const size_t room = kLineFrame + kMaxEncodedCharSize * (id.size() + caption.size() + lm.Caption.FontName.size());
+  if (line.size() < room) line.resize(room);
+  return std::string_view(line.data(), static_cast<size_t>(WriteLandMarkLine(lm, id, caption, line.data()) - line.data()));
+}
+
+}  // namespace
+
+std::string LandMarkLine(const TLandMark& lm) {
+  std::string line;
+  return std::string(BuildLandMarkLine(lm, line));
 }
 
 bool ReadLandMarksFromOpenXMLFile(Zop_platform::TTextFile& file, const std::string& dataID, TLandMarkList& list) {
@@ -364,7 +412,8 @@ void WriteLandMarksToOpenXMLFile(Zop_platform::TTextFile& file, bool header, con
   file.WriteLn("");
   file.WriteLn("<!-- DEreVuv Landmarks / Zop Component Suite -->");
   file.WriteLn(SectionHeaderLine("gmlandmarks", dataID));
-  for (const TLandMark& lm : list.Entries()) file.WriteLn(LandMarkLine(lm));
+  std::string line;
+  for (const TLandMark& lm : list.Entries()) file.WriteLn(BuildLandMarkLine(lm, line));
   file.WriteLn("</gmlandmarks>");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -380,4 +381,57 @@ TEST(LandMarkAttributes, ValuesConvertAsTheScannersConvertThem) {
     EXPECT_EQ(LandMarkFromAttributes(std::string("captext=\"") + v + "\"").Caption.Text.Str(), DecodeAttributeText(v))
         << v;
   }
+}
+
+// The line as the general formatters write it, value by value: the writer
+// must give the same bytes.
+static std::string LineByGeneralFormatters(const TLandMark& lm) {
+  const auto real = [](double v) {
+    char buf[64];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17).ptr);
+  };
+  const TSymbolProperties& s = lm.SymbolProps;
+  const TLMTextProperties& c = lm.Caption;
+  std::string styles;
+  for (int i = 0; i < 4; ++i) styles += c.FontStyles.Contains(static_cast<Zop_platform::TFontStyle>(i)) ? '1' : '0';
+  const size_t kind = s.Kind < LMTypeNames.size() ? static_cast<size_t>(s.Kind) : static_cast<size_t>(lmCross);
+  const std::vector<std::pair<const char*, std::string>> attrs = {
+      {"lat", real(lm.Latitude)}, {"long", real(lm.Longitude)}, {"alti", real(lm.Altitude)},
+      {"class", std::to_string(lm.ClassFlag)}, {"usertag", std::to_string(lm.Tag)},
+      {"element", std::string(LMTypeNames[kind])}, {"colorfg", Zop_math1::Hex(s.FGColor, 8)},
+      {"colorbg", Zop_math1::Hex(s.BGColor, 8)}, {"size", std::to_string(s.Size)},
+      {"transp", BoolToKeyword(s.Transparent, 0)}, {"dir", std::to_string(s.Direction)},
+      {"leng", std::to_string(s.Length)}, {"id", EncodeAttributeText(lm.Identifier.Str())},
+      {"date", Zop_math1::FormatDateTime("yyyymmddHHMMSS", lm.Time)}, {"captext", EncodeAttributeText(c.Text.Str())},
+      {"capsize", std::to_string(c.Size)}, {"capfnm", EncodeAttributeText(c.FontName)},
+      {"capfgcol", Zop_math1::Hex(c.FGColor, 8)}, {"capbgcol", Zop_math1::Hex(c.BGColor, 8)},
+      {"captransp", BoolToKeyword(c.Transparent, 0)}, {"capdir", std::to_string(c.Direction)},
+      {"capdx", std::to_string(c.dx)}, {"capdy", std::to_string(c.dy)},
+      {"caphal", std::to_string(static_cast<int>(c.HAlignment))},
+      {"capval", std::to_string(static_cast<int>(c.VAlignment))}, {"capfst", styles}};
+  std::string line = "<landmark";
+  for (const auto& [name, value] : attrs) line.append(" ").append(name).append("=\"").append(value).append("\"");
+  return line + "/>";
+}
+
+TEST(LandMarkAttributes, WriterGivesTheBytesOfTheGeneralFormatters) {
+  std::vector<TLandMark> cases = {TLandMark{}, FullLandMark(0), FullLandMark(7)};
+  std::string every;
+  for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
+  const double reals[] = {-0.0, 1e-300, 5e-324, -1.7976931348623157e308, 1e21, 123456789012345678.0,
+                          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  const double times[] = {-693593.0, -693594.5, 2958465.99999, 2958466.0, 0.99999999, -1.5, 45000.5 + 0.4999 / 86400.0,
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (size_t i = 0; i < std::size(reals); ++i) {
+    TLandMark lm = FullLandMark(static_cast<int>(i));
+    lm.Latitude = lm.Longitude = lm.Altitude = reals[i];
+    lm.Time = times[i];
+    lm.Tag = i % 2 ? -2147483647 - 1 : 2147483647;
+    lm.SymbolProps.Kind = static_cast<TLandMarkElement>(200 + i);  // outside the names: a cross
+    lm.Caption.FontName = every.substr(i * 32, 64);
+    lm.Caption.Text = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \x7F\x1F";
+    lm.Caption.HAlignment = static_cast<Zop_platform::TAlignment>(i % 3);
+    cases.push_back(lm);
+  }
+  for (const TLandMark& lm : cases) EXPECT_EQ(LandMarkLine(lm), LineByGeneralFormatters(lm));
 }
