@@ -147,11 +147,19 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
   for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
     // The usual tag: its quotes pair up before the first '>', which ends it.
     if (const size_t end = Find(w, '>', 0); end != std::string_view::npos) {
-      const bool quoted = (std::count(w.data(), w.data() + end, '"') % 2 == 1) != inQuote;
-      if (!quoted) {
+      // One pass counts the quotes and sees whether there are line ends to convert.
+      size_t quotes = 0;
+      bool lineEnds = false;
+      for (size_t k = 0; k < end; ++k) {
+        const char c = w[k];
+        quotes += c == '"';
+        lineEnds |= c == '\t' || c == '\r' || c == '\n';
+      }
+      if ((quotes % 2 == 1) == inQuote) {
+        const size_t before = raw.size();  // read from earlier windows, not yet converted
         raw.append(w.substr(0, end));
         src.Consume(end + 1);
-        convert();
+        if (lineEnds || converted < before) convert();
         return true;
       }
     }
@@ -233,9 +241,14 @@ int32_t ReadNextTag(Source& src, const Entry* tags, int32_t highIx, std::string&
         }
       }
     }
-    for (int p = Peek(src); p >= 0 && !IsBlankOrLineEnd(p) && p != '>' && !(p == '/' && !name.empty());
-         p = Peek(src))
-      name += static_cast<char>(Get(src));
+    // The name runs to a blank, a line end, '>' or a '/' after its first character.
+    for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
+      size_t k = 0;
+      while (k < w.size() && !IsBlankOrLineEnd(w[k]) && w[k] != '>' && !(w[k] == '/' && name.size() + k > 0)) ++k;
+      name.append(w.substr(0, k));
+      src.Consume(k);
+      if (k < w.size()) break;
+    }
     raw.clear();
     contentStart.clear();
     if (!ReadTagRest(src, raw, contentStart)) break;

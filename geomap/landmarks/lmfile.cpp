@@ -172,8 +172,9 @@ bool WriterOrderValues(std::string_view text, TAttributeValues& values) {
       ++i;
     }
     const std::string_view name = kAttributeNames[a];
-    if (text.size() - i < name.size() + 2 || text.substr(i, name.size()) != name) return false;
-    i += name.size();
+    if (text.size() - i < name.size() + 2) return false;
+    for (const char c : name)  // names are short: no call to memcmp
+      if (text[i++] != c) return false;
     if (text[i] != '=' || text[i + 1] != '"') return false;
     i += 2;
     const size_t close = text.find('"', i);

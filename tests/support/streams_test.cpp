@@ -163,6 +163,18 @@ TEST(TagReader, AQuotedGreaterThanSignStaysInItsValueWhereverTheBlocksEnd) {
   }
 }
 
+TEST(TagReader, LineEndsAndNamesCutByTheEndOfABlock) {
+  // The end of a stream's 4096-byte block at every byte of a tag whose line
+  // ends and tab lie before the cut, after it, or on both sides.
+  const std::string tag = "<landmark a=\"1\"\r\n\tb=\"2\"\tc=\"3\"/>";
+  const std::vector<Tag> expected = {{7, "a=\"1\"   b=\"2\" c=\"3\"", ""}, {7, "d=\"4\"", ""}};
+  for (size_t cut = 0; cut <= tag.size(); ++cut) {
+    const std::string file = std::string(4096 - cut, 'x') + tag + "\r\n<landmark d=\"4\"/>";
+    EXPECT_EQ(AllTagsOfStream(file), expected) << cut;
+    EXPECT_EQ(AllTagsOfTextFile(file), expected) << cut;
+  }
+}
+
 TEST(TagReader, ContinuesAfterLinesReadToFindTheSection) {
   // Readers find their section header line by line, then read tags on.
   const zop_test::TempDir dir;
