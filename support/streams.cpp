@@ -135,9 +135,10 @@ void SkipCommentBody(Source& src) {
 // After the tag name: the rest of the tag up to its closing ">". Blanks
 // read after a ">" that closes the tag from inside a stray double quote
 // belong to the content and go to `contentStart`. False when the input ends
-// inside the tag.
+// inside the tag. `ascii` becomes true when the tag is known to hold ASCII only.
 template <typename Source>
-bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
+bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart, bool& ascii) {
+  ascii = false;  // known only where the tag is taken in one pass
   bool inQuote = false;
   size_t converted = 0;  // raw up to here has its line ends as blanks
   const auto convert = [&] {
@@ -150,16 +151,19 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
       // One pass counts the quotes and sees whether there are line ends to convert.
       size_t quotes = 0;
       bool lineEnds = false;
+      unsigned char high = 0;
       for (size_t k = 0; k < end; ++k) {
         const char c = w[k];
         quotes += c == '"';
         lineEnds |= c == '\t' || c == '\r' || c == '\n';
+        high |= static_cast<unsigned char>(c) & 0x80;
       }
       if ((quotes % 2 == 1) == inQuote) {
         const size_t before = raw.size();  // read from earlier windows, not yet converted
         raw.append(w.substr(0, end));
         src.Consume(end + 1);
         if (lineEnds || converted < before) convert();
+        ascii = before == 0 && high == 0;
         return true;
       }
     }
@@ -204,8 +208,9 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
 
 // The attribute text in place: blanks around it and the "/" of an empty
 // element removed, then converted to UTF-8 where it holds anything but
-// ASCII (the usual attribute text needs no conversion and no copy).
-void MakeAttributeText(std::string& raw, Zop_platform::TCodePage page) {
+// ASCII (the usual attribute text needs no conversion and no copy); `ascii`
+// says it is known to hold ASCII only.
+void MakeAttributeText(std::string& raw, Zop_platform::TCodePage page, bool ascii) {
   const auto trim = [&raw] {
     raw.erase(raw.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blanks go
     raw.erase(0, std::min(raw.find_first_not_of(' '), raw.size()));
@@ -215,7 +220,7 @@ void MakeAttributeText(std::string& raw, Zop_platform::TCodePage page) {
     raw.pop_back();
     trim();
   }
-  if (!Zop_platform::IsAscii(raw)) raw = Zop_platform::CodePageToUtf8(raw, page);
+  if (!ascii && !Zop_platform::IsAscii(raw)) raw = Zop_platform::CodePageToUtf8(raw, page);
 }
 
 template <typename Source, typename Entry>
@@ -251,13 +256,14 @@ int32_t ReadNextTag(Source& src, const Entry* tags, int32_t highIx, std::string&
     }
     raw.clear();
     contentStart.clear();
-    if (!ReadTagRest(src, raw, contentStart)) break;
+    bool ascii = false;
+    if (!ReadTagRest(src, raw, contentStart, ascii)) break;
     int32_t ix = -1;
     for (int32_t i = 0; i <= highIx && ix < 0; ++i)
       if (Zop_stringl::SameTextAscii(name, std::string_view(tags[i]))) ix = i;
     if (ix < 0) continue;
     // Only the texts of a tag asked for are converted.
-    MakeAttributeText(raw, src.CodePage());
+    MakeAttributeText(raw, src.CodePage(), ascii);
     std::string text = contentStart;
     for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
       const size_t lt = Find(w, '<', 0);

@@ -151,6 +151,14 @@ Zop_platform::TFontStyles StylesValue(std::string_view value) {
 }  // namespace
 
 int32_t ScanInt32Value(std::string_view value) {
+  // Up to nine digits, as the writer writes most numbers, at once.
+  const size_t sign = !value.empty() && value[0] == '-' ? 1 : 0;
+  if (value.size() > sign && value.size() - sign <= 9) {
+    int32_t v = 0;
+    size_t i = sign;
+    while (i < value.size() && IsDigitChar(value[i])) v = v * 10 + (value[i++] - '0');
+    if (i == value.size()) return sign ? -v : v;
+  }
   int32_t pos = 1;
   return SaturateToInt32(ScanInteger64(value, pos));
 }
@@ -177,8 +185,9 @@ bool WriterOrderValues(std::string_view text, TAttributeValues& values) {
       if (text[i++] != c) return false;
     if (text[i] != '=' || text[i + 1] != '"') return false;
     i += 2;
-    const size_t close = text.find('"', i);
-    if (close == std::string_view::npos) return false;
+    size_t close = i;  // values are short: no call to memchr
+    while (close < text.size() && text[close] != '"') ++close;
+    if (close == text.size()) return false;
     values[a] = text.substr(i, close - i);
     i = close + 1;
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -375,6 +376,13 @@ TEST(LandMarkAttributes, ValuesConvertAsTheScannersConvertThem) {
     int32_t pos = 1;
     EXPECT_EQ(LandMarkFromAttributes(std::string("date=\"") + v + "\"").Time,
               Zop_math1::ScanDateTime(v, "yyyymmddHHMMSS", static_cast<Zop_zopbase::TLanguage>(0), pos))
+        << v;
+  }
+  for (const char* v : {"0", "-0", "123456789", "-123456789", "1234567890", "-2147483648", "-2147483649",
+                        "99999999999", "+5", " 5", "5x", "", "-", "--5", "000000001", "0000000001"}) {
+    int32_t pos = 1;
+    EXPECT_EQ(ScanInt32Value(v), std::clamp<int64_t>(ScanInteger64(v, pos), std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()))
         << v;
   }
   for (const char* v : {"plain", "a &amp; b", "&#x41;&#66;", "bare & sign", "\xC3\x9F"}) {
