@@ -135,10 +135,9 @@ void SkipCommentBody(Source& src) {
 // After the tag name: the rest of the tag up to its closing ">". Blanks
 // read after a ">" that closes the tag from inside a stray double quote
 // belong to the content and go to `contentStart`. False when the input ends
-// inside the tag. `ascii` becomes true when the tag is known to hold ASCII only.
+// inside the tag.
 template <typename Source>
-bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart, bool& ascii) {
-  ascii = false;  // known only where the tag is taken in one pass
+bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart) {
   bool inQuote = false;
   size_t converted = 0;  // raw up to here has its line ends as blanks
   const auto convert = [&] {
@@ -148,22 +147,11 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart, bool&
   for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
     // The usual tag: its quotes pair up before the first '>', which ends it.
     if (const size_t end = Find(w, '>', 0); end != std::string_view::npos) {
-      // One pass counts the quotes and sees whether there are line ends to convert.
-      size_t quotes = 0;
-      bool lineEnds = false;
-      unsigned char high = 0;
-      for (size_t k = 0; k < end; ++k) {
-        const char c = w[k];
-        quotes += c == '"';
-        lineEnds |= c == '\t' || c == '\r' || c == '\n';
-        high |= static_cast<unsigned char>(c) & 0x80;
-      }
-      if ((quotes % 2 == 1) == inQuote) {
-        const size_t before = raw.size();  // read from earlier windows, not yet converted
+      const bool quoted = (std::count(w.data(), w.data() + end, '"') % 2 == 1) != inQuote;
+      if (!quoted) {
         raw.append(w.substr(0, end));
         src.Consume(end + 1);
-        if (lineEnds || converted < before) convert();
-        ascii = before == 0 && high == 0;
+        convert();
         return true;
       }
     }
@@ -208,9 +196,8 @@ bool ReadTagRest(Source& src, std::string& raw, std::string& contentStart, bool&
 
 // The attribute text in place: blanks around it and the "/" of an empty
 // element removed, then converted to UTF-8 where it holds anything but
-// ASCII (the usual attribute text needs no conversion and no copy); `ascii`
-// says it is known to hold ASCII only.
-void MakeAttributeText(std::string& raw, Zop_platform::TCodePage page, bool ascii) {
+// ASCII (the usual attribute text needs no conversion and no copy).
+void MakeAttributeText(std::string& raw, Zop_platform::TCodePage page) {
   const auto trim = [&raw] {
     raw.erase(raw.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blanks go
     raw.erase(0, std::min(raw.find_first_not_of(' '), raw.size()));
@@ -220,7 +207,7 @@ void MakeAttributeText(std::string& raw, Zop_platform::TCodePage page, bool asci
     raw.pop_back();
     trim();
   }
-  if (!ascii && !Zop_platform::IsAscii(raw)) raw = Zop_platform::CodePageToUtf8(raw, page);
+  if (!Zop_platform::IsAscii(raw)) raw = Zop_platform::CodePageToUtf8(raw, page);
 }
 
 template <typename Source, typename Entry>
@@ -256,14 +243,13 @@ int32_t ReadNextTag(Source& src, const Entry* tags, int32_t highIx, std::string&
     }
     raw.clear();
     contentStart.clear();
-    bool ascii = false;
-    if (!ReadTagRest(src, raw, contentStart, ascii)) break;
+    if (!ReadTagRest(src, raw, contentStart)) break;
     int32_t ix = -1;
     for (int32_t i = 0; i <= highIx && ix < 0; ++i)
       if (Zop_stringl::SameTextAscii(name, std::string_view(tags[i]))) ix = i;
     if (ix < 0) continue;
     // Only the texts of a tag asked for are converted.
-    MakeAttributeText(raw, src.CodePage(), ascii);
+    MakeAttributeText(raw, src.CodePage());
     std::string text = contentStart;
     for (std::string_view w = src.Window(); !w.empty(); w = src.Window()) {
       const size_t lt = Find(w, '<', 0);
