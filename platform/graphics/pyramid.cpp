@@ -1,6 +1,7 @@
 #include "platform/graphics/pyramid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -11,50 +12,99 @@ namespace Zop_platform {
 
 namespace {
 
-// Blocks of up to 64 x 64 pixels sum each channel to at most
-// 4096 * 255 < 2^21: the three channels of a pixel, spread 21 bits apart,
-// are summed in one 64-bit word.
-constexpr int32_t kPackedLevels = 6;
-constexpr uint64_t SpreadChannels(TColor p) {
-  return (p & 0xFF) | (uint64_t{p & 0xFF00} << 13) | (uint64_t{p & 0xFF0000} << 26);
+// A level row is summed in two steps: first the rows of its blocks column
+// by column, then the columns of each block. Column sums of up to 257 rows
+// fit 16 bits a channel, so red and blue share one 32-bit word and green
+// has another: adding a row is plain 32-bit arithmetic the compiler
+// vectorises, and the full-resolution picture, the bulk of the work, is
+// read once with a few operations a pixel. Taller blocks are summed in
+// bands of this many rows.
+constexpr int32_t kBandRows = 256;
+constexpr uint32_t kRedBlue = 0x00FF00FF;
+
+void AddRowToColumns(const TColor* __restrict row, int32_t w, uint32_t* __restrict redBlue,
+                     uint32_t* __restrict green) {
+  for (int32_t x = 0; x < w; ++x) {
+    redBlue[x] += row[x] & kRedBlue;
+    green[x] += (row[x] >> 8) & 0xFF;
+  }
 }
 
-// Adds the packed channel sums of each block of 2^K pixels of `row` (w
-// pixels) to sums[block]. The block width is a constant of the loop, so
-// that the compiler unrolls and vectorises it.
+// Blocks of at most 256 pixels (levels 1 to 4) take their whole sums in
+// 16-bit lanes; the block width is a constant of the loop, so that the
+// compiler unrolls it.
 template <int32_t K>
-void AddPackedRow(const TColor* row, int32_t w, uint64_t* sums) {
+void AddColumnsToSmallBlocks(const uint32_t* __restrict redBlue, const uint32_t* __restrict green, int32_t w,
+                             uint64_t* __restrict sums) {
   constexpr int32_t f = int32_t{1} << K;
   const int32_t whole = w >> K;
-  for (int32_t lx = 0; lx < whole; ++lx, row += f) {
-    uint64_t s = 0;
-    for (int32_t i = 0; i < f; ++i) s += SpreadChannels(row[i]);
-    sums[lx] += s;
+  for (int32_t lx = 0; lx < whole; ++lx, redBlue += f, green += f, sums += 3) {
+    uint32_t rb = 0, g = 0;
+    for (int32_t i = 0; i < f; ++i) {
+      rb += redBlue[i];
+      g += green[i];
+    }
+    sums[0] += rb & 0xFFFF;
+    sums[1] += g;
+    sums[2] += rb >> 16;
   }
-  if (whole << K < w) {
-    uint64_t s = 0;
-    for (int32_t i = 0; i < w - (whole << K); ++i) s += SpreadChannels(row[i]);
-    sums[whole] += s;
+  if (whole << K == w) return;
+  uint32_t rb = 0, g = 0;
+  for (int32_t i = 0; i < w - (whole << K); ++i) {
+    rb += redBlue[i];
+    g += green[i];
   }
+  sums[0] += rb & 0xFFFF;
+  sums[1] += g;
+  sums[2] += rb >> 16;
 }
 
-void AddPackedRow(int32_t k, const TColor* row, int32_t w, uint64_t* sums) {
-  switch (k) {
-    case 1: return AddPackedRow<1>(row, w, sums);
-    case 2: return AddPackedRow<2>(row, w, sums);
-    case 3: return AddPackedRow<3>(row, w, sums);
-    case 4: return AddPackedRow<4>(row, w, sums);
-    case 5: return AddPackedRow<5>(row, w, sums);
-    default: return AddPackedRow<6>(row, w, sums);
+// Adds the column sums of a band of `rows` rows to the channel sums of
+// each block of f columns (sums: red, green, blue of each block).
+void AddColumnsToBlocks(const uint32_t* redBlue, const uint32_t* green, int32_t w, int32_t f, int32_t rows,
+                        uint64_t* sums) {
+  switch (f) {
+    case 2: return AddColumnsToSmallBlocks<1>(redBlue, green, w, sums);
+    case 4: return AddColumnsToSmallBlocks<2>(redBlue, green, w, sums);
+    case 8: return AddColumnsToSmallBlocks<3>(redBlue, green, w, sums);
+    case 16: return AddColumnsToSmallBlocks<4>(redBlue, green, w, sums);
+    default: break;
+  }
+  for (int32_t x0 = 0, lx = 0; x0 < w; x0 += f, ++lx) {
+    const int32_t x1 = std::min(w, x0 + f);
+    uint64_t* s = &sums[3 * static_cast<size_t>(lx)];
+    if (static_cast<int64_t>(x1 - x0) * rows <= 257) {  // the block's sums still fit 16 bits a channel
+      uint32_t rb = 0, g = 0;
+      for (int32_t x = x0; x < x1; ++x) {
+        rb += redBlue[x];
+        g += green[x];
+      }
+      s[0] += rb & 0xFFFF;
+      s[1] += g;
+      s[2] += rb >> 16;
+      continue;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      s[0] += redBlue[x] & 0xFFFF;
+      s[1] += green[x];
+      s[2] += redBlue[x] >> 16;
+    }
   }
 }
 
 int64_t CeilShift(int64_t v, int32_t k) { return (v + (int64_t{1} << k) - 1) >> k; }
 
-// The rounded mean (halves up) of `sum` over n pixels.
-TColor MeanOf(uint64_t r, uint64_t g, uint64_t b, uint64_t n) {
-  const auto mean = [n](uint64_t s) { return static_cast<TColor>((s + n / 2) / n); };
-  return mean(r) | (mean(g) << 8) | (mean(b) << 16);
+// The rounded mean (halves up) of `sum` over n pixels; a shift where n is a
+// power of two, as for every block inside the picture.
+TColor MeanOf(const uint64_t* s, uint64_t n) {
+  if ((n & (n - 1)) == 0) {
+    const int shift = std::countr_zero(n);
+    const uint64_t half = n / 2;
+    const auto mean = [&](uint64_t v) { return static_cast<TColor>((v + half) >> shift); };
+    return mean(s[0]) | (mean(s[1]) << 8) | (mean(s[2]) << 16);
+  }
+  const auto mean = [n](uint64_t v) { return static_cast<TColor>((v + n / 2) / n); };
+  return mean(s[0]) | (mean(s[1]) << 8) | (mean(s[2]) << 16);
 }
 
 }  // namespace
@@ -67,37 +117,22 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
   level.SetSize(lw, lh);
   level.SetPixelFormat(image.PixelFormat());
   if (lw == 0 || lh == 0) return;
-  const bool packed = k <= kPackedLevels;
-  std::vector<uint64_t> sums(packed ? static_cast<size_t>(lw) : 3 * static_cast<size_t>(lw));
+  std::vector<uint32_t> redBlue(static_cast<size_t>(w)), green(static_cast<size_t>(w));
+  std::vector<uint64_t> sums(3 * static_cast<size_t>(lw));
   for (int32_t ly = 0; ly < lh; ++ly) {
     std::fill(sums.begin(), sums.end(), 0);
     const int32_t y0 = ly * f, y1 = std::min(h, y0 + f);
-    for (int32_t y = y0; y < y1; ++y) {
-      const TColor* row = image.ScanLine(y);
-      if (packed) {
-        AddPackedRow(k, row, w, sums.data());
-        continue;
-      }
-      for (int32_t lx = 0; lx < lw; ++lx) {
-        uint64_t* s = &sums[3 * static_cast<size_t>(lx)];
-        for (int32_t x = lx * f; x < std::min(w, (lx + 1) * f); ++x) {
-          s[0] += row[x] & 0xFF;
-          s[1] += (row[x] >> 8) & 0xFF;
-          s[2] += (row[x] >> 16) & 0xFF;
-        }
-      }
+    for (int32_t band = y0; band < y1; band += kBandRows) {
+      const int32_t bandEnd = std::min(y1, band + kBandRows);
+      std::fill(redBlue.begin(), redBlue.end(), 0);
+      std::fill(green.begin(), green.end(), 0);
+      for (int32_t y = band; y < bandEnd; ++y) AddRowToColumns(image.ScanLine(y), w, redBlue.data(), green.data());
+      AddColumnsToBlocks(redBlue.data(), green.data(), w, f, bandEnd - band, sums.data());
     }
     TColor* out = level.ScanLine(ly);
     for (int32_t lx = 0; lx < lw; ++lx) {
       const auto n = static_cast<uint64_t>(std::min(w, (lx + 1) * f) - lx * f) * static_cast<uint64_t>(y1 - y0);
-      if (packed) {
-        const uint64_t s = sums[static_cast<size_t>(lx)];
-        constexpr uint64_t lane = (uint64_t{1} << 21) - 1;
-        out[lx] = MeanOf(s & lane, (s >> 21) & lane, (s >> 42) & lane, n);
-      } else {
-        const uint64_t* s = &sums[3 * static_cast<size_t>(lx)];
-        out[lx] = MeanOf(s[0], s[1], s[2], n);
-      }
+      out[lx] = MeanOf(&sums[3 * static_cast<size_t>(lx)], n);
     }
   }
 }
