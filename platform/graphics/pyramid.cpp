@@ -30,46 +30,43 @@ void AddRowToColumns(const TColor* __restrict row, int32_t w, uint32_t* __restri
   }
 }
 
-// Blocks of at most 256 pixels (levels 1 to 4) take their whole sums in
-// 16-bit lanes; the block width is a constant of the loop, so that the
-// compiler unrolls it.
+// The means of the whole blocks of a level row of levels 1 to 4 (blocks of
+// at most 256 pixels, whose sums fit 16 bits a channel), from the column
+// sums of all its rows, straight into the level: the bulk of a level's
+// pixels. The block width is a constant of the loop, so that the compiler
+// unrolls it. Returns the number of level pixels written.
+constexpr int32_t kSmallBlockLevels = 4;
+
 template <int32_t K>
-void AddColumnsToSmallBlocks(const uint32_t* __restrict redBlue, const uint32_t* __restrict green, int32_t w,
-                             uint64_t* __restrict sums) {
+int32_t MeansOfWholeBlocks(const uint32_t* __restrict redBlue, const uint32_t* __restrict green, int32_t w,
+                           TColor* __restrict out) {
   constexpr int32_t f = int32_t{1} << K;
+  constexpr uint32_t half = uint32_t{1} << (2 * K - 1);  // rounds halves up
   const int32_t whole = w >> K;
-  for (int32_t lx = 0; lx < whole; ++lx, redBlue += f, green += f, sums += 3) {
-    uint32_t rb = 0, g = 0;
+  for (int32_t lx = 0; lx < whole; ++lx, redBlue += f, green += f) {
+    uint32_t rb = half | (half << 16), g = half;
     for (int32_t i = 0; i < f; ++i) {
       rb += redBlue[i];
       g += green[i];
     }
-    sums[0] += rb & 0xFFFF;
-    sums[1] += g;
-    sums[2] += rb >> 16;
+    out[lx] = ((rb >> (2 * K)) & 0xFF) | ((g >> (2 * K)) << 8) | (((rb >> (16 + 2 * K)) & 0xFF) << 16);
   }
-  if (whole << K == w) return;
-  uint32_t rb = 0, g = 0;
-  for (int32_t i = 0; i < w - (whole << K); ++i) {
-    rb += redBlue[i];
-    g += green[i];
+  return whole;
+}
+
+int32_t MeansOfWholeBlocks(int32_t k, const uint32_t* redBlue, const uint32_t* green, int32_t w, TColor* out) {
+  switch (k) {
+    case 1: return MeansOfWholeBlocks<1>(redBlue, green, w, out);
+    case 2: return MeansOfWholeBlocks<2>(redBlue, green, w, out);
+    case 3: return MeansOfWholeBlocks<3>(redBlue, green, w, out);
+    default: return MeansOfWholeBlocks<4>(redBlue, green, w, out);
   }
-  sums[0] += rb & 0xFFFF;
-  sums[1] += g;
-  sums[2] += rb >> 16;
 }
 
 // Adds the column sums of a band of `rows` rows to the channel sums of
 // each block of f columns (sums: red, green, blue of each block).
 void AddColumnsToBlocks(const uint32_t* redBlue, const uint32_t* green, int32_t w, int32_t f, int32_t rows,
                         uint64_t* sums) {
-  switch (f) {
-    case 2: return AddColumnsToSmallBlocks<1>(redBlue, green, w, sums);
-    case 4: return AddColumnsToSmallBlocks<2>(redBlue, green, w, sums);
-    case 8: return AddColumnsToSmallBlocks<3>(redBlue, green, w, sums);
-    case 16: return AddColumnsToSmallBlocks<4>(redBlue, green, w, sums);
-    default: break;
-  }
   for (int32_t x0 = 0, lx = 0; x0 < w; x0 += f, ++lx) {
     const int32_t x1 = std::min(w, x0 + f);
     uint64_t* s = &sums[3 * static_cast<size_t>(lx)];
@@ -122,15 +119,19 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
   for (int32_t ly = 0; ly < lh; ++ly) {
     std::fill(sums.begin(), sums.end(), 0);
     const int32_t y0 = ly * f, y1 = std::min(h, y0 + f);
+    TColor* out = level.ScanLine(ly);
+    int32_t written = 0;
     for (int32_t band = y0; band < y1; band += kBandRows) {
       const int32_t bandEnd = std::min(y1, band + kBandRows);
       std::fill(redBlue.begin(), redBlue.end(), 0);
       std::fill(green.begin(), green.end(), 0);
       for (int32_t y = band; y < bandEnd; ++y) AddRowToColumns(image.ScanLine(y), w, redBlue.data(), green.data());
-      AddColumnsToBlocks(redBlue.data(), green.data(), w, f, bandEnd - band, sums.data());
+      if (k <= kSmallBlockLevels && y1 - y0 == f) written = MeansOfWholeBlocks(k, redBlue.data(), green.data(), w, out);
+      const auto x0 = static_cast<size_t>(written) << k;
+      AddColumnsToBlocks(redBlue.data() + x0, green.data() + x0, w - static_cast<int32_t>(x0), f, bandEnd - band,
+                         sums.data() + 3 * static_cast<size_t>(written));
     }
-    TColor* out = level.ScanLine(ly);
-    for (int32_t lx = 0; lx < lw; ++lx) {
+    for (int32_t lx = written; lx < lw; ++lx) {
       const auto n = static_cast<uint64_t>(std::min(w, (lx + 1) * f) - lx * f) * static_cast<uint64_t>(y1 - y0);
       out[lx] = MeanOf(&sums[3 * static_cast<size_t>(lx)], n);
     }
