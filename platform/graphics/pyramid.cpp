@@ -30,6 +30,27 @@ void AddRowToColumns(const TColor* __restrict row, int32_t w, uint32_t* __restri
   }
 }
 
+// Four rows in one pass over the column sums: the picture streams from
+// memory in four runs at once, and the sums are read and written a
+// quarter as often.
+void AddFourRowsToColumns(const TColor* __restrict r0, const TColor* __restrict r1, const TColor* __restrict r2,
+                          const TColor* __restrict r3, int32_t w, uint32_t* __restrict redBlue,
+                          uint32_t* __restrict green) {
+  for (int32_t x = 0; x < w; ++x) {
+    redBlue[x] += (r0[x] & kRedBlue) + (r1[x] & kRedBlue) + (r2[x] & kRedBlue) + (r3[x] & kRedBlue);
+    green[x] += ((r0[x] >> 8) & 0xFF) + ((r1[x] >> 8) & 0xFF) + ((r2[x] >> 8) & 0xFF) + ((r3[x] >> 8) & 0xFF);
+  }
+}
+
+void AddRowsToColumns(const TBitmap& image, int32_t y0, int32_t y1, uint32_t* redBlue, uint32_t* green) {
+  const int32_t w = image.Width();
+  int32_t y = y0;
+  for (; y + 4 <= y1; y += 4)
+    AddFourRowsToColumns(image.ScanLine(y), image.ScanLine(y + 1), image.ScanLine(y + 2), image.ScanLine(y + 3), w,
+                         redBlue, green);
+  for (; y < y1; ++y) AddRowToColumns(image.ScanLine(y), w, redBlue, green);
+}
+
 // The means of the whole blocks of a level row of levels 1 to 4 (blocks of
 // at most 256 pixels, whose sums fit 16 bits a channel), from the column
 // sums of all its rows, straight into the level: the bulk of a level's
@@ -125,7 +146,7 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
       const int32_t bandEnd = std::min(y1, band + kBandRows);
       std::fill(redBlue.begin(), redBlue.end(), 0);
       std::fill(green.begin(), green.end(), 0);
-      for (int32_t y = band; y < bandEnd; ++y) AddRowToColumns(image.ScanLine(y), w, redBlue.data(), green.data());
+      AddRowsToColumns(image, band, bandEnd, redBlue.data(), green.data());
       if (k <= kSmallBlockLevels && y1 - y0 == f) written = MeansOfWholeBlocks(k, redBlue.data(), green.data(), w, out);
       const auto x0 = static_cast<size_t>(written) << k;
       AddColumnsToBlocks(redBlue.data() + x0, green.data() + x0, w - static_cast<int32_t>(x0), f, bandEnd - band,

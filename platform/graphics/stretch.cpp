@@ -96,9 +96,23 @@ void CopyPicked(const PickedCopy& p) {
   std::vector<TColor> line(p.rop == SRCCOPY ? 0 : cols);
   const TColor* last = nullptr;
   int64_t lastSource = -1;
+  // Picks far apart (a shrinking by 8 and more) touch a cache line each,
+  // fetched from memory: the lines of the next source row are asked for
+  // while this one is taken, so that the waits overlap.
+  const bool sparse = static_cast<size_t>(std::abs(columns[cols - 1] - columns[0])) >= 8 * cols;
+  size_t ahead = 0;
   for (size_t r = 0; r < p.rows.size(); ++r) {
     const int64_t sy = p.rows[r];
     if (sy < 0) continue;
+    if (sparse && sy != lastSource) {
+      ahead = std::max(ahead, r + 1);
+      while (ahead < p.rows.size() && (p.rows[ahead] < 0 || p.rows[ahead] == sy)) ++ahead;
+      if (ahead < p.rows.size()) {
+        const TColor* next = p.src.ScanLine(static_cast<int32_t>(p.rows[ahead]));
+        for (size_t c = 0; c < cols; ++c)
+          if (columns[c] >= 0) __builtin_prefetch(next + columns[c]);
+      }
+    }
     TColor* d = p.dst.ScanLine(static_cast<int32_t>(p.y + static_cast<int64_t>(r))) + p.x + static_cast<int64_t>(runLo);
     if (sy != lastSource) {
       const TColor* s = p.src.ScanLine(static_cast<int32_t>(sy));
