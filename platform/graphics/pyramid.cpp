@@ -42,13 +42,13 @@ void AddFourRowsToColumns(const TColor* __restrict r0, const TColor* __restrict 
   }
 }
 
-void AddRowsToColumns(const TBitmap& image, int32_t y0, int32_t y1, uint32_t* redBlue, uint32_t* green) {
-  const int32_t w = image.Width();
+// Rows [y0, y1) of the columns from x0 on.
+void AddRowsToColumns(const TBitmap& image, int32_t x0, int32_t y0, int32_t y1, uint32_t* redBlue, uint32_t* green) {
+  const int32_t w = image.Width() - x0;
+  const auto row = [&](int32_t y) { return image.ScanLine(y) + x0; };
   int32_t y = y0;
-  for (; y + 4 <= y1; y += 4)
-    AddFourRowsToColumns(image.ScanLine(y), image.ScanLine(y + 1), image.ScanLine(y + 2), image.ScanLine(y + 3), w,
-                         redBlue, green);
-  for (; y < y1; ++y) AddRowToColumns(image.ScanLine(y), w, redBlue, green);
+  for (; y + 4 <= y1; y += 4) AddFourRowsToColumns(row(y), row(y + 1), row(y + 2), row(y + 3), w, redBlue, green);
+  for (; y < y1; ++y) AddRowToColumns(row(y), w, redBlue, green);
 }
 
 // The means of the whole blocks of a level row of levels 1 to 4 (blocks of
@@ -141,15 +141,22 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
     std::fill(sums.begin(), sums.end(), 0);
     const int32_t y0 = ly * f, y1 = std::min(h, y0 + f);
     TColor* out = level.ScanLine(ly);
-    int32_t written = 0;
-    for (int32_t band = y0; band < y1; band += kBandRows) {
-      const int32_t bandEnd = std::min(y1, band + kBandRows);
+    int32_t written = 0;  // level pixels done before the general sums
+    if (k == 1 && y1 - y0 == 2) {
+      written = w / 2;
+      detail::HalveRow(image.ScanLine(y0), image.ScanLine(y0 + 1), out, static_cast<size_t>(written), SRCCOPY);
+    }
+    for (int32_t band = y0; band < y1 && written < lw; band += kBandRows) {
+      const int32_t bandEnd = std::min(y1, band + kBandRows), x0 = written << k, rest = w - x0;
       std::fill(redBlue.begin(), redBlue.end(), 0);
       std::fill(green.begin(), green.end(), 0);
-      AddRowsToColumns(image, band, bandEnd, redBlue.data(), green.data());
-      if (k <= kSmallBlockLevels && y1 - y0 == f) written = MeansOfWholeBlocks(k, redBlue.data(), green.data(), w, out);
-      const auto x0 = static_cast<size_t>(written) << k;
-      AddColumnsToBlocks(redBlue.data() + x0, green.data() + x0, w - static_cast<int32_t>(x0), f, bandEnd - band,
+      AddRowsToColumns(image, x0, band, bandEnd, redBlue.data(), green.data());
+      // Blocks of full height of levels 1 to 4 lie in a single band.
+      const bool small = k <= kSmallBlockLevels && y1 - y0 == f;
+      const int32_t more = small ? MeansOfWholeBlocks(k, redBlue.data(), green.data(), rest, out + written) : 0;
+      const int32_t from = more << k;
+      written += more;
+      AddColumnsToBlocks(redBlue.data() + from, green.data() + from, rest - from, f, bandEnd - band,
                          sums.data() + 3 * static_cast<size_t>(written));
     }
     for (int32_t lx = written; lx < lw; ++lx) {

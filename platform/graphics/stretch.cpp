@@ -214,21 +214,6 @@ AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sour
   return w;
 }
 
-// Halves in both directions: the rounded mean of each 2 x 2 block, red and
-// blue summed side by side in one 32-bit word, green in another.
-void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32_t rop) {
-  const auto mean = [](const TColor* a, const TColor* b) {
-    const uint32_t rb = (a[0] & 0xFF00FF) + (a[1] & 0xFF00FF) + (b[0] & 0xFF00FF) + (b[1] & 0xFF00FF);
-    const uint32_t g = (a[0] & 0xFF00) + (a[1] & 0xFF00) + (b[0] & 0xFF00) + (b[1] & 0xFF00);
-    return static_cast<TColor>((((rb + 0x20002) >> 2) & 0xFF00FF) | (((g + 0x200) >> 2) & 0xFF00));
-  };
-  if (rop == SRCCOPY) {
-    for (size_t c = 0; c < cols; ++c) d[c] = mean(s0 + 2 * c, s1 + 2 * c);
-  } else {
-    for (size_t c = 0; c < cols; ++c) d[c] = ApplyRop(rop, mean(s0 + 2 * c, s1 + 2 * c), d[c]);
-  }
-}
-
 // Destination indices [lo, hi) of one axis.
 struct Range {
   int64_t lo, hi;
@@ -472,6 +457,20 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
 }
 
 }  // namespace
+
+// Red and blue are summed side by side in one 32-bit word, green in another.
+void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32_t rop) {
+  const auto mean = [](const TColor* a, const TColor* b) {
+    const uint32_t rb = (a[0] & 0xFF00FF) + (a[1] & 0xFF00FF) + (b[0] & 0xFF00FF) + (b[1] & 0xFF00FF);
+    const uint32_t g = (a[0] & 0xFF00) + (a[1] & 0xFF00) + (b[0] & 0xFF00) + (b[1] & 0xFF00);
+    return static_cast<TColor>((((rb + 0x20002) >> 2) & 0xFF00FF) | (((g + 0x200) >> 2) & 0xFF00));
+  };
+  if (rop == SRCCOPY) {
+    for (size_t c = 0; c < cols; ++c) d[c] = mean(s0 + 2 * c, s1 + 2 * c);
+  } else {
+    for (size_t c = 0; c < cols; ++c) d[c] = ApplyRop(rop, mean(s0 + 2 * c, s1 + 2 * c), d[c]);
+  }
+}
 
 void StretchAverageLevel(TBitmap& dst, const TBitmap& level, const Axis& ax, const Axis& ay, uint32_t rop) {
   const auto [xlo, xhi] = VisibleRange(ax, dst.Width());
