@@ -138,7 +138,6 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
   std::vector<uint32_t> redBlue(static_cast<size_t>(w)), green(static_cast<size_t>(w));
   std::vector<uint64_t> sums(3 * static_cast<size_t>(lw));
   for (int32_t ly = 0; ly < lh; ++ly) {
-    std::fill(sums.begin(), sums.end(), 0);
     const int32_t y0 = ly * f, y1 = std::min(h, y0 + f);
     TColor* out = level.ScanLine(ly);
     int32_t written = 0;  // level pixels done before the general sums
@@ -148,8 +147,8 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
     }
     for (int32_t band = y0; band < y1 && written < lw; band += kBandRows) {
       const int32_t bandEnd = std::min(y1, band + kBandRows), x0 = written << k, rest = w - x0;
-      std::fill(redBlue.begin(), redBlue.end(), 0);
-      std::fill(green.begin(), green.end(), 0);
+      std::fill_n(redBlue.begin(), rest, 0);
+      std::fill_n(green.begin(), rest, 0);
       AddRowsToColumns(image, x0, band, bandEnd, redBlue.data(), green.data());
       // Blocks of full height of levels 1 to 4 lie in a single band.
       const bool small = k <= kSmallBlockLevels && y1 - y0 == f;
@@ -161,7 +160,9 @@ void BuildPyramidLevel(const TBitmap& image, int32_t k, TBitmap& level) {
     }
     for (int32_t lx = written; lx < lw; ++lx) {
       const auto n = static_cast<uint64_t>(std::min(w, (lx + 1) * f) - lx * f) * static_cast<uint64_t>(y1 - y0);
-      out[lx] = MeanOf(&sums[3 * static_cast<size_t>(lx)], n);
+      uint64_t* s = &sums[3 * static_cast<size_t>(lx)];
+      out[lx] = MeanOf(s, n);
+      std::fill_n(s, 3, 0);  // for the next level row
     }
   }
 }
