@@ -96,9 +96,23 @@ void CopyPicked(const PickedCopy& p) {
   std::vector<TColor> line(p.rop == SRCCOPY ? 0 : cols);
   const TColor* last = nullptr;
   int64_t lastSource = -1;
+  // Picks far apart (a shrinking by 8 and more) touch a cache line each,
+  // fetched from memory: the lines of the next source row are asked for
+  // while this one is taken, so that the waits overlap.
+  const bool sparse = static_cast<size_t>(std::abs(columns[cols - 1] - columns[0])) >= 8 * cols;
+  size_t ahead = 0;
   for (size_t r = 0; r < p.rows.size(); ++r) {
     const int64_t sy = p.rows[r];
     if (sy < 0) continue;
+    if (sparse && sy != lastSource) {
+      ahead = std::max(ahead, r + 1);
+      while (ahead < p.rows.size() && (p.rows[ahead] < 0 || p.rows[ahead] == sy)) ++ahead;
+      if (ahead < p.rows.size()) {
+        const TColor* next = p.src.ScanLine(static_cast<int32_t>(p.rows[ahead]));
+        for (size_t c = 0; c < cols; ++c)
+          if (columns[c] >= 0) __builtin_prefetch(next + columns[c]);
+      }
+    }
     TColor* d = p.dst.ScanLine(static_cast<int32_t>(p.y + static_cast<int64_t>(r))) + p.x + static_cast<int64_t>(runLo);
     if (sy != lastSource) {
       const TColor* s = p.src.ScanLine(static_cast<int32_t>(sy));
@@ -198,21 +212,6 @@ AreaWeights BuildAreaWeights(const Axis& a, int64_t lo, int64_t hi, int64_t sour
     AddWeights(w, first, overlaps);
   }
   return w;
-}
-
-// Halves in both directions: the rounded mean of each 2 x 2 block, red and
-// blue summed side by side in one 32-bit word, green in another.
-void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32_t rop) {
-  const auto mean = [](const TColor* a, const TColor* b) {
-    const uint32_t rb = (a[0] & 0xFF00FF) + (a[1] & 0xFF00FF) + (b[0] & 0xFF00FF) + (b[1] & 0xFF00FF);
-    const uint32_t g = (a[0] & 0xFF00) + (a[1] & 0xFF00) + (b[0] & 0xFF00) + (b[1] & 0xFF00);
-    return static_cast<TColor>((((rb + 0x20002) >> 2) & 0xFF00FF) | (((g + 0x200) >> 2) & 0xFF00));
-  };
-  if (rop == SRCCOPY) {
-    for (size_t c = 0; c < cols; ++c) d[c] = mean(s0 + 2 * c, s1 + 2 * c);
-  } else {
-    for (size_t c = 0; c < cols; ++c) d[c] = ApplyRop(rop, mean(s0 + 2 * c, s1 + 2 * c), d[c]);
-  }
 }
 
 // Destination indices [lo, hi) of one axis.
@@ -458,6 +457,20 @@ void CopyAreaMean(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& 
 }
 
 }  // namespace
+
+// Red and blue are summed side by side in one 32-bit word, green in another.
+void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32_t rop) {
+  const auto mean = [](const TColor* a, const TColor* b) {
+    const uint32_t rb = (a[0] & 0xFF00FF) + (a[1] & 0xFF00FF) + (b[0] & 0xFF00FF) + (b[1] & 0xFF00FF);
+    const uint32_t g = (a[0] & 0xFF00) + (a[1] & 0xFF00) + (b[0] & 0xFF00) + (b[1] & 0xFF00);
+    return static_cast<TColor>((((rb + 0x20002) >> 2) & 0xFF00FF) | (((g + 0x200) >> 2) & 0xFF00));
+  };
+  if (rop == SRCCOPY) {
+    for (size_t c = 0; c < cols; ++c) d[c] = mean(s0 + 2 * c, s1 + 2 * c);
+  } else {
+    for (size_t c = 0; c < cols; ++c) d[c] = ApplyRop(rop, mean(s0 + 2 * c, s1 + 2 * c), d[c]);
+  }
+}
 
 void StretchAverageLevel(TBitmap& dst, const TBitmap& level, const Axis& ax, const Axis& ay, uint32_t rop) {
   const auto [xlo, xhi] = VisibleRange(ax, dst.Width());

@@ -2,6 +2,7 @@
 // Internal to the graphics unit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics/bitmap.h"
@@ -55,6 +56,11 @@ void StretchNearest(TBitmap& dst, const TBitmap& src, const StretchAxis& ax, con
 // under it (only what lies inside the source bitmap counts); whole shrink
 // factors of at most 256 pixels per block take the rounded block mean.
 void StretchAverage(TBitmap& dst, const TBitmap& src, const StretchAxis& ax, const StretchAxis& ay, uint32_t rop);
+
+// The rounded means (halves up) of the 2 x 2 blocks of rows s0 and s1
+// (2 cols pixels each) into d (cols pixels) by the raster operation: a
+// halving, and pyramid level 1.
+void HalveRow(const TColor* s0, const TColor* s1, TColor* d, size_t cols, uint32_t rop);
 
 // HALFTONE from a pyramid level: each destination pixel takes the average
 // of the level's pixels weighted by the part of each that its span covers

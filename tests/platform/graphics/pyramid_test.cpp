@@ -75,14 +75,16 @@ TEST(ImagePyramid, EveryLevelIsTheRoundedBlockMeanOfTheFullPicture) {
 }
 
 TEST(ImagePyramid, DeepLevelsSumInWideLanesToo) {
-  // Blocks beyond 64 x 64 pixels leave the packed sums: a white picture
-  // must stay white at every level.
-  TBitmap image(300, 200);
-  for (int32_t y = 0; y < 200; ++y) std::fill_n(image.ScanLine(y), 300, clWhite);
+  // Sums at the top of their lanes: blocks of 256 pixels fill 16 bits a
+  // channel, larger ones are summed column by column, and blocks taller
+  // than a band of column sums in several bands. A white picture must
+  // stay white at every level.
+  TBitmap image(300, 600);
+  for (int32_t y = 0; y < 600; ++y) std::fill_n(image.ScanLine(y), 300, clWhite);
   TImagePyramid pyramid;
   pyramid.Reset(&image);
-  ASSERT_EQ(pyramid.LevelCount(), 9);
-  for (int32_t k = 1; k <= 9; ++k) EXPECT_EQ(pyramid.Level(k).ScanLine(0)[0], clWhite) << k;
+  ASSERT_EQ(pyramid.LevelCount(), 10);
+  for (int32_t k = 1; k <= 10; ++k) EXPECT_EQ(pyramid.Level(k).ScanLine(0)[0], clWhite) << k;
 }
 
 TEST(ImagePyramid, LevelsAreBuiltWhenAskedForAndTogetherHoldAThird) {
